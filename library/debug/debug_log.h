@@ -1,0 +1,23 @@
+// Fatal reports: one line, a message box, and the end of the program.
+#pragma once
+
+namespace vrel {
+
+// Enables full fatal reports (exit code 10); before it, a fatal report ends
+// the program with code 255.
+void install_debug_log();
+
+// Builds "FATAL *** <message> (<path>:<line>) @ <s>.<hh>", shows it and ends
+// the program with code 10. Returns to the caller only while the exit list
+// runs.
+void debug_log_fatal_long(const char* format, const char* path, int line, ...)
+    __attribute__((format(printf, 1, 4)));
+
+// Non-fatal debug messages are formatted and discarded.
+void debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace vrel
+
+// The report names the calling source file and line.
+#define VREL_FATAL(format, ...) \
+  ::vrel::debug_log_fatal_long(format, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
