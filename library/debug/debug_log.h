@@ -1,5 +1,7 @@
 // Fatal reports: one line, a message box, and the end of the program.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 namespace vrel {
 
@@ -15,6 +17,13 @@ void debug_log_fatal_long(const char* format, const char* path, int line, ...)
 
 // Non-fatal debug messages are formatted and discarded.
 void debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+constexpr std::size_t DEBUG_LINE_SIZE = 1024;
+// The report line: each piece after the message only while the line's
+// length plus the piece's plus 2 stays within DEBUG_LINE_SIZE; the message
+// itself is cut to what the line holds. Returns the line's length.
+std::size_t build_fatal_line(char* line, const char* message, const char* path,
+                             int source_line, int32_t clock);
 
 }  // namespace vrel
 

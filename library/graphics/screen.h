@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "library/graphics/palette.h"
+
 namespace vrel {
 
 struct Screen {
@@ -30,12 +32,30 @@ extern uint8_t* screen_buffer;
 extern int32_t full_size_screen;
 extern uint8_t* screen_line_start[MAX_SCREEN_ROWS];
 
+// The pool of screens, lowest free slot first.
+extern Screen screen_pool[MAX_SCREENS];
+extern uint8_t screen_in_use[MAX_SCREENS];
+
+// Full size when width and height equal the display mode's now.
 Screen* create_screen(int32_t width, int32_t height);
+// Around caller memory: not owned, never full size.
 Screen* assign_screen(int32_t width, int32_t height, int32_t modulo, uint8_t* pixels);
+// Destroying the active screen leaves no screen active and points the drawing
+// globals at a harmless 1 by 1 sink, never at the freed pixels.
 void destroy_screen(Screen* screen);
+// None (null) only forgets the active screen: the globals keep their values.
 void set_active_screen(Screen* screen);
 Screen* get_active_screen();
+void set_screen_video_position(int32_t x, int32_t y);
+// Inclusive; not checked.
 void set_screen_extent(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void reset_screen_extent();
+// The whole active screen, whatever the extent.
+void clear_screen(FillPattern pattern);
+
+// The globals' target after the active screen was destroyed: every row
+// pointer aims into it, and it is wide enough for any clipped draw.
+constexpr int SCREEN_SINK_SIZE = 4096;
+extern uint8_t screen_sink[SCREEN_SINK_SIZE];
 
 }  // namespace vrel

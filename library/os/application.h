@@ -1,6 +1,7 @@
 // Application activation, shared by the window thread, the scheduler and the timer.
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 namespace vrel {
 
@@ -9,5 +10,23 @@ namespace vrel {
 extern std::atomic<int> application_active;
 // 0 until the first activation has been seen, then 1.
 extern std::atomic<int> application_active_count;
+
+// What activation does in other modules; each plugs in its own part. All run
+// on the window thread while a cooperative thread may be running.
+using ActivationHook = void (*)();
+// Sound: resume on re-activation, pause on deactivation.
+void set_sound_activation_hooks(ActivationHook resume, ActivationHook pause);
+// Toolkit: queue the whole display for repainting.
+void set_repaint_activation_hook(ActivationHook repaint_display);
+// Keyboard: post the release of a key through the key-up path.
+using KeyReleaseHook = void (*)(int32_t scan_code);
+void set_key_release_activation_hook(KeyReleaseHook release_key);
+
+// The window gained (1) or lost (0) the focus. The first activation only
+// counts; later ones, once the game window is up, resume the sound, repaint
+// and release Alt. Losing the focus always pauses the sound.
+void handle_application_activation(int active);
+
+constexpr int32_t ALT_SCAN_CODE = 56;
 
 }  // namespace vrel

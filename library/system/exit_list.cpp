@@ -1,27 +1,75 @@
 #include "library/system/exit_list.h"
 
-#include <vector>
+#include <cstdlib>
+#include <mutex>
+
+#include "library/system/memory.h"
 
 namespace vrel {
 
 std::atomic<int> already_exiting{0};
 
 namespace {
-std::vector<ExitCallback>& exit_callbacks() {
-  static std::vector<ExitCallback> callbacks;
-  return callbacks;
+
+struct ExitNode {
+  ExitCallback callback;
+  ExitNode* next;
+};
+
+ExitNode* first_at_exit = nullptr;
+bool exit_hooked = false;
+// Exit callbacks are registered by cooperative threads, but the list may be
+// run by whichever thread ends the program.
+std::mutex exit_mutex;
+
+// The oldest entry, so that the list always ends with a known callback.
+void exit_last() {}
+
+void run_exit_list_at_exit() { do_registered_exits(); }
+
+ExitNode* take_exit_list() {
+  std::lock_guard lock(exit_mutex);
+  ExitNode* list = first_at_exit;
+  first_at_exit = nullptr;
+  return list;
 }
+
+void push_exit_node(ExitCallback callback) {
+  auto* node = static_cast<ExitNode*>(VREL_MALLOC(sizeof(ExitNode)));
+  if (!node) return;  // only while the list already runs
+  node->callback = callback;
+  std::lock_guard lock(exit_mutex);
+  node->next = first_at_exit;
+  first_at_exit = node;
+}
+
 }  // namespace
 
-void register_exit(ExitCallback callback) { exit_callbacks().push_back(callback); }
+void register_exit(ExitCallback callback) {
+  bool first = false;
+  {
+    std::lock_guard lock(exit_mutex);
+    first = !exit_hooked;
+    exit_hooked = true;
+  }
+  if (first) {
+    std::atexit(run_exit_list_at_exit);
+    push_exit_node(exit_last);
+  }
+  push_exit_node(callback);
+}
 
 void do_registered_exits() {
   if (already_exiting.exchange(1)) return;
-  auto& list = exit_callbacks();
-  while (!list.empty()) {
-    ExitCallback callback = list.back();
-    list.pop_back();
-    callback();
+  // Callbacks may register more; those run after the ones already taken.
+  while (ExitNode* node = take_exit_list()) {
+    while (node) {
+      const ExitCallback callback = node->callback;
+      ExitNode* next = node->next;
+      VREL_FREE(node);
+      callback();
+      node = next;
+    }
   }
 }
 

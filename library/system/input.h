@@ -1,4 +1,5 @@
-// Input events, the shared input block and key bindings.
+// Input events, the shared input block, key state and the key messages of
+// the window thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -52,11 +53,47 @@ struct SharedInputBlock {
 
 extern SharedInputBlock db_16bit;
 
+// The ring holds at most this many events (one slot always stays free).
+inline constexpr int INPUT_RING_CAPACITY = 255;
+
 // Posting from a cooperative thread / from the window thread or the timer;
-// 0 when the ring is full, else 1.
+// 0 when the ring is full (the event is dropped), else 1.
 int post_event(const InputEvent* event);
 int intr_post_event(const InputEvent* event);
-// Takes the next event, merged; 0 when the ring is empty.
+// Takes the next event; 0 when the ring is empty. A key event gets its
+// character in x. A pointer move absorbs the moves and ticks right behind
+// it (the last move wins), and a tick absorbs the ticks right behind it.
 int get_event(InputEvent* event);
+
+// The one short lock of the ring and the pointer fields of db_16bit. Hold it
+// only to read or change them: never wait for anything while holding it.
+void lock_input_block();
+void unlock_input_block();
+struct InputBlockLock {
+  InputBlockLock() { lock_input_block(); }
+  ~InputBlockLock() { unlock_input_block(); }
+  InputBlockLock(const InputBlockLock&) = delete;
+  InputBlockLock& operator=(const InputBlockLock&) = delete;
+};
+
+// Key messages, on the window thread: lparam carries the set-1 scan code in
+// bits 16..23 and the extended-key flag in bit 24 (an extended key first
+// posts 224 on its own). wparam is not used.
+void windows_keydown(uintptr_t wparam, intptr_t lparam);
+void windows_keyup(uintptr_t wparam, intptr_t lparam);
+// Posts key value k (scan code, plus 0x80 on release) with the modifier bits
+// of the keys down after it.
+void windows_key_int(int32_t k);
+
+// By scan code 0..127 (others give 0): the down flag, the hold counter.
+int check_key(int32_t scan_code);
+int32_t get_key_count(int32_t scan_code);
+void clear_key_count(int32_t scan_code);
+
+// The character of a KeyCode: 0 for a release, scan code << 8 with Alt,
+// else from the tables (Shift picks shift_table), low 5 bits with Ctrl.
+int32_t get_key_ascii(int32_t key);
+extern const uint8_t normal_table[128];
+extern const uint8_t shift_table[128];
 
 }  // namespace vrel

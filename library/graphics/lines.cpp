@@ -1,0 +1,292 @@
+// Lines. The screen lines are drawn as run slices: Bresenham's walk with the
+// error term starting at half the major delta rounded up yields, on each row
+// (or column) of the minor axis, a run of q or q + 1 pixels where
+// q = major / minor, so each run is one store loop and no pixel tests a
+// direction or an error term. The display lines work out in closed form
+// which stretch of the walk lies inside the display extent and walk only
+// that stretch.
+#include "library/graphics/lines.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "library/graphics/display.h"
+#include "library/graphics/polygon_range_check.h"
+#include "library/graphics/screen.h"
+
+namespace vrel {
+
+uint32_t line_texture = 0xAAAAAAAAu;
+
+namespace {
+
+using i64 = int64_t;
+using i128 = __int128;
+
+inline void check_screen_point([[maybe_unused]] i64 x, [[maybe_unused]] i64 y) {
+  VREL_RANGE_CHECK(x >= 0 && x < screen_width && y >= 0 && y < screen_height &&
+                   y < MAX_SCREEN_ROWS);
+}
+
+inline void fill_run(uint8_t* p, uint8_t colour, i64 n) {
+  if (n < 8) {
+    for (i64 i = 0; i < n; ++i) p[i] = colour;
+  } else {
+    std::memset(p, colour, static_cast<size_t>(n));
+  }
+}
+
+// One octant: MAJOR_X says which axis is major, SX and SY the directions.
+// `count` pixels (major + 1) from p; `row_step` is the signed pitch.
+template <bool MAJOR_X, int SX, int SY>
+void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
+  const i64 row_step = SY * pitch;
+  i64 remaining = major + 1;
+  if (minor == 0) {
+    if constexpr (MAJOR_X) {
+      fill_run(SX > 0 ? p : p - major, colour, remaining);
+    } else {
+      for (; remaining > 0; --remaining, p += row_step) *p = colour;
+    }
+    return;
+  }
+  const i64 q = major / minor;
+  i64 e = (major + 1) / 2;
+  i64 run = (e + minor - 1) / minor;  // the first run is shorter than the rest
+  e -= run * minor;
+  for (;;) {
+    const i64 n = std::min(run, remaining);
+    if constexpr (MAJOR_X) {
+      if constexpr (SX > 0) {
+        fill_run(p, colour, n);
+        p += n;
+      } else {
+        fill_run(p - n + 1, colour, n);
+        p -= n;
+      }
+      p += row_step;
+    } else {
+      for (i64 i = 0; i < n; ++i, p += row_step) *p = colour;
+      p += SX;
+    }
+    remaining -= n;
+    if (remaining == 0) return;
+    e += major - q * minor;
+    run = q;
+    if (e > 0) {
+      ++run;
+      e -= minor;
+    }
+  }
+}
+
+using OctantRoutine = void (*)(uint8_t*, uint8_t, i64, i64, i64);
+
+// Indexed by (4 if dx < 0) + (2 if dy < 0) + (1 if |dx| > |dy|).
+constexpr OctantRoutine octant_routines[8] = {
+    draw_octant<false, 1, 1>,  draw_octant<true, 1, 1>,
+    draw_octant<false, 1, -1>, draw_octant<true, 1, -1>,
+    draw_octant<false, -1, 1>, draw_octant<true, -1, 1>,
+    draw_octant<false, -1, -1>, draw_octant<true, -1, -1>,
+};
+
+// The deltas and octant of a line, formed in 64 bits so that no end points
+// can overflow them.
+struct LineWalk {
+  i64 major, minor;
+  int sx, sy;
+  bool major_x;
+  int octant;
+};
+
+LineWalk measure_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const i64 dx = i64{x2} - x1, dy = i64{y2} - y1;
+  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  LineWalk w;
+  w.major_x = adx > ady;
+  w.major = w.major_x ? adx : ady;
+  w.minor = w.major_x ? ady : adx;
+  w.sx = dx < 0 ? -1 : 1;
+  w.sy = dy < 0 ? -1 : 1;
+  w.octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (w.major_x ? 1 : 0);
+  return w;
+}
+
+// Minor-axis steps taken after k steps of the walk:
+// floor((k * minor + major - e0) / major), e0 = (major + 1) / 2.
+i64 minor_steps_after(const LineWalk& w, i64 k) {
+  if (w.major == 0) return 0;
+  const i64 e0 = (w.major + 1) / 2;
+  return static_cast<i64>((i128{k} * w.minor + w.major - e0) / w.major);
+}
+
+i128 floor_div(i128 a, i128 b) {  // b > 0
+  i128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+i128 ceil_div(i128 a, i128 b) { return -floor_div(-a, b); }
+
+// The steps k (0..major) at which the walk lies inside the display extent.
+// Returns false when none does.
+bool visible_steps(const LineWalk& w, int32_t x1, int32_t y1, i64* first, i64* last) {
+  const i64 major_start = w.major_x ? x1 : y1;
+  const i64 minor_start = w.major_x ? y1 : x1;
+  const int major_dir = w.major_x ? w.sx : w.sy;
+  const int minor_dir = w.major_x ? w.sy : w.sx;
+  const i64 major_lo = w.major_x ? video_screen_x_min : video_screen_y_min;
+  const i64 major_hi = w.major_x ? video_screen_x_max : video_screen_y_max;
+  const i64 minor_lo = w.major_x ? video_screen_y_min : video_screen_x_min;
+  const i64 minor_hi = w.major_x ? video_screen_y_max : video_screen_x_max;
+
+  // Along the major axis one step moves one pixel.
+  i64 ka = major_dir > 0 ? major_lo - major_start : major_start - major_hi;
+  i64 kb = major_dir > 0 ? major_hi - major_start : major_start - major_lo;
+  ka = std::max<i64>(ka, 0);
+  kb = std::min<i64>(kb, w.major);
+  if (ka > kb) return false;
+
+  // Along the minor axis the count of steps n(k) grows monotonically with k.
+  const i64 n_lo = minor_dir > 0 ? minor_lo - minor_start : minor_start - minor_hi;
+  const i64 n_hi = minor_dir > 0 ? minor_hi - minor_start : minor_start - minor_lo;
+  if (n_lo > n_hi) return false;
+  if (w.minor == 0) {
+    if (n_lo > 0 || n_hi < 0) return false;
+  } else {
+    const i128 e0 = (w.major + 1) / 2;
+    // n(k) >= n_lo  <=>  k * minor >= (n_lo - 1) * major + e0
+    const i128 k_from = ceil_div(i128{n_lo - 1} * w.major + e0, w.minor);
+    // n(k) <= n_hi  <=>  k * minor <= n_hi * major + e0 - 1
+    const i128 k_to = floor_div(i128{n_hi} * w.major + e0 - 1, w.minor);
+    if (k_from > ka) ka = k_from > kb ? kb + 1 : static_cast<i64>(k_from);
+    if (k_to < kb) kb = k_to < ka ? ka - 1 : static_cast<i64>(k_to);
+  }
+  if (ka > kb) return false;
+  *first = ka;
+  *last = kb;
+  return true;
+}
+
+inline uint8_t* display_pixel(i64 x, i64 y) {
+  VREL_RANGE_CHECK(x >= video_screen_x_min && x <= video_screen_x_max &&
+                   y >= video_screen_y_min && y <= video_screen_y_max && y >= 0 &&
+                   y < DISPLAY_MAX_ROWS);
+  return windows_primary_buffer + windows_buffer_steps[y] + x;
+}
+
+// XORs the stretch first..last of the walk; with a pattern, pixel k is drawn
+// when bit 31 of the pattern rotated left by k is set.
+void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pattern) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  i64 first, last;
+  if (!visible_steps(w, x1, y1, &first, &last)) return;
+  const i64 n = minor_steps_after(w, first);
+  const i64 e0 = (w.major + 1) / 2;
+  i64 e = static_cast<i64>(e0 - i128{first} * w.minor + i128{n} * w.major);
+  i64 x = x1, y = y1;
+  if (w.major_x) {
+    x += w.sx * first;
+    y += w.sy * n;
+  } else {
+    y += w.sy * first;
+    x += w.sx * n;
+  }
+  uint32_t bits = pattern ? std::rotl(*pattern, static_cast<int>(first & 31)) : 0;
+  for (i64 k = first;; ++k) {
+    if (!pattern || (bits & 0x80000000u)) *display_pixel(x, y) ^= DISPLAY_XOR_COLOUR;
+    if (k == last) break;
+    bits = std::rotl(bits, 1);
+    if (w.major_x) x += w.sx; else y += w.sy;
+    e -= w.minor;
+    if (e <= 0) {
+      e += w.major;
+      if (w.major_x) y += w.sy; else x += w.sx;
+    }
+  }
+}
+
+}  // namespace
+
+void draw_line(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  check_screen_point(x1, y1);
+  check_screen_point(x2, y2);
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  octant_routines[w.octant](screen_line_start[y1] + x1, colour, w.major, w.minor,
+                            screen_y_inc);
+}
+
+void draw_hline(uint8_t colour, int32_t x1, int32_t x2, int32_t y) {
+  if (x1 > x2) std::swap(x1, x2);
+  check_screen_point(x1, y);
+  check_screen_point(x2, y);
+  fill_run(screen_line_start[y] + x1, colour, i64{x2} - x1 + 1);
+}
+
+void draw_vline(uint8_t colour, int32_t x, int32_t y1, int32_t y2) {
+  if (y1 > y2) std::swap(y1, y2);
+  check_screen_point(x, y1);
+  check_screen_point(x, y2);
+  uint8_t* p = screen_line_start[y1] + x;
+  for (int32_t y = y1; y <= y2; ++y, p += screen_y_inc) *p = colour;
+}
+
+void draw_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  xor_walk(x1, y1, x2, y2, nullptr);
+}
+
+void draw_patterned_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const uint32_t pattern = line_texture;
+  xor_walk(x1, y1, x2, y2, &pattern);
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  line_texture = std::rotl(pattern, static_cast<int>((w.major + 1) & 31));
+}
+
+void xor_video_point(int32_t x, int32_t y) {
+  if (x >= video_screen_x_min && x <= video_screen_x_max && y >= video_screen_y_min &&
+      y <= video_screen_y_max) {
+    *display_pixel(x, y) ^= DISPLAY_XOR_COLOUR;
+  }
+}
+
+// The walk exactly as it reads: one pixel at a time, directions tested at
+// every step.
+namespace {
+template <typename Plot>
+void walk_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot plot) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  i64 x = x1, y = y1, e = (w.major + 1) / 2;
+  for (i64 i = 0;; ++i) {
+    plot(x, y);
+    if (i == w.major) return;
+    if (w.major_x) x += w.sx; else y += w.sy;
+    e -= w.minor;
+    if (e <= 0) {
+      e += w.major;
+      if (w.major_x) y += w.sy; else x += w.sx;
+    }
+  }
+}
+}  // namespace
+
+void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  walk_line_reference(x1, y1, x2, y2, [colour](i64 x, i64 y) {
+    check_screen_point(x, y);
+    screen_line_start[y][x] = colour;
+  });
+}
+
+void draw_xor_line_on_display_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                        bool patterned) {
+  uint32_t bits = line_texture;
+  walk_line_reference(x1, y1, x2, y2, [&](i64 x, i64 y) {
+    bits = std::rotl(bits, 1);
+    if (!patterned || (bits & 1u)) {
+      xor_video_point(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+  });
+  if (patterned) line_texture = bits;
+}
+
+}  // namespace vrel

@@ -1,0 +1,249 @@
+#include "library/graphics/polygon.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "library/debug/debug_log.h"
+#include "library/graphics/polygon_scan.h"
+
+namespace vrel {
+
+using polygon_scan::CARRY_INTENSITY;
+using polygon_scan::CARRY_NONE;
+using polygon_scan::for_each_span;
+using polygon_scan::step_of;
+using polygon_scan::wrap;
+
+ScanTables scan_tables;
+
+namespace {
+constexpr PolygonVertex linked_to(PolygonVertex* next) {
+  PolygonVertex v{};
+  v.next = next;
+  return v;
+}
+}  // namespace
+
+PolygonVertex vertex_buffer[VERTEX_BUFFER_SIZE];
+PolygonVertex triangle[3] = {linked_to(&triangle[1]), linked_to(&triangle[2]), linked_to(nullptr)};
+PolygonVertex quad[4] = {linked_to(&quad[1]), linked_to(&quad[2]), linked_to(&quad[3]),
+                         linked_to(nullptr)};
+
+int32_t polygons_per_frame = 0;
+
+// 0xCC rotated right by 0 to 3 bits.
+int32_t heat_haze_offsets[4] = {0xCC, 0x66, 0x33, 0x99};
+int32_t heat_haze_index = 0;
+
+void report_range_fault(const char* condition, const char* path, int line) {
+  debug_log_fatal_long("Rasteriser out of range: %s", path, line, condition);
+  std::abort();  // the fatal report returns while the exit list runs
+}
+
+void scan_convert_polygon(const PolygonVertex* first) {
+  polygon_scan::scan_convert<CARRY_NONE>(first);
+}
+
+void scan_convert_gouraud_shaded_polygon(const PolygonVertex* first) {
+  polygon_scan::scan_convert<CARRY_INTENSITY>(first);
+}
+
+namespace {
+
+using polygon_scan::four_pixels;
+using polygon_scan::store_bytes;
+
+inline uint8_t byte_of(uint32_t value, int index) {
+  return static_cast<uint8_t>(value >> (8 * index));
+}
+
+// Most polygon rows are short: up to 16 bytes go as two overlapping stores
+// instead of a call.
+inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
+  const uint64_t word = colour * 0x0101010101010101ull;
+  if (n > 16) {
+    std::memset(p, colour, n);
+  } else if (n >= 8) {
+    store_bytes(p, word, 8);
+    store_bytes(p + n - 8, word, 8);
+  } else if (n >= 4) {
+    store_bytes(p, word, 4);
+    store_bytes(p + n - 4, word, 4);
+  } else if (n >= 2) {
+    store_bytes(p, word, 2);
+    store_bytes(p + n - 2, word, 2);
+  } else {
+    *p = colour;
+  }
+}
+
+// Two alternating colours: `first_word` starts with p[0]'s colour and
+// `second_word` with the other, for stores that begin at odd offsets.
+inline void fill_dithered_span(uint8_t* p, size_t n, uint64_t first_word, uint64_t second_word) {
+  auto word_at = [&](size_t offset) { return (offset & 1) ? second_word : first_word; };
+  if (n >= 8) {
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) store_bytes(p + k, first_word, 8);
+    if (k < n) store_bytes(p + n - 8, word_at(n - 8), 8);
+  } else if (n >= 4) {
+    store_bytes(p, first_word, 4);
+    store_bytes(p + n - 4, word_at(n - 4), 4);
+  } else if (n >= 2) {
+    store_bytes(p, first_word, 2);
+    store_bytes(p + n - 2, word_at(n - 2), 2);
+  } else {
+    *p = static_cast<uint8_t>(first_word);
+  }
+}
+
+}  // namespace
+
+void draw_scan_lines(FillPattern pattern) {
+  const uint8_t even = byte_of(pattern, 0), odd = byte_of(pattern, 1);
+  if (even == odd) {
+    for_each_span([even](uint8_t* row, int32_t, int32_t left, int32_t right) {
+      fill_solid_span(row + left, static_cast<size_t>(right - left + 1), even);
+    });
+    return;
+  }
+  // Pixel (x, y) takes byte 0 where x + y is even, byte 1 where it is odd.
+  const uint64_t even_first = (even | uint64_t{odd} << 8) * 0x0001000100010001ull;
+  const uint64_t odd_first = (odd | uint64_t{even} << 8) * 0x0001000100010001ull;
+  for_each_span([=](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+    const bool starts_odd = ((left + y) & 1) != 0;
+    fill_dithered_span(row + left, static_cast<size_t>(right - left + 1),
+                       starts_odd ? odd_first : even_first, starts_odd ? even_first : odd_first);
+  });
+}
+
+void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
+  const uint8_t* even = colour_intensity[byte_of(pattern, 0)];
+  const uint8_t* odd = colour_intensity[byte_of(pattern, 1)];
+  const ScanTables& s = scan_tables;
+  for_each_span([&s, even, odd](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+    const int32_t n = right - left;
+    uint32_t intensity = wrap(s.lhs_scan_intensity[y]);
+    const uint32_t inc = n ? step_of(s.lhs_scan_intensity[y], s.rhs_scan_intensity[y], n) : 0;
+    const bool starts_odd = ((left + y) & 1) != 0;
+    const uint8_t* a = starts_odd ? odd : even;
+    const uint8_t* b = starts_odd ? even : odd;
+    auto next = [&intensity, inc](const uint8_t* shades) {
+      const uint8_t colour = shades[(intensity >> 23) & 0xFF];
+      intensity += inc;
+      return colour;
+    };
+    uint8_t* p = row + left;
+    int32_t count = n + 1;
+    for (; count >= 4; count -= 4, p += 4) {
+      const uint8_t c0 = next(a), c1 = next(b), c2 = next(a), c3 = next(b);
+      store_bytes(p, four_pixels(c0, c1, c2, c3), 4);
+    }
+    for (int32_t k = 0; k < count; ++k) p[k] = next((k & 1) ? b : a);
+  });
+}
+
+void draw_fine_meshed_scan_lines(uint32_t colour) {
+  const uint8_t c = byte_of(colour, 0);
+  for_each_span([c](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+    for (int32_t x = left + ((left + y) & 1); x <= right; x += 2) row[x] = c;
+  });
+}
+
+void draw_medium_meshed_scan_lines(uint32_t colour) {
+  const uint8_t c = byte_of(colour, 0);
+  for_each_span([c](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+    if (y & 1) return;
+    for (int32_t x = left + (left & 1); x <= right; x += 2) row[x] = c;
+  });
+}
+
+void draw_coarse_meshed_scan_lines(uint32_t colour) {
+  // Columns 0, 4, 8.. on even rows and 2, 6, 10.. on odd rows: the distance
+  // to the first by (left mod 4) + 4 * (y mod 2).
+  static constexpr int32_t first_column[8] = {0, 3, 2, 1, 2, 1, 0, 3};
+  const uint8_t c = byte_of(colour, 0);
+  for_each_span([c](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+    for (int32_t x = left + first_column[(left & 3) + 4 * (y & 1)]; x <= right; x += 4) {
+      row[x] = c;
+    }
+  });
+}
+
+void draw_translucent_scan_lines(const ColourMap& map) {
+  const uint8_t* colour = map.colour;
+  for_each_span([colour](uint8_t* row, int32_t, int32_t left, int32_t right) {
+    for (uint8_t *p = row + left, *end = row + right; p <= end; ++p) *p = colour[*p];
+  });
+}
+
+void draw_translucent_heat_hazed_scan_lines(uint32_t pattern) {
+  uint32_t bits = pattern & 0xFF;
+  for_each_span([&bits](uint8_t* row, int32_t, int32_t left, int32_t right) {
+    const uint32_t leaving = bits & 1;
+    bits = (bits >> 1) | (leaving << 7);
+    const size_t n = static_cast<size_t>(right - left);
+    if (leaving) {
+      std::memmove(row + left + 1, row + left, n);
+    } else {
+      // At the screen's last column there is no neighbour to take: that
+      // pixel keeps its colour rather than read past the row.
+      std::memmove(row + left, row + left + 1, right + 1 < screen_width ? n + 1 : n);
+    }
+  });
+}
+
+void fill_polygon(const PolygonVertex* first, FillPattern pattern) {
+  scan_convert_polygon(first);
+  draw_scan_lines(pattern);
+  ++polygons_per_frame;
+}
+
+void fill_gouraud_shaded_polygon(const PolygonVertex* first, FillPattern pattern) {
+  scan_convert_gouraud_shaded_polygon(first);
+  draw_gouraud_shaded_scan_lines(pattern);
+  ++polygons_per_frame;
+}
+
+void fill_fine_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
+  scan_convert_polygon(first);
+  draw_fine_meshed_scan_lines(colour);
+  ++polygons_per_frame;
+}
+
+void fill_medium_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
+  scan_convert_polygon(first);
+  draw_medium_meshed_scan_lines(colour);
+  ++polygons_per_frame;
+}
+
+void fill_coarse_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
+  scan_convert_polygon(first);
+  draw_coarse_meshed_scan_lines(colour);
+  ++polygons_per_frame;
+}
+
+void fill_translucent_polygon(const PolygonVertex* first, const ColourMap& map) {
+  scan_convert_polygon(first);
+  draw_translucent_scan_lines(map);
+  ++polygons_per_frame;
+}
+
+void fill_translucent_heat_hazed_polygon(const PolygonVertex* first) {
+  scan_convert_polygon(first);
+  draw_translucent_heat_hazed_scan_lines(static_cast<uint32_t>(heat_haze_offsets[heat_haze_index]));
+  ++polygons_per_frame;
+}
+
+int point_inside_polygon(const PolygonVertex* first, int32_t x, int32_t y) {
+  // Exact in 128 bits: 64 would overflow for points far apart.
+  for (const PolygonVertex* s = first; s; s = s->next) {
+    const PolygonVertex* t = s->next ? s->next : first;
+    const __int128 side =
+        static_cast<__int128>(int64_t{t->x} - x) * (int64_t{s->y} - t->y) -
+        static_cast<__int128>(int64_t{s->x} - t->x) * (int64_t{t->y} - y);
+    if (side < 0) return 0;
+  }
+  return 1;
+}
+
+}  // namespace vrel

@@ -1,0 +1,265 @@
+// The fast fills against the plain reference rasteriser, pixel for pixel,
+// on awkward shapes and on random polygons, for every fill.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/graphics/palette.h"
+#include "library/graphics/polygon.h"
+#include "library/graphics/polygon_reference.h"
+#include "library/graphics/tests/polygon_test_support.h"
+#include "library/graphics/texture_spans.h"
+
+namespace vrel {
+namespace {
+
+using test::TestPolygon;
+using test::TestScreen;
+
+constexpr ReferenceFill all_fills[] = {
+    ReferenceFill::pattern,
+    ReferenceFill::gouraud_shaded,
+    ReferenceFill::fine_meshed,
+    ReferenceFill::medium_meshed,
+    ReferenceFill::coarse_meshed,
+    ReferenceFill::translucent,
+    ReferenceFill::heat_hazed,
+    ReferenceFill::textured,
+    ReferenceFill::masked_textured,
+    ReferenceFill::constant_shaded_textured,
+    ReferenceFill::constant_shaded_masked_textured,
+    ReferenceFill::gouraud_shaded_textured,
+    ReferenceFill::gouraud_shaded_masked_textured,
+};
+
+void fast_fill(ReferenceFill fill, const PolygonVertex* first, const ReferenceFillParameters& p) {
+  switch (fill) {
+    case ReferenceFill::pattern: return fill_polygon(first, p.pattern);
+    case ReferenceFill::gouraud_shaded: return fill_gouraud_shaded_polygon(first, p.pattern);
+    case ReferenceFill::fine_meshed: return fill_fine_meshed_polygon(first, p.pattern);
+    case ReferenceFill::medium_meshed: return fill_medium_meshed_polygon(first, p.pattern);
+    case ReferenceFill::coarse_meshed: return fill_coarse_meshed_polygon(first, p.pattern);
+    case ReferenceFill::translucent: return fill_translucent_polygon(first, *p.map);
+    case ReferenceFill::heat_hazed: return fill_translucent_heat_hazed_polygon(first);
+    case ReferenceFill::textured: return fill_textured_polygon(first, *p.texture);
+    case ReferenceFill::masked_textured: return fill_masked_textured_polygon(first, *p.texture);
+    case ReferenceFill::constant_shaded_textured:
+      return fill_constant_shaded_textured_polygon(first, *p.texture, p.intensity);
+    case ReferenceFill::constant_shaded_masked_textured:
+      return fill_constant_shaded_masked_textured_polygon(first, *p.texture, p.intensity);
+    case ReferenceFill::gouraud_shaded_textured:
+      return fill_gouraud_shaded_textured_polygon(first, *p.texture);
+    case ReferenceFill::gouraud_shaded_masked_textured:
+      return fill_gouraud_shaded_masked_textured_polygon(first, *p.texture);
+  }
+}
+
+std::string describe(const TestPolygon& polygon) {
+  std::ostringstream out;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const PolygonVertex& v = polygon[i];
+    out << "(" << v.screen_x << "," << v.screen_y << " u" << v.u << " v" << v.v << " i"
+        << v.intensity << ") ";
+  }
+  return out.str();
+}
+
+class FastAgainstReference : public ::testing::Test {
+ protected:
+  static constexpr int32_t WIDTH = 61, HEIGHT = 47, MODULO = 5;
+
+  void SetUp() override {
+    for (int c = 0; c < 256; ++c) {
+      for (int i = 0; i < 256; ++i) colour_intensity[c][i] = static_cast<uint8_t>(random_());
+      map_.colour[c] = static_cast<uint8_t>(random_());
+    }
+    for (int index = 0; index <= MAX_TEXTURE_SIZE_INDEX; ++index) {
+      const int32_t stride = 16 << index;
+      texels_[index].resize(static_cast<size_t>(stride) * stride);
+      // About one texel in five transparent.
+      for (uint8_t& t : texels_[index]) t = random_() % 5 ? static_cast<uint8_t>(random_()) : 0;
+      textures_[index] = {index, stride, texels_[index].data()};
+    }
+  }
+
+  uint32_t random(uint32_t below) { return random_() % below; }
+
+  // Fresh attributes for every vertex, inside texture `index`.
+  void randomise_attributes(TestPolygon& p, int index, bool wild_intensity) {
+    const uint32_t limit = (16u << index) << 16;
+    for (size_t i = 0; i < p.size(); ++i) {
+      p[i].u = static_cast<int32_t>(random(limit));
+      p[i].v = static_cast<int32_t>(random(limit));
+      p[i].intensity = static_cast<int32_t>(wild_intensity ? random_() : random_() >> 1);
+    }
+  }
+
+  // Draws the polygon with every fill, each time over the same random
+  // picture, once by the reference and once fast; all memory must match.
+  void expect_same(TestPolygon polygon, bool wild_intensity = false) {
+    TestScreen screen(WIDTH, HEIGHT, MODULO);
+    for (ReferenceFill fill : all_fills) {
+      const int index = static_cast<int>(random(MAX_TEXTURE_SIZE_INDEX + 1));
+      randomise_attributes(polygon, index, wild_intensity);
+      ReferenceFillParameters p;
+      p.pattern = random(2) ? (random(256) * 0x01010101u) : random_();
+      if (random(2)) p.pattern = (p.pattern & 0xFFFF) * 0x00010001u;  // a proper a, b, a, b
+      p.map = &map_;
+      p.texture = &textures_[index];
+      p.intensity = static_cast<int32_t>(random_());
+      for (int32_t y = 0; y < HEIGHT; ++y) {
+        for (int32_t x = 0; x < WIDTH; ++x) screen.at(x, y) = static_cast<uint8_t>(random_());
+      }
+      const std::vector<uint8_t> before = screen.memory();
+      reference_fill(polygon.first(), fill, p);
+      const std::vector<uint8_t> expected = screen.memory();
+      const std::string expected_text = screen.text();
+      screen.load(before);
+      fast_fill(fill, polygon.first(), p);
+      if (screen.memory() != expected) {
+        ADD_FAILURE() << "fill " << static_cast<int>(fill) << " differs for " << describe(polygon)
+                      << "\nreference:\n" << expected_text << "\nfast:\n" << screen.text();
+        return;
+      }
+      ASSERT_TRUE(screen.guards_intact());
+    }
+  }
+
+  TestPolygon random_convex(int32_t max_points) {
+    // Convex hull (monotone chain) of random points: positive area, which
+    // on a screen whose rows grow downward is clockwise.
+    std::vector<std::pair<int32_t, int32_t>> points;
+    const int n = 3 + static_cast<int>(random(static_cast<uint32_t>(max_points - 2)));
+    const int32_t w = 1 + static_cast<int32_t>(random(WIDTH)), h = 1 + static_cast<int32_t>(random(HEIGHT));
+    const int32_t x0 = static_cast<int32_t>(random(WIDTH - w + 1));
+    const int32_t y0 = static_cast<int32_t>(random(HEIGHT - h + 1));
+    for (int i = 0; i < n; ++i) {
+      points.emplace_back(x0 + static_cast<int32_t>(random(w)), y0 + static_cast<int32_t>(random(h)));
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    auto cross = [](auto o, auto a, auto b) {
+      return int64_t{a.first - o.first} * (b.second - o.second) -
+             int64_t{a.second - o.second} * (b.first - o.first);
+    };
+    std::vector<std::pair<int32_t, int32_t>> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+      hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+      while (k >= t && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+      hull[k++] = points[i];
+    }
+    if (k > 1) --k;  // the chain ends where it began
+    hull.resize(k);
+    TestPolygon polygon;
+    const size_t start = random(static_cast<uint32_t>(hull.size()));
+    for (size_t i = 0; i < hull.size(); ++i) {
+      const auto& q = hull[(start + i) % hull.size()];
+      polygon.add(q.first, q.second);
+    }
+    return polygon;
+  }
+
+  TestPolygon random_soup(int max_points) {
+    TestPolygon polygon;
+    const int n = 1 + static_cast<int>(random(static_cast<uint32_t>(max_points)));
+    for (int i = 0; i < n; ++i) {
+      polygon.add(static_cast<int32_t>(random(WIDTH)), static_cast<int32_t>(random(HEIGHT)));
+    }
+    return polygon;
+  }
+
+  std::mt19937 random_{20240611};
+  ColourMap map_{};
+  std::vector<uint8_t> texels_[MAX_TEXTURE_SIZE_INDEX + 1];
+  TextureDescriptor textures_[MAX_TEXTURE_SIZE_INDEX + 1];
+};
+
+TEST_F(FastAgainstReference, AwkwardShapes) {
+  constexpr int32_t R = WIDTH - 1, B = HEIGHT - 1;
+  const std::vector<TestPolygon> shapes = {
+      {{0, 0}},
+      {{R, B}},
+      {{R, 0}, {R, B}},                    // zero width down the last column
+      {{0, B}, {R, B}},                    // one row, the last
+      {{R, 3}, {0, 3}},                    // one row walked leftward
+      {{0, 0}, {R, 0}, {R, B}, {0, B}},    // the whole screen
+      {{R, B}, {0, B}, {0, 0}, {R, 0}},    // the whole screen, counter-clockwise
+      {{3, 3}, {3, 3}, {9, 6}},            // a repeated vertex
+      {{2, 2}, {12, 2}, {22, 2}},          // collinear, horizontal
+      {{2, 2}, {7, 12}, {12, 22}},         // collinear, sloping
+      {{56, 20}, {53, 26}, {53, 25}},      // crossing sides
+      {{1, 0}, {R, 1}, {R - 1, 2}, {0, 1}},  // rows of one or two pixels
+      {{0, 0}, {3, 40}, {4, 41}, {1, 1}},  // steep sliver
+      {{30, 5}, {31, 5}, {31, 6}, {30, 6}},
+      {{10, 10}, {50, 12}, {12, 40}},
+      {{10, 10}, {12, 40}, {50, 12}},  // counter-clockwise
+  };
+  for (const TestPolygon& shape : shapes) expect_same(shape);
+  for (size_t start = 0; start < 4; ++start) expect_same(shapes[5].rotated(start));
+}
+
+// Spans of every width from 1 to 20 at every start column modulo 4 and on
+// even and odd rows: the short, word and tail paths of each span drawer.
+TEST_F(FastAgainstReference, EveryShortSpanWidthAndAlignment) {
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t left = 0; left < 4; ++left) {
+      for (int32_t width = 1; width <= 20; ++width) {
+        expect_same({{left + 1, 1 + y}, {left + width, 1 + y}, {left + width, 1 + y + 1}, {left + 1, 1 + y + 1}});
+      }
+    }
+  }
+}
+
+TEST_F(FastAgainstReference, RandomConvexPolygons) {
+  for (int i = 0; i < 300; ++i) expect_same(random_convex(3 + i % 8));
+}
+
+// Any vertex list inside the screen, convex or not, in any order, with
+// intensities over the whole 32 bits: the two follow the same rules.
+TEST_F(FastAgainstReference, RandomVertexLists) {
+  for (int i = 0; i < 200; ++i) expect_same(random_soup(6), true);
+}
+
+// Every edge direction and slope up to 20 pixels: the scan tables match,
+// bounds and every attribute.
+TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
+  TestScreen screen(41, 41);
+  static ScanTables expected;
+  for (int32_t dx = -20; dx <= 20; ++dx) {
+    for (int32_t dy = -20; dy <= 20; ++dy) {
+      TestPolygon edge{{20, 20}, {20 + dx, 20 + dy}};
+      edge[0].intensity = static_cast<int32_t>(random_());
+      edge[1].intensity = static_cast<int32_t>(random_());
+      edge[0].u = static_cast<int32_t>(random_());
+      edge[1].u = static_cast<int32_t>(random_());
+      edge[1].v = static_cast<int32_t>(random_());
+      reference_scan_convert(expected, edge.first());
+      scan_convert_gouraud_shaded_textured_polygon(edge.first());
+      const ScanTables& got = scan_tables;
+      ASSERT_EQ(got.scan_y_min, expected.scan_y_min);
+      ASSERT_EQ(got.scan_y_max, expected.scan_y_max);
+      for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+        SCOPED_TRACE(testing::Message() << "dx " << dx << " dy " << dy << " row " << y);
+        ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]);
+        ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]);
+        ASSERT_EQ(got.lhs_scan_intensity[y], expected.lhs_scan_intensity[y]);
+        ASSERT_EQ(got.rhs_scan_intensity[y], expected.rhs_scan_intensity[y]);
+        ASSERT_EQ(got.lhs_scan_x_texture[y], expected.lhs_scan_x_texture[y]);
+        ASSERT_EQ(got.rhs_scan_x_texture[y], expected.rhs_scan_x_texture[y]);
+        ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
+        ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vrel

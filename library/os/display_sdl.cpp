@@ -1,0 +1,427 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "library/os/display.h"
+#include "library/os/sdl_event_hooks.h"
+#include "library/os/window.h"
+
+namespace vrel {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto VERTICAL_BLANK_PERIOD = std::chrono::nanoseconds(1'000'000'000 / 60);
+// Redraws asked for in a burst (rubber bands, pointer moves) share one present.
+constexpr auto MIN_REDRAW_INTERVAL = std::chrono::milliseconds(8);
+// Below this share of the exact fit, a whole-number scale wastes too much of
+// the screen and the picture is scaled by a fraction instead.
+constexpr double INTEGER_SCALE_MIN_FILL = 0.8;
+
+const DisplaySize default_modes[] = {{320, 200, 8}, {320, 240, 8}, {640, 480, 8}, {800, 600, 8}};
+
+struct Surface {
+  std::vector<uint8_t> pixels;
+  int32_t width = 0, height = 0, pitch = 0;
+  bool exists = false;
+  bool lost = false;
+  int32_t restore_failures = 0;
+  DisplayResult lock_failure = DISPLAY_OK;
+  int32_t lock_failures = 0;
+};
+
+// The surfaces, shared with cooperative threads under surface_mutex.
+std::mutex surface_mutex;
+Surface surfaces[2];
+
+// Window-thread state.
+struct Presentation {
+  bool open = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool own_window = false;  // made here because the shell made none
+  SDL_Texture* texture = nullptr;
+  int32_t width = 0, height = 0;  // of the mode, and of the texture
+  bool integer_scale = false;
+  bool palette_exists = false;
+  uint8_t palette[768] = {};
+  uint32_t argb_lookup[256] = {};
+  bool lookup_stale = true;
+  std::vector<uint32_t> argb;
+  bool capture = false;
+  PresentedFrame last;
+  SteadyClock::time_point last_present{};
+  std::vector<DisplaySize> modes{std::begin(default_modes), std::end(default_modes)};
+};
+Presentation display;
+
+std::atomic<bool> redraw_pending{false};
+std::atomic<bool> redraw_event_queued{false};
+std::atomic<Uint32> redraw_event_type{static_cast<Uint32>(-1)};
+const SteadyClock::time_point vertical_blank_epoch = SteadyClock::now();
+
+bool push_redraw_event() {
+  const Uint32 type = redraw_event_type.load();
+  if (type == static_cast<Uint32>(-1)) return false;
+  SDL_Event event{};
+  event.type = type;
+  return SDL_PushEvent(&event) == 1;
+}
+
+void queue_redraw_event() {
+  if (redraw_event_queued.exchange(true)) return;
+  if (!push_redraw_event()) redraw_event_queued = false;
+}
+
+Uint32 redraw_timer(Uint32, void*) {
+  queue_redraw_event();
+  return 0;
+}
+
+// The shell's window shows its start-up lines until it becomes the game window.
+bool window_shows_game() { return display.own_window || window_screen.load() != 0; }
+
+void service_redraw() {
+  if (!redraw_pending) return;
+  const auto since = SteadyClock::now() - display.last_present;
+  if (since < MIN_REDRAW_INTERVAL) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        MIN_REDRAW_INTERVAL - since);
+    if (!SDL_AddTimer(static_cast<Uint32>(std::max<int64_t>(1, wait.count())), redraw_timer,
+                      nullptr))
+      present_display();
+    return;
+  }
+  present_display();
+}
+
+void display_event_hook(const SDL_Event& event) {
+  if (event.type == redraw_event_type.load()) {
+    redraw_event_queued = false;
+    service_redraw();
+  } else if (event.type == SDL_WINDOWEVENT) {
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESTORED:
+        if (display.width > 0) present_display();
+        break;
+    }
+  }
+}
+
+void destroy_texture() {
+  if (display.texture) SDL_DestroyTexture(display.texture);
+  display.texture = nullptr;
+}
+
+// Whole-number scales keep every pixel the same size; they are used unless
+// they would leave much of the window empty.
+void choose_scale() {
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h) != 0) return;
+  int logical_w = 0, logical_h = 0;
+  SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
+  if (logical_w <= 0 || logical_h <= 0) return;
+  const double scale = std::min(static_cast<double>(out_w) / logical_w,
+                                static_cast<double>(out_h) / logical_h);
+  const double whole = static_cast<int>(scale);
+  const bool integer = whole >= 1.0 && whole / scale >= INTEGER_SCALE_MIN_FILL;
+  if (integer != display.integer_scale) {
+    SDL_RenderSetIntegerScale(display.renderer, integer ? SDL_TRUE : SDL_FALSE);
+    display.integer_scale = integer;
+  }
+}
+
+void rebuild_lookup() {
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* rgb = display.palette + i * 3;
+    display.argb_lookup[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+  display.lookup_stale = false;
+}
+
+void convert_frame(const Surface& surface, const uint32_t* lookup, uint32_t* argb) {
+  // Locals: the 32-bit stores could otherwise alias the surface's fields.
+  const int32_t width = surface.width, height = surface.height, pitch = surface.pitch;
+  const uint8_t* row = surface.pixels.data();
+  for (int32_t y = 0; y < height; ++y, row += pitch, argb += width) {
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const uint32_t a = lookup[row[x]], b = lookup[row[x + 1]];
+      const uint32_t c = lookup[row[x + 2]], d = lookup[row[x + 3]];
+      argb[x] = a;
+      argb[x + 1] = b;
+      argb[x + 2] = c;
+      argb[x + 3] = d;
+    }
+    for (; x < width; ++x) argb[x] = lookup[row[x]];
+  }
+}
+
+// Surfaces get a pitch wider than their rows, as display memory has, so
+// that code mixing the two up shows it at once.
+int32_t pitch_for(int32_t width) { return (width + 64) / 64 * 64; }
+
+}  // namespace
+
+bool open_display() {
+  if (display.open) return true;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_InitSubSystem(SDL_INIT_TIMER);
+  if (main_window && main_renderer) {
+    display.window = main_window;
+    display.renderer = main_renderer;
+    display.own_window = false;
+  } else {
+    display.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                      480, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!display.window) return false;
+    display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+    if (!display.renderer)
+      display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!display.renderer) {
+      SDL_DestroyWindow(display.window);
+      display.window = nullptr;
+      return false;
+    }
+    display.own_window = true;
+  }
+  if (redraw_event_type.load() == static_cast<Uint32>(-1)) redraw_event_type = SDL_RegisterEvents(1);
+  add_sdl_event_hook(display_event_hook);
+  display.open = true;
+  display.last.presents = 0;
+  return true;
+}
+
+void close_display() {
+  if (!display.open) return;
+  release_display_surfaces();
+  remove_sdl_event_hook(display_event_hook);
+  if (display.own_window) {
+    SDL_DestroyRenderer(display.renderer);
+    SDL_DestroyWindow(display.window);
+  }
+  display.window = nullptr;
+  display.renderer = nullptr;
+  display.own_window = false;
+  display.palette_exists = false;
+  display.open = false;
+}
+
+bool display_is_open() { return display.open; }
+
+int32_t get_display_modes(DisplaySize* sizes, int32_t capacity) {
+  const auto count = static_cast<int32_t>(display.modes.size());
+  std::copy_n(display.modes.begin(), std::clamp(capacity, 0, count), sizes);
+  return count;
+}
+
+bool set_display_mode(int32_t width, int32_t height, bool back_buffer) {
+  if (!display.open || width <= 0 || height <= 0) return false;
+  release_display_surfaces();
+  {
+    std::lock_guard lock(surface_mutex);
+    for (int i = 0; i < (back_buffer ? 2 : 1); ++i) {
+      Surface& surface = surfaces[i];
+      surface = Surface{};
+      surface.width = width;
+      surface.height = height;
+      surface.pitch = pitch_for(width);
+      surface.pixels.assign(static_cast<std::size_t>(surface.pitch) * height, 0);
+      surface.exists = true;
+    }
+  }
+  display.width = width;
+  display.height = height;
+  display.argb.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+  display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!display.texture) return false;
+  SDL_SetTextureScaleMode(display.texture, SDL_ScaleModeNearest);
+  // 320 by 200 was shown on a 4:3 monitor, with pixels taller than wide.
+  const int32_t shown_height = width * 3 == height * 4 ? height : width * 3 / 4;
+  SDL_RenderSetLogicalSize(display.renderer, width, shown_height);
+  display.integer_scale = false;
+  SDL_RenderSetIntegerScale(display.renderer, SDL_FALSE);
+  return true;
+}
+
+void release_display_surfaces() {
+  {
+    std::lock_guard lock(surface_mutex);
+    for (Surface& surface : surfaces) surface = Surface{};
+  }
+  destroy_texture();
+  display.width = display.height = 0;
+  display.last.width = display.last.height = 0;  // nothing of this mode shown yet
+}
+
+void flip_display() {
+  {
+    std::lock_guard lock(surface_mutex);
+    if (!surfaces[DISPLAY_PRIMARY].exists || !surfaces[DISPLAY_BACK].exists) return;
+    std::swap(surfaces[DISPLAY_PRIMARY].pixels, surfaces[DISPLAY_BACK].pixels);
+  }
+  present_display();
+}
+
+bool display_flip_done() { return true; }
+
+void wait_for_vertical_blank() {
+  const auto now = SteadyClock::now();
+  const auto blanks = (now - vertical_blank_epoch) / VERTICAL_BLANK_PERIOD;
+  std::this_thread::sleep_until(vertical_blank_epoch + (blanks + 1) * VERTICAL_BLANK_PERIOD);
+}
+
+bool display_palette_exists() { return display.palette_exists; }
+
+void create_display_palette(const uint8_t* rgb768) {
+  std::memcpy(display.palette, rgb768, sizeof display.palette);
+  display.palette_exists = true;
+  display.lookup_stale = true;
+}
+
+void set_display_palette(int32_t first, int32_t count, const uint8_t* rgb) {
+  if (!display.palette_exists || first < 0 || count <= 0 || first + count > 256) return;
+  std::memcpy(display.palette + first * 3, rgb, static_cast<std::size_t>(count) * 3);
+  display.lookup_stale = true;
+}
+
+void get_display_palette(int32_t first, int32_t count, uint8_t* rgb) {
+  if (!display.palette_exists || first < 0 || count <= 0 || first + count > 256) return;
+  std::memcpy(rgb, display.palette + first * 3, static_cast<std::size_t>(count) * 3);
+}
+
+void present_display() {
+  redraw_pending = false;
+  if (!display.open || !display.renderer || !window_shows_game()) return;
+  display.last_present = SteadyClock::now();
+  if (display.lookup_stale) rebuild_lookup();
+  bool shown = false;
+  {
+    std::lock_guard lock(surface_mutex);
+    const Surface& visible = surfaces[DISPLAY_PRIMARY];
+    if (visible.exists && display.texture && visible.width == display.width &&
+        visible.height == display.height) {
+      convert_frame(visible, display.argb_lookup, display.argb.data());
+      if (display.capture) {
+        display.last.pixels.resize(static_cast<std::size_t>(visible.width) * visible.height);
+        for (int32_t y = 0; y < visible.height; ++y)
+          std::memcpy(display.last.pixels.data() + y * visible.width,
+                      visible.pixels.data() + y * visible.pitch, visible.width);
+      }
+      shown = true;
+    }
+  }
+  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(display.renderer);
+  if (shown) {
+    SDL_UpdateTexture(display.texture, nullptr, display.argb.data(),
+                      display.width * static_cast<int>(sizeof(uint32_t)));
+    choose_scale();
+    int logical_w = 0, logical_h = 0;
+    SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
+    const SDL_Rect area{0, 0, logical_w, logical_h};
+    SDL_RenderCopy(display.renderer, display.texture, nullptr, &area);
+    display.last.width = display.width;
+    display.last.height = display.height;
+    display.last.palette.assign(display.palette, display.palette + 768);
+    if (!display.capture) display.last.pixels.clear();
+  }
+  SDL_RenderPresent(display.renderer);
+  ++display.last.presents;
+}
+
+bool display_surface_exists(DisplaySurface surface) {
+  std::lock_guard lock(surface_mutex);
+  return surfaces[surface].exists;
+}
+
+int32_t display_surface_pitch(DisplaySurface surface) {
+  std::lock_guard lock(surface_mutex);
+  return surfaces[surface].pitch;
+}
+
+bool display_surface_lost(DisplaySurface surface) {
+  std::lock_guard lock(surface_mutex);
+  return surfaces[surface].exists && surfaces[surface].lost;
+}
+
+bool restore_display_surface(DisplaySurface surface) {
+  std::lock_guard lock(surface_mutex);
+  Surface& s = surfaces[surface];
+  if (!s.exists) return false;
+  if (s.lost && s.restore_failures > 0) {
+    --s.restore_failures;
+    return false;
+  }
+  s.lost = false;
+  return true;
+}
+
+DisplayResult lock_display_surface(DisplaySurface surface, uint8_t** pixels, int32_t* pitch) {
+  surface_mutex.lock();
+  Surface& s = surfaces[surface];
+  DisplayResult result = DISPLAY_OK;
+  if (!s.exists) {
+    result = DISPLAY_INVALID_OBJECT;
+  } else if (s.lock_failures > 0) {
+    --s.lock_failures;
+    result = s.lock_failure;
+  } else if (s.lost) {
+    result = DISPLAY_SURFACE_LOST;
+  }
+  if (result != DISPLAY_OK) {
+    surface_mutex.unlock();
+    return result;
+  }
+  *pixels = s.pixels.data();
+  *pitch = s.pitch;
+  return DISPLAY_OK;  // held until unlock_display_surface
+}
+
+void unlock_display_surface(DisplaySurface) { surface_mutex.unlock(); }
+
+void request_display_redraw() {
+  redraw_pending = true;
+  queue_redraw_event();
+}
+
+void capture_presented_frames(bool on) { display.capture = on; }
+
+bool read_presented_frame(PresentedFrame* frame) {
+  if (display.last.width == 0) return false;
+  *frame = display.last;
+  // The staging frame holds what was uploaded until the next present.
+  frame->argb = display.argb;
+  return true;
+}
+
+void set_display_driver_modes(const DisplaySize* sizes, int32_t count) {
+  if (count < 0)
+    display.modes.assign(std::begin(default_modes), std::end(default_modes));
+  else
+    display.modes.assign(sizes, sizes + count);
+}
+
+void inject_display_surface_lost(DisplaySurface surface, int32_t restore_failures) {
+  std::lock_guard lock(surface_mutex);
+  surfaces[surface].lost = true;
+  surfaces[surface].restore_failures = restore_failures;
+}
+
+void inject_display_lock_failure(DisplaySurface surface, DisplayResult result, int32_t times) {
+  std::lock_guard lock(surface_mutex);
+  surfaces[surface].lock_failure = result;
+  surfaces[surface].lock_failures = times;
+}
+
+}  // namespace vrel

@@ -1,0 +1,146 @@
+// The display device under SDL's dummy driver: surfaces, flips, the palette
+// conversion of what is presented, and redraws asked for from elsewhere.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "library/os/display.h"
+#include "library/os/sdl_event_hooks.h"
+
+namespace vrel {
+namespace {
+
+class DisplayDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(open_display());
+    ASSERT_TRUE(set_display_mode(64, 40, true));
+    uint8_t palette[768] = {};
+    for (int i = 0; i < 256; ++i) {
+      palette[i * 3] = static_cast<uint8_t>(i);
+      palette[i * 3 + 2] = static_cast<uint8_t>(255 - i);
+    }
+    create_display_palette(palette);
+    capture_presented_frames(true);
+  }
+  void TearDown() override { close_display(); }
+
+  static void fill(DisplaySurface surface, uint8_t colour) {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(lock_display_surface(surface, &pixels, &pitch), DISPLAY_OK);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 64; ++x) pixels[y * pitch + x] = static_cast<uint8_t>(colour + x);
+    unlock_display_surface(surface);
+  }
+
+  static PresentedFrame presented() {
+    PresentedFrame frame;
+    EXPECT_TRUE(read_presented_frame(&frame));
+    return frame;
+  }
+};
+
+TEST_F(DisplayDevice, SurfacesHaveAPitchWiderThanTheirRows) {
+  EXPECT_TRUE(display_surface_exists(DISPLAY_PRIMARY));
+  EXPECT_TRUE(display_surface_exists(DISPLAY_BACK));
+  EXPECT_GT(display_surface_pitch(DISPLAY_PRIMARY), 64);
+  ASSERT_TRUE(set_display_mode(64, 40, false));
+  EXPECT_FALSE(display_surface_exists(DISPLAY_BACK));
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  EXPECT_EQ(lock_display_surface(DISPLAY_BACK, &pixels, &pitch), DISPLAY_INVALID_OBJECT);
+}
+
+TEST_F(DisplayDevice, PresentingConvertsTheVisibleSurfaceThroughThePalette) {
+  fill(DISPLAY_PRIMARY, 10);
+  present_display();
+  PresentedFrame frame = presented();
+  ASSERT_EQ(frame.width, 64);
+  ASSERT_EQ(frame.height, 40);
+  EXPECT_EQ(frame.pixels[39 * 64 + 5], 15);
+  EXPECT_EQ(frame.argb[39 * 64 + 5], 0xFF0F00F0u);
+  // A palette change reaches the next present, and only then.
+  const uint8_t green[3] = {0, 255, 0};
+  set_display_palette(15, 1, green);
+  EXPECT_EQ(presented().argb[5], 0xFF0F00F0u);
+  present_display();
+  EXPECT_EQ(presented().argb[5], 0xFF00FF00u);
+  uint8_t back[3];
+  get_display_palette(15, 1, back);
+  EXPECT_EQ(back[1], 255);
+}
+
+TEST_F(DisplayDevice, AFlipShowsTheBackBufferAndKeepsTheOldFrameBehind) {
+  fill(DISPLAY_PRIMARY, 1);
+  fill(DISPLAY_BACK, 100);
+  present_display();
+  const int before = presented().presents;
+  flip_display();
+  PresentedFrame frame = presented();
+  EXPECT_EQ(frame.pixels[0], 100);
+  EXPECT_EQ(frame.presents, before + 1);
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  ASSERT_EQ(lock_display_surface(DISPLAY_BACK, &pixels, &pitch), DISPLAY_OK);
+  EXPECT_EQ(pixels[0], 1);
+  unlock_display_surface(DISPLAY_BACK);
+}
+
+TEST_F(DisplayDevice, LostSurfacesComeBackAfterTheirFailedRestores) {
+  inject_display_surface_lost(DISPLAY_BACK, 1);
+  EXPECT_TRUE(display_surface_lost(DISPLAY_BACK));
+  EXPECT_FALSE(display_surface_lost(DISPLAY_PRIMARY));
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  EXPECT_EQ(lock_display_surface(DISPLAY_BACK, &pixels, &pitch), DISPLAY_SURFACE_LOST);
+  EXPECT_FALSE(restore_display_surface(DISPLAY_BACK));
+  EXPECT_TRUE(restore_display_surface(DISPLAY_BACK));
+  EXPECT_EQ(lock_display_surface(DISPLAY_BACK, &pixels, &pitch), DISPLAY_OK);
+  unlock_display_surface(DISPLAY_BACK);
+  inject_display_lock_failure(DISPLAY_PRIMARY, DISPLAY_SURFACE_BUSY, 1);
+  EXPECT_EQ(lock_display_surface(DISPLAY_PRIMARY, &pixels, &pitch), DISPLAY_SURFACE_BUSY);
+  EXPECT_EQ(lock_display_surface(DISPLAY_PRIMARY, &pixels, &pitch), DISPLAY_OK);
+  unlock_display_surface(DISPLAY_PRIMARY);
+}
+
+TEST_F(DisplayDevice, ARedrawAskedForOnAnotherThreadIsPresentedByTheEventLoop) {
+  present_display();
+  const int before = presented().presents;
+  std::thread([] {
+    fill(DISPLAY_PRIMARY, 50);
+    // A burst: one present serves them all.
+    for (int i = 0; i < 20; ++i) request_display_redraw();
+  }).join();
+  // Play the window thread's loop until the redraw has been presented.
+  for (int turn = 0; turn < 200 && presented().presents == before; ++turn) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 10)) call_sdl_event_hooks(event);
+  }
+  PresentedFrame frame = presented();
+  EXPECT_EQ(frame.presents, before + 1);
+  EXPECT_EQ(frame.pixels[0], 50);
+}
+
+TEST_F(DisplayDevice, TheModeListCanBeNarrowed) {
+  DisplaySize sizes[8];
+  EXPECT_EQ(get_display_modes(sizes, 8), 4);
+  const DisplaySize one[] = {{640, 480, 16}};
+  set_display_driver_modes(one, 1);
+  EXPECT_EQ(get_display_modes(sizes, 8), 1);
+  EXPECT_EQ(sizes[0].bits_per_pixel, 16);
+  EXPECT_EQ(get_display_modes(sizes, 0), 1);
+  set_display_driver_modes(nullptr, -1);
+  EXPECT_EQ(get_display_modes(sizes, 8), 4);
+}
+
+TEST_F(DisplayDevice, VerticalBlanksCome) {
+  wait_for_vertical_blank();
+  wait_for_vertical_blank();
+  EXPECT_TRUE(display_flip_done());
+}
+
+}  // namespace
+}  // namespace vrel

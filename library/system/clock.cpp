@@ -1,0 +1,81 @@
+#include "library/system/clock.h"
+
+#include <atomic>
+#include <thread>
+
+#include "library/os/application.h"
+#include "library/os/timer.h"
+#include "library/system/exit_list.h"
+#include "library/system/input.h"
+
+namespace vrel {
+
+namespace {
+
+constexpr int32_t MAX_DELTA_TICKS = 200;
+
+// The highest value fast_clock has returned. The tick count and the half step
+// are read apart, so a read can land a half step behind the one before; the
+// clock holds its last value instead of stepping back, which would charge the
+// running thread the largest possible run at the next switch.
+std::atomic<int32_t> last_fast_clock{0};
+int32_t last_delta_clock = 0;
+
+// later - earlier, wrapping like the tick count.
+int32_t steps_between(int32_t earlier, int32_t later) {
+  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
+}  // namespace
+
+int32_t fast_clock() {
+  int32_t ticks = db_16bit.tick_counter.load(std::memory_order_acquire);
+  int32_t value = static_cast<int32_t>(static_cast<uint32_t>(ticks) * 2u +
+                                       static_cast<uint32_t>(timer_half_step()));
+  int32_t last = last_fast_clock.load(std::memory_order_relaxed);
+  while (steps_between(last, value) > 0) {
+    if (last_fast_clock.compare_exchange_weak(last, value, std::memory_order_relaxed)) {
+      return value;
+    }
+  }
+  return last;
+}
+
+int32_t clock() {
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(db_16bit.tick_counter.load(std::memory_order_acquire)) * 2u);
+}
+
+int32_t wait(int32_t steps) {
+  int32_t start = fast_clock();
+  int32_t waited;
+  while ((waited = steps_between(start, fast_clock())) <= steps) std::this_thread::yield();
+  return waited;
+}
+
+int32_t get_delta_ticks() {
+  int32_t now = fast_clock();
+  int32_t delta = steps_between(last_delta_clock, now);
+  last_delta_clock = now;
+  if (delta < 1) return 1;
+  if (delta > MAX_DELTA_TICKS) return MAX_DELTA_TICKS;
+  return delta;
+}
+
+void windows_timer_interrupt() {
+  if (already_exiting.load(std::memory_order_acquire)) {
+    stop_windows_timer();
+    return;
+  }
+  if (application_active.load(std::memory_order_acquire) == 0) return;
+  int32_t tick = db_16bit.tick_counter.fetch_add(1, std::memory_order_acq_rel) + 1;
+  for (int key = 0; key < 128; ++key) {
+    if (db_16bit.key_down[key].load(std::memory_order_relaxed)) {
+      db_16bit.hold_counters[key].fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  InputEvent tick_event{EVENT_TIMER_TICK, 0, 0, 0, tick};
+  intr_post_event(&tick_event);
+}
+
+}  // namespace vrel

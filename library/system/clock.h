@@ -1,0 +1,21 @@
+// The 200 Hz clock over the 10 ms timer tick; stands still while the
+// application is inactive.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+// Twice the tick count plus the half step; never goes backwards.
+int32_t fast_clock();
+// Twice the tick count.
+int32_t clock();
+// Busy-waits until more than `steps` clock steps have passed; returns the
+// steps waited.
+int32_t wait(int32_t steps);
+// Clock steps since the previous call, clamped to 1..200.
+int32_t get_delta_ticks();
+
+// Called by the timer every 10 ms, on the timer's own OS thread.
+void windows_timer_interrupt();
+
+}  // namespace vrel

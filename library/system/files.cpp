@@ -1,0 +1,413 @@
+#include "library/system/files.h"
+
+#include <fnmatch.h>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/debug/debug_log.h"
+#include "library/system/data_path.h"
+#include "library/system/memory.h"
+
+namespace vrel {
+
+namespace {
+
+constexpr std::size_t READ_PIECE = 8192;
+
+FileProgressHook file_progress_hook = nullptr;
+
+char* copy_text(const std::string& text) {
+  char* copy = static_cast<char*>(VREL_QUICK_MALLOC(text.size() + 1));
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+void free_text(char*& text) {
+  if (text) VREL_FREE(text);
+  text = nullptr;
+}
+
+void free_handle(FileHandle* handle) {
+  free_text(handle->name);
+  free_text(handle->temporary);
+  free_text(handle->target);
+  VREL_FREE(handle);
+}
+
+std::string temporary_name_for(const std::string& target) {
+  return target + ".tmp" + std::to_string(getpid());
+}
+
+// Finishes a file written under a temporary name: the old file is replaced
+// only when every byte reached the disk, else the temporary goes away.
+int commit_temporary(std::FILE* stream, bool written, const std::string& temporary,
+                     const std::string& target) {
+  bool ok = written && std::fflush(stream) == 0 && !std::ferror(stream) &&
+            fsync(fileno(stream)) == 0;
+  if (std::fclose(stream) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) unlink(temporary.c_str());
+  return ok ? 1 : 0;
+}
+
+// Reads in pieces so the pointer is redrawn during long loads; stops at the
+// first short piece.
+std::size_t read_in_pieces(std::FILE* stream, void* buffer, std::size_t count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t total = 0;
+  while (total < count) {
+    std::size_t piece = std::min(READ_PIECE, count - total);
+    std::size_t got = std::fread(bytes + total, 1, piece, stream);
+    total += got;
+    if (file_progress_hook) file_progress_hook();
+    if (got < piece) break;
+  }
+  return total;
+}
+
+bool open_for_reading(FileHandle* handle, const char* name, const char* fmode) {
+  std::string found;
+  if (resolve_existing_path("", name, false, &found)) {
+    handle->stream = std::fopen(found.c_str(), fmode);
+    return handle->stream != nullptr;
+  }
+  if (!find_file_path(name, &found)) return false;
+  handle->stream = std::fopen(found.c_str(), "rb");
+  if (!handle->stream) return false;
+  free_text(handle->name);
+  handle->name = copy_text(found);
+  return true;
+}
+
+bool open_temporary(FileHandle* handle, const char* name, const char* fmode) {
+  std::string target;
+  if (!resolve_path_for_writing(name, &target)) return false;
+  std::string temporary = temporary_name_for(target);
+  handle->stream = std::fopen(temporary.c_str(), fmode);
+  if (!handle->stream) return false;
+  handle->temporary = copy_text(temporary);
+  handle->target = copy_text(target);
+  return true;
+}
+
+bool open_stream(FileHandle* handle, const char* name, int32_t access, int32_t mode) {
+  std::string target;
+  switch (mode) {
+    case FILE_MODE_CREATE:
+    case FILE_MODE_CREATE_TEXT: {
+      bool text = mode == FILE_MODE_CREATE_TEXT;
+      if (access == FILE_ACCESS_WRITE) return open_temporary(handle, name, text ? "w" : "wb");
+      if (!resolve_path_for_writing(name, &target)) return false;
+      unlink(target.c_str());
+      std::FILE* empty = std::fopen(target.c_str(), "wb");
+      if (!empty) return false;
+      std::fclose(empty);
+      if (access == FILE_ACCESS_READ) return open_for_reading(handle, name, text ? "r" : "rb");
+      handle->stream = std::fopen(target.c_str(), text ? "r+" : "r+b");
+      return handle->stream != nullptr;
+    }
+    case FILE_MODE_EXISTING_END:
+    case FILE_MODE_EXISTING:
+      if (access == FILE_ACCESS_READ) return open_for_reading(handle, name, "rb");
+      if (!resolve_path_for_writing(name, &target)) return false;
+      handle->stream = std::fopen(target.c_str(), "r+b");
+      return handle->stream != nullptr;
+    default:
+      return false;
+  }
+}
+
+void list_matching_files(const std::string& directory, const char* pattern,
+                         std::vector<std::string>* names) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    if (fnmatch(pattern, entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+    if (entry->d_type != DT_REG) {
+      struct stat st;
+      std::string path = directory + entry->d_name;
+      if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    found.push_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end());
+  names->insert(names->end(), found.begin(), found.end());
+}
+
+bool directory_under(const std::string& base, const char* directory, std::string* path) {
+  if (to_native_separators(directory).find_first_not_of("/.") == std::string::npos) {
+    *path = base;
+    return true;
+  }
+  if (!resolve_existing_path(base, directory, true, path)) return false;
+  *path += '/';
+  return true;
+}
+
+// The stream follows the handle's position when the kind of transfer changes.
+void begin_transfer(FileHandle* handle, int32_t operation) {
+  if (handle->last_operation == operation) return;
+  fseeko(handle->stream, handle->position, SEEK_SET);
+  handle->last_operation = operation;
+}
+
+// Advances the position when all of `count` went; otherwise the position
+// stays and the next transfer starts from it again. False when short.
+bool end_transfer(FileHandle* handle, std::size_t done, std::size_t count) {
+  if (done == count) {
+    handle->position += static_cast<int64_t>(count);
+    return true;
+  }
+  handle->last_operation = FILE_OPERATION_NONE;
+  return false;
+}
+
+}  // namespace
+
+void set_file_progress_hook(FileProgressHook hook) { file_progress_hook = hook; }
+
+FileHandle* open_file_verbose(const char* name, int32_t access, int32_t mode, const char* path,
+                              int line) {
+  auto* handle = static_cast<FileHandle*>(VREL_QUICK_MALLOC(sizeof(FileHandle)));
+  *handle = FileHandle{};
+  handle->name = copy_text(name ? name : "");
+  handle->access = access;
+  if (!name || !open_stream(handle, name, access, mode)) {
+    VREL_FATAL("Cannot Open file %s (%s:%d)", name ? name : "(null)", path, line);
+    free_handle(handle);
+    return nullptr;
+  }
+  if (mode == FILE_MODE_EXISTING_END) fseeko(handle->stream, 0, SEEK_END);
+  handle->position = ftello(handle->stream);
+  handle->last_operation = FILE_OPERATION_NONE;
+  return handle;
+}
+
+int close_file(FileHandle* handle) {
+  if (!handle) return 0;
+  int ok = 1;
+  if (handle->temporary) {
+    ok = commit_temporary(handle->stream, !handle->write_failed, handle->temporary,
+                          handle->target);
+  } else if (handle->stream) {
+    ok = std::fclose(handle->stream) == 0 || handle->access != FILE_ACCESS_WRITE;
+  }
+  free_handle(handle);
+  return ok;
+}
+
+std::size_t read_file_verbose(FileHandle* handle, void* buffer, std::size_t count,
+                              const char* path, int line) {
+  if (!handle) return 0;
+  if (handle->access != FILE_ACCESS_READ) {
+    VREL_FATAL("Read file on Write Only file %s (%s:%d)", handle->name, path, line);
+    return 0;
+  }
+  begin_transfer(handle, FILE_OPERATION_READ);
+  std::size_t got = read_in_pieces(handle->stream, buffer, count);
+  if (!end_transfer(handle, got, count) && (handle->flags & FILE_FLAG_COMPLETE)) {
+    VREL_FATAL("Read failed on file %s (%s:%d)", handle->name, path, line);
+  }
+  return got;
+}
+
+std::size_t write_file_verbose(FileHandle* handle, const void* data, std::size_t count,
+                               const char* path, int line) {
+  if (!handle) return 0;
+  if (handle->access != FILE_ACCESS_WRITE) {
+    VREL_FATAL("Write file on Read Only File %s (%s:%d)", handle->name, path, line);
+    return 0;
+  }
+  begin_transfer(handle, FILE_OPERATION_WRITE);
+  std::size_t written = count ? std::fwrite(data, 1, count, handle->stream) : 0;
+  // Buffering would hide a full disk until the close; a complete handle must
+  // know now.
+  if ((handle->flags & FILE_FLAG_COMPLETE) && written == count && std::fflush(handle->stream)) {
+    written = 0;
+  }
+  if (!end_transfer(handle, written, count)) {
+    handle->write_failed = 1;
+    if (handle->flags & FILE_FLAG_COMPLETE) {
+      VREL_FATAL("Write failed on file %s (%s:%d)", handle->name, path, line);
+    }
+  }
+  return written;
+}
+
+std::size_t write_string_file_verbose(FileHandle* handle, const char* text, const char* path,
+                                      int line) {
+  return write_file_verbose(handle, text, text ? std::strlen(text) : 0, path, line);
+}
+
+void seek_file(FileHandle* handle, int64_t offset) {
+  if (!handle) return;
+  handle->position = std::max<int64_t>(offset, 0);
+  handle->last_operation = FILE_OPERATION_NONE;
+}
+
+void seek_file_relative(FileHandle* handle, int64_t offset) {
+  if (handle) seek_file(handle, handle->position + offset);
+}
+
+int64_t get_file_position(const FileHandle* handle) { return handle ? handle->position : 0; }
+
+int64_t get_file_size(FileHandle* handle) {
+  if (!handle || !handle->stream) return 0;
+  if (handle->last_operation == FILE_OPERATION_WRITE) std::fflush(handle->stream);
+  struct stat st;
+  if (fstat(fileno(handle->stream), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+void set_file_complete(FileHandle* handle) {
+  if (handle) handle->flags |= FILE_FLAG_COMPLETE;
+}
+
+int load_file_verbose(const char* name, void* buffer, std::size_t count, const char* path,
+                      int line) {
+  std::string found;
+  std::FILE* stream = find_file_path(name, &found) ? std::fopen(found.c_str(), "rb") : nullptr;
+  if (!stream) {
+    VREL_FATAL("Cannot open : Load File %s", name ? name : "(null)");
+    return 0;
+  }
+  (void)path;
+  (void)line;
+  std::size_t got = read_in_pieces(stream, buffer, count);
+  std::fclose(stream);
+  return got == count ? 1 : 0;
+}
+
+void* load_variable_length_file_verbose(const char* name, std::size_t* size, const char* path,
+                                        int line) {
+  if (size) *size = 0;
+  std::string found;
+  std::FILE* stream = find_file_path(name, &found) ? std::fopen(found.c_str(), "rb") : nullptr;
+  if (!stream) {
+    VREL_FATAL("Cannot open : Load Variable Length File %s", name ? name : "(null)");
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  auto length = static_cast<std::size_t>(st.st_size);
+  void* block = mem_malloc(length, path, line);
+  std::size_t got = read_in_pieces(stream, block, length);
+  std::fclose(stream);
+  if (got != length) {
+    mem_free(block, path, line);
+    return nullptr;
+  }
+  if (size) *size = length;
+  return block;
+}
+
+int write_file_atomically(const char* native_path, const void* data, std::size_t count) {
+  if (!native_path || !*native_path) return 0;
+  std::string target = native_path;
+  std::string temporary = temporary_name_for(target);
+  std::FILE* stream = std::fopen(temporary.c_str(), "wb");
+  if (!stream) return 0;
+  bool written = count == 0 || std::fwrite(data, 1, count, stream) == count;
+  return commit_temporary(stream, written, temporary, target);
+}
+
+int save_file_verbose(const char* name, const void* data, std::size_t count, const char* path,
+                      int line) {
+  (void)path;
+  (void)line;
+  std::string target;
+  if (!resolve_path_for_writing(name, &target)) return 0;
+  return write_file_atomically(target.c_str(), data, count);
+}
+
+int file_exists(const char* name) {
+  std::string found;
+  return find_file_path(name, &found);
+}
+
+int64_t get_file_name_size(const char* name) {
+  std::string found;
+  struct stat st;
+  if (!find_file_path(name, &found) || stat(found.c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int delete_file(const char* name) {
+  std::string target;
+  if (!resolve_path_for_writing(name, &target)) return 0;
+  return unlink(target.c_str()) == 0 || errno == ENOENT;
+}
+
+char* get_file_spec(char* buffer, std::size_t size, const char* directory, const char* name) {
+  if (buffer && size) {
+    std::snprintf(buffer, size, "%s%s", directory ? directory : "", name ? name : "");
+  }
+  return buffer;
+}
+
+DirectoryEntry* get_directory_list(const char* directory, const char* pattern) {
+  if (!directory) return nullptr;
+  // "*.*" means every file, as it always has, dot or not.
+  std::string wanted = pattern && *pattern ? pattern : "*";
+  if (wanted == "*.*") wanted = "*";
+
+  std::vector<std::string> names;
+  std::string here;
+  if (directory_under("", directory, &here)) list_matching_files(here, wanted.c_str(), &names);
+  std::string there;
+  if (read_only_path && directory_under(read_only_path, directory, &there)) {
+    std::vector<std::string> more;
+    list_matching_files(there, wanted.c_str(), &more);
+    std::size_t local = names.size();
+    for (const std::string& name : more) {
+      // Names match without regard to case, so a local file hides any spelling of it.
+      auto same = [&](const std::string& seen) {
+        return strcasecmp(seen.c_str(), name.c_str()) == 0;
+      };
+      if (std::none_of(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(local), same)) {
+        names.push_back(name);
+      }
+    }
+  }
+
+  DirectoryEntry* first = nullptr;
+  DirectoryEntry** link = &first;
+  for (const std::string& name : names) {
+    auto* entry = static_cast<DirectoryEntry*>(VREL_MALLOC(sizeof(DirectoryEntry)));
+    entry->name = copy_text(name);
+    entry->flags = 0;
+    entry->next = nullptr;
+    *link = entry;
+    link = &entry->next;
+  }
+  return first;
+}
+
+DirectoryEntry* get_next_file(const DirectoryEntry* entry) { return entry ? entry->next : nullptr; }
+
+const char* get_file_name(const DirectoryEntry* entry) { return entry ? entry->name : nullptr; }
+
+void destroy_directory_list(DirectoryEntry* first) {
+  while (first) {
+    DirectoryEntry* next = first->next;
+    free_text(first->name);
+    VREL_FREE(first);
+    first = next;
+  }
+}
+
+}  // namespace vrel

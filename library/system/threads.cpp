@@ -1,0 +1,372 @@
+#include "library/system/threads.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "library/debug/debug_log.h"
+#include "library/os/application.h"
+#include "library/os/timer.h"
+#include "library/system/clock.h"
+#include "library/system/exit_list.h"
+
+namespace vrel {
+
+ThreadRecord thread[MAX_THREADS];
+int32_t current_thread = -1;
+int32_t number_of_threads = 1;
+int32_t tasking_count = 0;
+std::atomic<int> thread_rescheduled{0};
+std::atomic<int> end_threading{0};
+int32_t has_been_idle = 0;
+int32_t thread_quick_time = 5;
+int32_t last_timer_count = 0;
+
+namespace {
+
+constexpr auto INACTIVE_POLL = std::chrono::milliseconds(100);
+constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
+// Idle runs when every other thread waits: rest the processor a little
+// instead of spinning through the controller at full speed.
+constexpr auto IDLE_REST = std::chrono::microseconds(500);
+constexpr uint32_t MAX_MINIMUM_PASS = 0x7FFFFFFF;
+
+// Released by the thread that gives up the processor; the controller waits on
+// it and then releases the chosen thread's own semaphore. Each semaphore is
+// released once per hand-over, by the one side that may, so the two never
+// run cooperative code at the same time.
+std::binary_semaphore controller_semaphore{0};
+std::thread::native_handle_type controller_handle{};
+uint32_t next_thread_id = 1;
+thread_local uint32_t own_thread_id = 0;
+
+// The caller's record, or null on a thread the system did not start (the
+// window thread, the timer, anything before start-up): there the calls
+// that switch or change the caller do nothing.
+ThreadRecord* own_record() {
+  if (own_thread_id == 0) return nullptr;
+  return &thread[current_thread];
+}
+
+int find_slot(uint32_t id) {
+  if (id == 0) return -1;
+  for (int slot = 0; slot < MAX_THREADS; ++slot) {
+    if (thread[slot].id == id) return slot;
+  }
+  return -1;
+}
+
+uint32_t allocate_thread_id() {
+  uint32_t id;
+  do {
+    id = next_thread_id++;
+  } while (id == 0 || find_slot(id) >= 0);
+  return id;
+}
+
+bool is_runnable(const ThreadRecord& t) {
+  if (last_timer_count < t.wake_time) return false;
+  // The word may be written by the window thread.
+  return t.wait_flag == nullptr ||
+         std::atomic_ref<int32_t>(*t.wait_flag).load(std::memory_order_acquire) != 0;
+}
+
+void reschedule() {
+  if (current_thread >= 0) {
+    ThreadRecord& running = thread[current_thread];
+    int32_t now = fast_clock();
+    uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(last_timer_count);
+    if (elapsed > MAX_CHARGED_STEPS) elapsed = MAX_CHARGED_STEPS;
+    last_timer_count = now;
+    running.ticks_run += elapsed;
+    running.ticks_and_switches += elapsed + 1;
+    // One stride per switch, plus one for each full 512 steps run.
+    running.pass += running.priority * (((elapsed + 1) >> 9) + 1);
+  }
+
+  uint32_t minimum = MAX_MINIMUM_PASS;
+  for (int slot = 0; slot < number_of_threads; ++slot) {
+    ThreadRecord& t = thread[slot];
+    if (t.id == 0) continue;
+    if (t.priority < t.base_priority) {
+      ++t.priority;
+    } else if (t.priority > t.base_priority) {
+      --t.priority;
+    }
+    if (is_runnable(t) && t.pass < minimum) minimum = t.pass;
+  }
+
+  int chosen = -1;
+  for (int slot = 0; slot < number_of_threads; ++slot) {
+    ThreadRecord& t = thread[slot];
+    if (t.id == 0 || !is_runnable(t)) continue;
+    // A flag raised since the first pass lets a thread in below the minimum.
+    if (t.wait_flag && t.pass < minimum) minimum = t.pass;
+    t.pass -= minimum;
+    if (t.pass == 0) chosen = slot;
+  }
+  if (chosen >= 0) current_thread = chosen;
+}
+
+void save_graphics_context(ThreadRecord& t) {
+  t.saved_screen = active_screen;
+  store_2d_visual(&t.saved_2d_state);
+  t.saved_clip_x1 = screen_x_min;
+  t.saved_clip_y1 = screen_y_min;
+  t.saved_clip_x2 = screen_x_max;
+  t.saved_clip_y2 = screen_y_max;
+}
+
+void restore_graphics_context(const ThreadRecord& t) {
+  if (t.saved_screen != active_screen) set_active_screen(t.saved_screen);
+  restore_2d_visual(&t.saved_2d_state);
+  screen_x_min = t.saved_clip_x1;
+  screen_y_min = t.saved_clip_y1;
+  screen_x_max = t.saved_clip_x2;
+  screen_y_max = t.saved_clip_y2;
+}
+
+void do_reschedule() {
+  int outgoing = current_thread;
+  if (outgoing >= 0 && thread[outgoing].id != 0 && !thread[outgoing].non_graphics) {
+    save_graphics_context(thread[outgoing]);
+  }
+  reschedule();
+  const ThreadRecord& incoming = thread[current_thread];
+  if (incoming.id != 0 && !incoming.non_graphics) restore_graphics_context(incoming);
+}
+
+void thread_controller() {
+  while (!end_threading.load(std::memory_order_acquire)) {
+    controller_semaphore.acquire();
+    if (thread[current_thread].id == 0) thread[current_thread].semaphore.reset();
+    do_reschedule();
+    // Only a table without the Idle thread can leave no thread runnable; an
+    // ended thread cannot go on, so wait for one to become runnable.
+    while (thread[current_thread].id == 0 && !end_threading.load(std::memory_order_acquire)) {
+      std::this_thread::sleep_for(NOTHING_RUNNABLE_POLL);
+      do_reschedule();
+    }
+    thread_rescheduled.store(0, std::memory_order_release);
+    // While the application is in the background no cooperative thread runs
+    // (and the timer counts no ticks).
+    while (application_active.load(std::memory_order_acquire) == 0 &&
+           !end_threading.load(std::memory_order_acquire)) {
+      std::this_thread::sleep_for(INACTIVE_POLL);
+    }
+    // After a fatal report no other thread may run while it is shown.
+    if (end_threading.load(std::memory_order_acquire)) break;
+    thread[current_thread].semaphore->release();
+  }
+}
+
+// Gives the processor to the controller; the caller's slot stays as it is.
+void hand_over() {
+  thread_rescheduled.store(1, std::memory_order_release);
+  controller_semaphore.release();
+}
+
+void recount_threads() {
+  int highest = -1;
+  for (int slot = 0; slot < MAX_THREADS; ++slot) {
+    if (thread[slot].id != 0) highest = slot;
+  }
+  number_of_threads = highest + 1;
+}
+
+// The running thread's end: its slot is free once the controller has it.
+void end_current_thread() {
+  thread[current_thread].id = 0;
+  recount_threads();
+  hand_over();
+}
+
+[[noreturn]] void park_forever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+}
+
+// Waits for its first turn before it reads the table, which its creator may
+// still be changing.
+void start_thread(int slot, uint32_t id, ThreadFunction function) {
+  thread[slot].semaphore->acquire();
+  own_thread_id = id;
+  if (find_slot(id) < 0) VREL_FATAL("Thread Has No Slot Of Its Own");
+  function();
+  end_current_thread();
+}
+
+void idle_thread() {
+  set_priority(IDLE_THREAD_PRIORITY);
+  set_thread_non_graphics();
+  for (;;) {
+    has_been_idle = 1;
+    std::fflush(nullptr);
+    if (!timer_is_virtual()) std::this_thread::sleep_for(IDLE_REST);
+    yield();
+  }
+}
+
+void clear_slot(ThreadRecord& t) {
+  t.id = 0;
+  t.handle = {};
+  t.ticks_run = 0;
+  t.ticks_and_switches = 0;
+  t.wait_flag = nullptr;
+  t.wake_time = 0;
+  t.non_graphics = 0;
+  t.saved_screen = nullptr;
+  t.saved_clip_x1 = t.saved_clip_y1 = t.saved_clip_x2 = t.saved_clip_y2 = 0;
+}
+
+void set_name(ThreadRecord& t, const char* name) {
+  std::memset(t.name, 0, sizeof t.name);
+  if (name) std::strncpy(t.name, name, THREAD_NAME_SIZE - 1);
+}
+
+}  // namespace
+
+void create_system_thread() {
+  if (thread[0].id != 0) {
+    VREL_FATAL("Cannot Create System Thread");
+    return;
+  }
+  ThreadRecord& system = thread[0];
+  clear_slot(system);
+  system.id = allocate_thread_id();
+  system.handle = pthread_self();
+  system.priority = system.base_priority = DEFAULT_THREAD_PRIORITY;
+  system.pass = 0;
+  store_2d_visual(&system.saved_2d_state);
+  set_name(system, "System");
+  system.semaphore.emplace(0);
+  own_thread_id = system.id;
+  current_thread = 0;
+  if (number_of_threads < 1) number_of_threads = 1;
+
+  std::thread controller(thread_controller);
+  controller_handle = controller.native_handle();
+  controller.detach();
+
+  create_thread("Idle", idle_thread);
+  yield();
+}
+
+uint32_t create_thread(const char* name, ThreadFunction function, uint32_t, uint32_t) {
+  int slot = 0;
+  while (slot < MAX_THREADS && thread[slot].id != 0) ++slot;
+  if (slot == MAX_THREADS) {
+    VREL_FATAL("Out of Threads");
+    return 0;
+  }
+  ThreadRecord& t = thread[slot];
+  clear_slot(t);
+  t.id = allocate_thread_id();
+  t.priority = t.base_priority = t.pass = DEFAULT_THREAD_PRIORITY;
+  store_2d_visual(&t.saved_2d_state);
+  set_name(t, name);
+  t.semaphore.emplace(0);
+  if (number_of_threads < slot + 1) number_of_threads = slot + 1;
+
+  // Threads are detached: the program may end while they wait, and nothing
+  // joins them.
+  std::thread os_thread;
+  try {
+    os_thread = std::thread(start_thread, slot, t.id, function);
+  } catch (const std::system_error&) {
+    // The system has no thread to give: as good as a full table.
+    t.id = 0;
+    t.semaphore.reset();
+    recount_threads();
+    VREL_FATAL("Out of Threads");
+    return 0;
+  }
+  t.handle = os_thread.native_handle();
+  os_thread.detach();
+  return t.id;
+}
+
+void end_system_thread() {
+  if (own_record()) end_current_thread();
+  park_forever();
+}
+
+void yield() {
+  ThreadRecord* self = own_record();
+  if (!self || tasking_count != 0) return;
+  // Once a fatal report has stopped switching, the thread finishing the exit
+  // must not wait for a turn that will never come.
+  if (end_threading.load(std::memory_order_acquire) &&
+      already_exiting.load(std::memory_order_acquire)) {
+    return;
+  }
+  hand_over();
+  self->semaphore->acquire();
+}
+
+int quick_yield() {
+  if (!own_record()) return 0;
+  int32_t since = static_cast<int32_t>(static_cast<uint32_t>(fast_clock()) -
+                                       static_cast<uint32_t>(last_timer_count));
+  if (since <= thread_quick_time) return 0;
+  yield();
+  return 1;
+}
+
+void sleep(int32_t steps) {
+  ThreadRecord* self = own_record();
+  if (!self) return;
+  self->wake_time =
+      static_cast<int32_t>(static_cast<uint32_t>(fast_clock()) + static_cast<uint32_t>(steps));
+  yield();
+}
+
+void sleep_on(int32_t* flag) {
+  ThreadRecord* self = own_record();
+  if (!self) return;
+  self->wait_flag = flag;
+  yield();
+}
+
+void one_shot_sleep_on(int32_t* flag) {
+  ThreadRecord* self = own_record();
+  if (!self) return;
+  int32_t* previous = self->wait_flag;
+  self->wait_flag = flag;
+  yield();
+  self->wait_flag = previous;
+}
+
+void sleep_on_idle() { one_shot_sleep_on(&has_been_idle); }
+
+void forbid() { ++tasking_count; }
+
+void permit() { --tasking_count; }
+
+void set_priority(uint32_t priority) {
+  if (ThreadRecord* self = own_record()) self->priority = self->base_priority = priority;
+}
+
+void set_low_priority() {
+  if (ThreadRecord* self = own_record()) self->priority = LOW_THREAD_PRIORITY;
+}
+
+void set_thread_higher_priority(uint32_t id) {
+  int slot = find_slot(id);
+  if (slot >= 0) thread[slot].priority = HIGHER_THREAD_PRIORITY;
+}
+
+void set_thread_high_priority(uint32_t id) {
+  int slot = find_slot(id);
+  if (slot >= 0) thread[slot].priority = HIGH_THREAD_PRIORITY;
+}
+
+void set_thread_non_graphics() {
+  if (ThreadRecord* self = own_record()) self->non_graphics = 1;
+}
+
+void kill_thread(uint32_t) { VREL_FATAL("Threads Cannot Be Killed"); }
+
+uint32_t get_current_thread_id() { return own_thread_id; }
+
+}  // namespace vrel

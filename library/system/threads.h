@@ -1,0 +1,96 @@
+// Cooperative threads: one runs at a time, chosen by stride scheduling when
+// the running one yields. Data shared only between cooperative threads needs
+// no locks; forbid/permit make a longer stretch atomic.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <semaphore>
+#include <thread>
+
+#include "library/2dvisual/visual_2d_state.h"
+#include "library/graphics/screen.h"
+
+namespace vrel {
+
+constexpr int MAX_THREADS = 24;
+constexpr int THREAD_NAME_SIZE = 16;  // 15 characters and a terminator
+constexpr uint32_t DEFAULT_THREAD_PRIORITY = 100;
+constexpr uint32_t IDLE_THREAD_PRIORITY = 1000000;
+constexpr uint32_t LOW_THREAD_PRIORITY = 10000;
+constexpr uint32_t HIGHER_THREAD_PRIORITY = 10;
+constexpr uint32_t HIGH_THREAD_PRIORITY = 1;
+// Longest run charged to a thread at one switch, in clock steps.
+constexpr uint32_t MAX_CHARGED_STEPS = 0x1234;
+
+using ThreadFunction = void (*)();
+
+struct ThreadRecord {
+  uint32_t id;               // 0 marks a free slot
+  std::thread::native_handle_type handle;  // the OS thread, detached
+  uint32_t priority;         // stride charged per switch; smaller runs more often
+  uint32_t base_priority;    // the stride the priority drifts back to
+  uint32_t pass;             // the runnable thread whose pass reaches 0 runs next
+  uint32_t ticks_run;        // clock steps charged in total
+  uint32_t ticks_and_switches;
+  int32_t* wait_flag;        // while set, runnable only when the word is non-zero
+  int32_t wake_time;         // fast_clock value before which it is not runnable
+  uint32_t non_graphics;     // 1: switches leave the graphics context alone
+  Screen* saved_screen;
+  Visual2DState saved_2d_state;
+  int32_t saved_clip_x1, saved_clip_y1, saved_clip_x2, saved_clip_y2;
+  char name[THREAD_NAME_SIZE];
+  std::optional<std::binary_semaphore> semaphore;
+};
+
+extern ThreadRecord thread[MAX_THREADS];
+extern int32_t current_thread;     // slot of the running thread, -1 before start-up
+extern int32_t number_of_threads;  // one more than the highest used slot
+extern int32_t tasking_count;      // forbid nesting depth
+extern std::atomic<int> thread_rescheduled;  // 1 while a switch is asked for
+// Set by a fatal report: the controller releases no thread after it.
+extern std::atomic<int> end_threading;
+// Set each time the Idle thread runs; waiters clear it first.
+extern int32_t has_been_idle;
+extern int32_t thread_quick_time;  // clock steps between quick_yield switches
+extern int32_t last_timer_count;   // fast_clock at the last reschedule
+
+// Makes the caller slot 0 "System", starts the controller and "Idle".
+void create_system_thread();
+// Starts `function` in a free slot; returns the thread's id (0 if out of
+// slots and the fatal report returned). Stack size and reserved are ignored.
+uint32_t create_thread(const char* name, ThreadFunction function,
+                       uint32_t stack_size = 0, uint32_t reserved = 0);
+// Ends the calling cooperative thread for good; does not return.
+[[noreturn]] void end_system_thread();
+
+// Returns when the thread is chosen again. Returns at once inside forbid, on
+// a thread the system did not start (where sleep, sleep_on and the priority
+// calls do nothing too), and on the thread finishing a fatal exit.
+void yield();
+// Yields only when more than thread_quick_time steps have passed since the
+// last reschedule; 1 if it yielded.
+int quick_yield();
+void sleep(int32_t steps);
+// The flag stays in force for every later yield until the next sleep_on;
+// null ends the waiting. A word set from another OS thread must be written
+// atomically (std::atomic_ref).
+void sleep_on(int32_t* flag);
+void one_shot_sleep_on(int32_t* flag);
+void sleep_on_idle();
+
+void forbid();
+void permit();
+
+void set_priority(uint32_t priority);
+void set_low_priority();
+void set_thread_higher_priority(uint32_t id);
+void set_thread_high_priority(uint32_t id);
+void set_thread_non_graphics();
+// Threads cannot be killed: always a fatal report.
+void kill_thread(uint32_t id);
+
+// Id of the calling thread (0 for a thread the system did not start).
+uint32_t get_current_thread_id();
+
+}  // namespace vrel

@@ -1,0 +1,59 @@
+// The sample data builder: every file of the data tree is drawn here, in the
+// formats the game reads. Nothing comes from outside; the same bytes come out
+// on every run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrel::data_builder {
+
+// Writes the whole tree under `directory` (created when missing). Returns
+// the number of files written, or -1 with a message on standard error.
+int build_data_tree(const std::string& directory);
+
+// One file of the tree: its data name and its bytes.
+struct DataFile {
+  std::string name;  // as the game names it, '\' between directories
+  std::vector<uint8_t> bytes;
+};
+std::vector<DataFile> make_data_files();
+
+// The menu palette (768 bytes): 0 to 245 as the pictures use them, the
+// toolkit's own colours and the pointer colours above, for viewers.
+void make_menu_palette(uint8_t* rgb);
+
+// Menu palette entries the drawings use.
+constexpr uint8_t MENU_BLACK = 16;   // the grey ramp runs 16 (black) to 47 (white)
+constexpr uint8_t MENU_WHITE = 47;
+constexpr uint8_t MENU_RED = 4;      // 3 to 15: plain colours for small marks
+constexpr uint8_t MENU_GREEN = 6;
+constexpr uint8_t MENU_YELLOW = 9;
+constexpr uint8_t MENU_SHEET_GRID = 1;
+constexpr uint8_t MENU_SHEET_INK = 2;
+constexpr int MENU_RAMP_FIRST = 48;  // 12 ramps of 16 shades, dark to light
+constexpr int MENU_RAMP_SHADES = 16;
+enum MenuRamp : int {
+  RAMP_RED, RAMP_ORANGE, RAMP_YELLOW, RAMP_OLIVE, RAMP_GREEN, RAMP_TEAL,
+  RAMP_CYAN, RAMP_SKY, RAMP_BLUE, RAMP_PURPLE, RAMP_SAND, RAMP_BROWN,
+};
+constexpr uint8_t menu_ramp_colour(MenuRamp ramp, int shade) {
+  return static_cast<uint8_t>(MENU_RAMP_FIRST + ramp * MENU_RAMP_SHADES + shade);
+}
+
+// The glyph sheet of the menu font: 640 by 480, ink in colour 2 on 0, the
+// cell grid in colour 1. Returns 0 when the glyph art is malformed.
+bool draw_menu_glyph_sheet(std::vector<uint8_t>& sheet);
+
+// The size of the full-screen pictures the game loads whole.
+constexpr int32_t PICTURE_WIDTH = 640;
+constexpr int32_t PICTURE_HEIGHT = 480;
+
+// The pointer picture: 640 by 480, each shape in its place, 0 transparent.
+void draw_pointer_picture(std::vector<uint8_t>& picture);
+
+// The toolkit's 16 by 16 sprites, as stored: each colour less 4.
+enum UiSprite : int { UI_CLOSE_ON, UI_CLOSE_OFF, UI_RESIZE, UI_RESIZING };
+std::vector<uint8_t> make_ui_sprite_file(UiSprite sprite);
+
+}  // namespace vrel::data_builder

@@ -1,0 +1,64 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "library/graphics/picture.h"
+#include "library/system/files.h"
+#include "tools/data_builder/data_builder.h"
+
+namespace vrel::data_builder {
+
+namespace {
+
+std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette) {
+  return encode_picture({pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT, PICTURE_WIDTH, palette,
+                         PICTURE_BYTERUN1, 0});
+}
+
+std::string native_name(const std::string& name) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace
+
+std::vector<DataFile> make_data_files() {
+  uint8_t palette[PICTURE_PALETTE_BYTES];
+  make_menu_palette(palette);
+  std::vector<DataFile> files;
+  // The marker of the read-only data path; its contents are never read.
+  files.push_back({"vrel.rop", {}});
+
+  std::vector<uint8_t> pixels;
+  if (!draw_menu_glyph_sheet(pixels)) return {};
+  files.push_back({"fonts\\11x15.lbm", picture_file(pixels, palette)});
+  draw_pointer_picture(pixels);
+  files.push_back({"uidata\\mouse.lbm", picture_file(pixels, palette)});
+
+  files.push_back({"uidata\\closeon.bm", make_ui_sprite_file(UI_CLOSE_ON)});
+  files.push_back({"uidata\\closeoff.bm", make_ui_sprite_file(UI_CLOSE_OFF)});
+  files.push_back({"uidata\\resize.bm", make_ui_sprite_file(UI_RESIZE)});
+  files.push_back({"uidata\\resizing.bm", make_ui_sprite_file(UI_RESIZING)});
+  return files;
+}
+
+int build_data_tree(const std::string& directory) {
+  const std::vector<DataFile> files = make_data_files();
+  if (files.empty()) {
+    std::fprintf(stderr, "vrel-data: the built-in glyph art is malformed\n");
+    return -1;
+  }
+  for (const DataFile& file : files) {
+    const std::filesystem::path path = std::filesystem::path(directory) / native_name(file.name);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error || !write_file_atomically(path.c_str(), file.bytes.data(), file.bytes.size())) {
+      std::fprintf(stderr, "vrel-data: cannot write %s\n", path.c_str());
+      return -1;
+    }
+  }
+  return static_cast<int>(files.size());
+}
+
+}  // namespace vrel::data_builder
