@@ -53,6 +53,9 @@ AudioBuffer* duplicate_audio_buffer(AudioBuffer* source);
 bool release_audio_buffer(AudioBuffer* buffer);
 bool audio_buffer_live(const AudioBuffer* buffer);
 int32_t live_audio_buffers();
+// Releases refused so far because the buffer was not live: a caller that
+// releases twice shows here.
+int32_t refused_audio_releases();
 
 // Play from the current position, to the end or round and round. A buffer
 // that plays to its end stops and rewinds to 0; a stopped one keeps its place.

@@ -55,6 +55,7 @@ struct Mixer {
   SDL_AudioDeviceID device = 0;  // window thread only
   std::unordered_set<const AudioBuffer*> live;
   std::vector<AudioBuffer*> playing;
+  int32_t refused_releases = 0;
   int32_t accumulator[MIX_CHUNK * 2];
 };
 // Never destroyed: the device thread may still mix while the process ends.
@@ -123,7 +124,7 @@ inline int32_t sample_at(const uint8_t* frame, int channel) {
 
 template <int Channels, int Bits>
 inline void mix_frame(const uint8_t* a, const uint8_t* b, uint64_t phase, int32_t gain_left,
-                      int32_t gain_right, int32_t* out) {
+                      int32_t gain_right, int32_t* __restrict out) {
   const int32_t fraction =
       static_cast<int32_t>(phase >> (FRACTION_BITS - INTERPOLATION_BITS)) & ((1 << INTERPOLATION_BITS) - 1);
   const int32_t l0 = sample_at<Bits>(a, 0), l1 = sample_at<Bits>(b, 0);
@@ -140,9 +141,9 @@ inline void mix_frame(const uint8_t* a, const uint8_t* b, uint64_t phase, int32_
 // Adds `frames` output frames of one buffer into `out`; false once a buffer
 // that does not loop has played out (it is then rewound).
 template <int Channels, int Bits>
-bool mix_buffer(AudioBuffer* buffer, int32_t* out, int32_t frames) {
+bool mix_buffer(AudioBuffer* buffer, int32_t* __restrict out, int32_t frames) {
   constexpr int frame_bytes = Channels * Bits / 8;
-  const uint8_t* samples = buffer->data->samples;
+  const uint8_t* __restrict samples = buffer->data->samples;
   const uint64_t end = static_cast<uint64_t>(buffer->frames) << FRACTION_BITS;
   const uint64_t last = end - (uint64_t{1} << FRACTION_BITS);
   const uint64_t step = buffer->step;
@@ -359,7 +360,10 @@ AudioBuffer* duplicate_audio_buffer(AudioBuffer* source) {
 
 bool release_audio_buffer(AudioBuffer* buffer) {
   Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) return false;
+  if (!live_buffer(buffer)) {
+    if (buffer) ++mixer.refused_releases;
+    return false;
+  }
   free_buffer(buffer);
   return true;
 }
@@ -367,6 +371,11 @@ bool release_audio_buffer(AudioBuffer* buffer) {
 bool audio_buffer_live(const AudioBuffer* buffer) {
   Guard guard(mixer.lock);
   return buffer && mixer.live.count(buffer);
+}
+
+int32_t refused_audio_releases() {
+  Guard guard(mixer.lock);
+  return mixer.refused_releases;
 }
 
 int32_t live_audio_buffers() {
