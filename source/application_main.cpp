@@ -2,24 +2,174 @@
 
 #include <cstdio>
 
+#include "library/3dvisual/visual_3d_hooks.h"
+#include "library/animplay/animation_player.h"
+#include "library/config/preferences.h"
 #include "library/os/window.h"
+#include "library/system/exit_list.h"
+#include "library/system/input.h"
+#include "library/system/install_lib.h"
+#include "library/system/mouse.h"
+#include "library/system/threads.h"
+#include "library/ui/ui_object.h"
+#include "library/ui/ui_repaint.h"
+#include "source/drone/drone.h"
+#include "source/intro.h"
+#include "source/menus/front_end.h"
+#include "source/menus/missions.h"
+#include "source/sound/music.h"
+#include "source/sound/sound_effects.h"
+#include "source/startup_options.h"
 
 namespace vrel {
 
 const char application_name[] = "Vrel Class";
 const char application_title[] = "Vrel for Win95";
 
-// Stand-in until the real start-up order lands: the banner alone.
-int application_main(int, char**) {
+const uint8_t new_ui_palette[7 * 3] = {
+    97, 33, 33, 112, 48, 48, 114, 59, 59, 140, 59, 59, 191, 79, 79, 255, 255, 255, 114, 59, 59,
+};
+
+namespace {
+
+constexpr int32_t BUILD_LINE_SIZE = 64;
+// Every tenth run says how many there were.
+constexpr int32_t RUN_REPORT_INTERVAL = 10;
+
+int exit_key(KeyCode key, KeyBinding*) { vrel_exit(key); }
+
+void print_banner() {
   print_user_message(nullptr);
   print_user_message("Vrel '96");
   print_user_message(nullptr);
-  char built[64];
+  char built[BUILD_LINE_SIZE];
   std::snprintf(built, sizeof built, "%s %s", __TIME__, __DATE__);
   print_user_message(built);
   print_user_message(nullptr);
   print_user_message("Loading ...");
-  return 0;
+}
+
+void set_options_buttons_displayable(int32_t displayable) {
+  for (int i = 0; i < MAX_OPTIONS_BUTTONS && options_buttons[i]; ++i) {
+    set_object_displayable(options_buttons[i], displayable);
+  }
+}
+
+int32_t start_up_map() {
+  int32_t map = DEFAULT_MAP;
+  get_preferences_int("Set Map", &map);
+  // The map number picks the theatre's data: only real theatres load.
+  if (map < FIRST_MAP || map > LAST_MAP) map = DEFAULT_MAP;
+  return map;
+}
+
+void show_first_screen() {
+  if (get_quick_start_game_runs() != 0 || check_key(KEY_LEFT_SHIFT)) {
+    trace_startup_step("push_screen(main_screen)");
+    push_screen(main_screen);
+    trace_startup_step("update_quick_start_game_runs");
+    update_quick_start_game_runs();
+    set_options_buttons_displayable(1);
+  } else {
+    // The very first run starts on the preferences screen.
+    trace_startup_step("push_screen_dark(main_screen)");
+    push_screen_dark(main_screen);
+    trace_startup_step("push_screen(preferences_screen)");
+    push_screen(preferences_screen);
+    set_options_buttons_displayable(0);
+  }
+}
+
+}  // namespace
+
+void start_up_application(int argc, char** argv) {
+  mouse_dont_change_palette = 1;
+  print_banner();
+  animation_playing_routine_flag_for_signalling_whether_to_free_the_buffer_memory_after_playing_or_failing_to_play_an_animation_file = 1;
+
+  print_user_message("   System");
+  trace_startup_step("install_lib32");
+  install_lib32("vrel.rop");
+
+  trace_startup_step("register exit keys");
+  register_key(EXIT_KEY_ALT_X, exit_key);
+  register_key(EXIT_KEY_CTRL_ALT_DELETE, exit_key);
+
+  // The real command line overrides the environment, and the preferences
+  // override both.
+  trace_startup_step("process_environment_variable");
+  process_environment_variable("VUDUZA");
+  trace_startup_step("process_command_line");
+  process_command_line(argc, argv);
+  trace_startup_step("process_preferences");
+  process_preferences();
+
+  print_user_message("   Sound");
+  trace_startup_step("initialise_sound");
+  initialise_sound();
+
+  print_user_message("   Missions");
+  trace_startup_step("initialise_missions");
+  initialise_missions();
+
+  trace_startup_step("set_ui_palette");
+  set_ui_palette(new_ui_palette);
+
+  print_user_message("   Map Data");
+  mouse_dont_change_palette = 1;
+  trace_startup_step("set_map");
+  set_map(start_up_map());
+
+  const int32_t runs = get_quick_start_game_runs();
+  if (runs > 0 && runs % RUN_REPORT_INTERVAL == 0) {
+    std::printf("%d\n\n", runs);
+    std::fflush(stdout);
+  }
+
+  trace_startup_step("initialise_top_ten");
+  initialise_top_ten();
+  trace_startup_step("intro_sequence");
+  intro_sequence();
+  mouse_dont_change_palette = 1;
+
+  trace_startup_step("setup_menus");
+  setup_menus();
+
+  trace_startup_step("shoe_horn_user_object_routine_into_3d_visual");
+  shoe_horn_user_object_routine_into_3d_visual(articulate_because_visible);
+  trace_startup_step("initialise_manipulation_data");
+  initialise_manipulation_data();
+  trace_startup_step("initialise_drone_headers");
+  initialise_drone_headers();
+
+  trace_startup_step("set_display_screen_active");
+  set_display_screen_active();
+
+  show_first_screen();
+
+  trace_startup_step("start_music");
+  start_music();
+
+  mouse_dont_change_palette = 0;
+  trace_startup_step("reset_mouse_area");
+  reset_mouse_area();
+  trace_startup_step("mouse_on");
+  mouse_on();
+}
+
+int application_main(int argc, char** argv) {
+  start_up_application(argc, argv);
+  // From here on the toolkit's threads drive the program.
+  end_system_thread();
+}
+
+void vrel_exit(int32_t exit_code) {
+  terminate_music();
+  do_registered_exits();
+  if (exit_code < 0 || exit_code > 255) {
+    std::fprintf(stderr, "vrel: exit code %d\n", exit_code);
+  }
+  end_process(exit_code);
 }
 
 }  // namespace vrel

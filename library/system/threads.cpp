@@ -29,7 +29,7 @@ constexpr auto INACTIVE_POLL = std::chrono::milliseconds(100);
 constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
 // Idle runs when every other thread waits: rest the processor a little
 // instead of spinning through the controller at full speed.
-constexpr auto IDLE_REST = std::chrono::microseconds(500);
+constexpr auto IDLE_REST = std::chrono::milliseconds(2);
 constexpr uint32_t MAX_MINIMUM_PASS = 0x7FFFFFFF;
 
 // Released by the thread that gives up the processor; the controller waits on

@@ -77,7 +77,7 @@ TEST(SoundWithoutDevice, EveryOperationReportsSilence) {
   auto* stale = reinterpret_cast<SoundBuffer*>(&not_a_buffer);
   EXPECT_EQ(duplicate_sound_buffer(stale), nullptr);
   EXPECT_EQ(sample_status(stale), SAMPLE_STOPPED);
-  EXPECT_EQ(sample_volume(stale), 0);
+  EXPECT_EQ(sample_volume(stale), -10000);  // the bare attenuation of silence
   EXPECT_EQ(sample_position(stale), 0);
   EXPECT_EQ(lock_sound_buffer(stale, 0, 1), nullptr);
   play_sample(stale, 1);

@@ -1,0 +1,17 @@
+// The forces' start-up services and their hook into the 3D frame.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+struct Object3dInstance;
+
+// Once at start-up: the soldier movement files, the drone header table.
+void initialise_manipulation_data();
+void initialise_drone_headers();
+
+// The 3D engine's per-object hook: poses the body parts of a soldier drawn
+// at level of detail 0 or 1 whose pose changed; nothing for anything else.
+void articulate_because_visible(Object3dInstance* instance, int32_t level_of_detail);
+
+}  // namespace vrel

@@ -1,0 +1,35 @@
+#include "source/menus/front_end.h"
+
+namespace vrel {
+
+int32_t mission_planner_enabled = 0;
+int32_t animations_enabled = 1;
+int32_t collective_control = 0;
+int32_t cyclic_control = 0;
+int32_t tailrotor_control = 0;
+int32_t sound_speech_enabled = 0;
+int32_t sound_music_enabled = 0;
+int32_t sound_effects_enabled = 0;
+int32_t sound_effects_minimal = 0;
+
+UiObject* main_screen = nullptr;
+UiObject* preferences_screen = nullptr;
+UiObject* top_ten_screen = nullptr;
+UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
+
+int32_t game_detail_slider = 0;
+
+// The screens, pilot logs and debrief tables come with the front end.
+void setup_menus() {}
+
+// The detail settings of the 3D view come with the game loop's visual
+// configuration; the slider value is kept already.
+void set_generic_game_detail(int32_t level) {
+  if (level < 0 || level > MAX_GAME_DETAIL_LEVEL) return;
+  game_detail_slider = level * 10;
+}
+
+// The table and its screen come with the front end.
+void initialise_top_ten() {}
+
+}  // namespace vrel

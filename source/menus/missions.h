@@ -1,0 +1,26 @@
+// The mission list and the current theatre.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+enum MapId : int32_t {
+  MAP_NONE = 0,
+  MAP_VURAV = 1,
+  MAP_KOREA = 2,
+  MAP_AFGHAN = 3,
+  MAP_SARATOV = 4,  // the training area
+};
+constexpr int32_t FIRST_MAP = MAP_VURAV;
+constexpr int32_t LAST_MAP = MAP_SARATOV;
+constexpr int32_t DEFAULT_MAP = MAP_AFGHAN;
+
+// Builds the mission list; once at start-up, after sound.
+void initialise_missions();
+
+// Makes the theatre current and stores it as the preference "Set Map";
+// nothing happens when it is current already.
+void set_map(int32_t map);
+int32_t get_map();
+
+}  // namespace vrel
