@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "library/graphics/display.h"
 #include "library/os/application.h"
 #include "library/os/command_line.h"
 #include "library/os/sdl_event_hooks.h"
@@ -99,6 +100,14 @@ void display_to_window(int32_t x, int32_t y, int* window_x, int* window_y) {
   *window_x = x;
   *window_y = y;
   if (main_renderer) {
+    // The renderer's logical size can differ from the display mode's (the
+    // 320 by 200 mode is shown at 4:3), so go through it first.
+    int logical_w = 0, logical_h = 0;
+    SDL_RenderGetLogicalSize(main_renderer, &logical_w, &logical_h);
+    if (logical_w > 0 && logical_h > 0 && video_screen_width > 0 && video_screen_height > 0) {
+      x = static_cast<int32_t>(static_cast<int64_t>(x) * logical_w / video_screen_width);
+      y = static_cast<int32_t>(static_cast<int64_t>(y) * logical_h / video_screen_height);
+    }
     SDL_RenderLogicalToWindow(main_renderer, static_cast<float>(x), static_cast<float>(y), window_x,
                               window_y);
   }

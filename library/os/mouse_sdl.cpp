@@ -1,0 +1,110 @@
+// Mouse events of the SDL window become the mouse messages of the window
+// thread. Once the display has given the renderer a logical size, SDL
+// reports mouse positions in that logical area (the scaling and the bars
+// beside the picture already taken out); what is left is the logical area's
+// own stretch, as 320 by 200 is shown 4:3.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "library/graphics/display.h"
+#include "library/os/mouse_device.h"
+#include "library/os/sdl_event_hooks.h"
+#include "library/system/mouse.h"
+
+namespace vrel {
+
+namespace {
+
+std::atomic<int32_t> cursor_x{160}, cursor_y{120};
+std::atomic<bool> hook_installed{false};
+// Window thread only: left (1) and right (2) as the messages carry them.
+uintptr_t buttons_down = 0;
+
+uintptr_t buttons_of_state(uint32_t state) {
+  return ((state & SDL_BUTTON_LMASK) ? MOUSE_BUTTON_LEFT : 0) |
+         ((state & SDL_BUTTON_RMASK) ? MOUSE_BUTTON_RIGHT : 0);
+}
+
+uintptr_t button_bit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return MOUSE_BUTTON_LEFT;
+    case SDL_BUTTON_RIGHT: return MOUSE_BUTTON_RIGHT;
+    default: return 0;  // the messages know left and right only
+  }
+}
+
+bool from_main_window(uint32_t window_id) {
+  return !main_window || window_id == SDL_GetWindowID(main_window);
+}
+
+// Records the event's position and gives it as a message's lparam.
+intptr_t take_position(int32_t logical_x, int32_t logical_y) {
+  int logical_width = 0, logical_height = 0;
+  if (main_renderer) SDL_RenderGetLogicalSize(main_renderer, &logical_width, &logical_height);
+  int32_t x = 0, y = 0;
+  map_logical_to_display(logical_x, logical_y, logical_width, logical_height,
+                         video_screen_width, video_screen_height, &x, &y);
+  set_relative_cursor_pos(x, y);
+  return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 |
+                               (static_cast<uint32_t>(x) & 0xFFFF));
+}
+
+void mouse_event_hook(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION: {
+      if (!from_main_window(event.motion.windowID)) return;
+      buttons_down = buttons_of_state(event.motion.state);
+      const intptr_t lparam = take_position(event.motion.x, event.motion.y);
+      windows_mouse_move(buttons_down, lparam);
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (!from_main_window(event.button.windowID)) return;
+      const uintptr_t bit = button_bit(event.button.button);
+      if (!bit) return;
+      buttons_down = event.type == SDL_MOUSEBUTTONDOWN ? buttons_down | bit : buttons_down & ~bit;
+      const intptr_t lparam = take_position(event.button.x, event.button.y);
+      windows_mouse_click(buttons_down, lparam);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void get_relative_cursor_pos(int32_t* x, int32_t* y) {
+  *x = cursor_x.load(std::memory_order_relaxed);
+  *y = cursor_y.load(std::memory_order_relaxed);
+}
+
+void set_relative_cursor_pos(int32_t x, int32_t y) {
+  cursor_x.store(x, std::memory_order_relaxed);
+  cursor_y.store(y, std::memory_order_relaxed);
+}
+
+void install_mouse_device() {
+  if (!hook_installed.exchange(true)) add_sdl_event_hook(mouse_event_hook);
+}
+
+void remove_mouse_device() {
+  if (hook_installed.exchange(false)) remove_sdl_event_hook(mouse_event_hook);
+}
+
+void map_logical_to_display(int32_t logical_x, int32_t logical_y, int32_t logical_width,
+                            int32_t logical_height, int32_t display_width,
+                            int32_t display_height, int32_t* x, int32_t* y) {
+  int64_t dx = logical_x, dy = logical_y;
+  if (logical_width > 0 && logical_height > 0) {
+    dx = dx * display_width / logical_width;
+    dy = dy * display_height / logical_height;
+  }
+  *x = static_cast<int32_t>(std::clamp<int64_t>(dx, 0, std::max(display_width - 1, 0)));
+  *y = static_cast<int32_t>(std::clamp<int64_t>(dy, 0, std::max(display_height - 1, 0)));
+}
+
+}  // namespace vrel
