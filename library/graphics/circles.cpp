@@ -124,19 +124,25 @@ void jump_generator(i64 r, i64 target, i64* xo, i64* yo, i64* d) {
 struct StepPlan {
   OffsetWindow rows, cols;
   bool spans;  // disc rows rather than outline points
+  // Where y' first comes down to the far row and (outlines) the far column.
+  i64 rows_reached, cols_reached;
+
+  StepPlan(const CircleFrame& f, bool disc)
+      : rows(offset_window(f.cy, f.y_min, f.y_max)),
+        cols(offset_window(f.cx, f.x_min, f.x_max)),
+        spans(disc),
+        rows_reached(column_where_y_reaches(f.r, rows.far)),
+        cols_reached(disc ? 0 : column_where_y_reaches(f.r, cols.far)) {}
 
   // The next column at which a step can draw, at or after x'; -1 when no
   // step can.
-  i64 next_column(i64 r, i64 xo, i64 yo) const {
+  i64 next_column(i64 xo, i64 yo) const {
     constexpr i64 none = INT64_MAX;
+    if (xo > rows.far || (!spans && xo > cols.far)) return -1;
     i64 a = none, b = none;
-    if (yo >= rows.near && xo <= rows.far && (spans || xo <= cols.far)) {
-      a = std::max({xo, cols.near,
-                    yo > rows.far ? column_where_y_reaches(r, rows.far) : xo});
-    }
-    if (yo >= cols.near && xo <= rows.far && (spans || xo <= cols.far)) {
-      b = std::max({xo, rows.near,
-                    !spans && yo > cols.far ? column_where_y_reaches(r, cols.far) : xo});
+    if (yo >= rows.near) a = std::max({xo, cols.near, yo > rows.far ? rows_reached : xo});
+    if (yo >= cols.near) {
+      b = std::max({xo, rows.near, !spans && yo > cols.far ? cols_reached : xo});
     }
     const i64 next = std::min(a, b);
     return next == none ? -1 : next;
@@ -151,7 +157,7 @@ inline void run_midpoint(i64 r, Step step, const StepPlan* plan = nullptr) {
   i64 xo = 0, yo = r, d = 3 - 2 * r;
   while (xo <= yo) {
     if (plan) {
-      const i64 next = plan->next_column(r, xo, yo);
+      const i64 next = plan->next_column(xo, yo);
       if (next < 0) return;
       if (next - xo >= MIN_JUMP) {
         jump_generator(r, next, &xo, &yo, &d);
@@ -199,8 +205,7 @@ void scan_disc_inside(const CircleFrame& f) {
 // one unbroken run.
 template <bool UP, bool DOWN>
 int32_t scan_disc_clipped(const CircleFrame& f) {
-  const StepPlan plan{offset_window(f.cy, f.y_min, f.y_max),
-                      offset_window(f.cx, f.x_min, f.x_max), true};
+  const StepPlan plan(f, true);
   i64 kept_min = f.y_max + 1, kept_max = f.y_min - 1;
   auto put = [&](i64 row, i64 half) {
     if (row < f.y_min || row > f.y_max) return;
@@ -254,8 +259,6 @@ inline void put_pixel(i64 x, i64 y, uint8_t colour) {
 // The eight points of a step: (cx +- x', cy +- y') and (cx +- y', cy +- x').
 template <bool CLIPPED, bool UP, bool DOWN, bool LEFT, bool RIGHT>
 void draw_outline(const CircleFrame& f, uint8_t colour) {
-  const StepPlan plan{offset_window(f.cy, f.y_min, f.y_max),
-                      offset_window(f.cx, f.x_min, f.x_max), false};
   auto put = [&](i64 x, i64 y) {
     if constexpr (CLIPPED) {
       if (x < f.x_min || x > f.x_max || y < f.y_min || y > f.y_max) return;
@@ -268,13 +271,16 @@ void draw_outline(const CircleFrame& f, uint8_t colour) {
     if constexpr (LEFT && DOWN) put(f.cx - col, f.cy + row);
     if constexpr (RIGHT && DOWN) put(f.cx + col, f.cy + row);
   };
-  run_midpoint(
-      f.r,
-      [&](i64 xo, i64 yo, bool) {
-        put_four(xo, yo);
-        put_four(yo, xo);
-      },
-      CLIPPED ? &plan : nullptr);
+  auto step = [&](i64 xo, i64 yo, bool) {
+    put_four(xo, yo);
+    put_four(yo, xo);
+  };
+  if constexpr (CLIPPED) {
+    const StepPlan plan(f, false);
+    run_midpoint(f.r, step, &plan);
+  } else {
+    run_midpoint(f.r, step);
+  }
 }
 
 using OutlineRoutine = void (*)(const CircleFrame&, uint8_t);

@@ -1,10 +1,11 @@
-// Lines. The screen lines are drawn as run slices: Bresenham's walk with the
-// error term starting at half the major delta rounded up yields, on each row
-// (or column) of the minor axis, a run of q or q + 1 pixels where
-// q = major / minor, so each run is one store loop and no pixel tests a
-// direction or an error term. The display lines work out in closed form
-// which stretch of the walk lies inside the display extent and walk only
-// that stretch.
+// Lines. Every screen line is Bresenham's walk with both ends drawn, and no
+// pixel tests a direction or takes an unpredictable branch: short lines go
+// through one loop whose steps are set up front and taken through a mask;
+// longer ones through a routine per octant, where flat lines are stored as
+// run slices (each row a run of q or q + 1 pixels, q = major / minor) and
+// the rest take their minor steps from the carry of one add per pixel. The
+// display lines work out in closed form which stretch of the walk lies
+// inside the display extent and walk only that stretch.
 #include "library/graphics/lines.h"
 
 #include <algorithm>
@@ -37,46 +38,82 @@ inline void fill_run(uint8_t* p, uint8_t colour, i64 n) {
   }
 }
 
-// One octant: MAJOR_X says which axis is major, SX and SY the directions.
-// `count` pixels (major + 1) from p; `row_step` is the signed pitch.
-template <bool MAJOR_X, int SX, int SY>
-void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
-  const i64 row_step = SY * pitch;
+// A flat line whose runs average this many pixels or more is stored run by
+// run.
+constexpr i64 MIN_RUN = 8;
+
+// The runs of an x-major line, one per row: the first takes the pixels
+// before the error term first falls to zero, the others q or q + 1 where
+// q = major / minor.
+template <int SX>
+void draw_runs(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
   i64 remaining = major + 1;
   if (minor == 0) {
-    if constexpr (MAJOR_X) {
-      fill_run(SX > 0 ? p : p - major, colour, remaining);
-    } else {
-      for (; remaining > 0; --remaining, p += row_step) *p = colour;
-    }
+    fill_run(SX > 0 ? p : p - major, colour, remaining);
     return;
   }
-  const i64 q = major / minor;
+  const i64 q = major / minor, leftover = major - q * minor;
   i64 e = (major + 1) / 2;
-  i64 run = (e + minor - 1) / minor;  // the first run is shorter than the rest
+  i64 run = (e + minor - 1) / minor;
   e -= run * minor;
   for (;;) {
     const i64 n = std::min(run, remaining);
-    if constexpr (MAJOR_X) {
-      if constexpr (SX > 0) {
-        fill_run(p, colour, n);
-        p += n;
-      } else {
-        fill_run(p - n + 1, colour, n);
-        p -= n;
-      }
-      p += row_step;
-    } else {
-      for (i64 i = 0; i < n; ++i, p += row_step) *p = colour;
-      p += SX;
-    }
+    fill_run(SX > 0 ? p : p - n + 1, colour, n);
     remaining -= n;
     if (remaining == 0) return;
-    e += major - q * minor;
+    p += SX * n + row_step;
+    e += leftover;
     run = q;
     if (e > 0) {
       ++run;
       e -= minor;
+    }
+  }
+}
+
+// Shorter lines walk the error term: the carry walk's division would cost
+// more than it saves.
+constexpr i64 MIN_CARRY_WALK = 16;
+
+// One octant: MAJOR_X says which axis is major, SX and SY the directions,
+// `pitch` the row pitch; major + 1 pixels from p.
+//
+// The minor step after pixel k - 1 falls where floor((k minor + c) / major)
+// grows (c = major - e0). With M = ceil(2^64 / major) that quotient is the
+// carry out of the 64-bit sum k (minor M) + c M, exactly while k minor + c
+// stays below 2^32 (the error of M is then too small to cross a whole
+// number), so each pixel costs one add whose carry picks the step: no
+// error term to test.
+template <bool MAJOR_X, int SX, int SY>
+void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
+  const i64 row_step = SY * pitch;
+  if (MAJOR_X && major >= MIN_RUN * minor) {
+    draw_runs<SX>(p, colour, major, minor, row_step);
+    return;
+  }
+  const i64 major_step = MAJOR_X ? SX : row_step;
+  const i64 minor_step = MAJOR_X ? row_step : SX;
+  if (major >= MIN_CARRY_WALK && minor < major && major < 65536) {
+    const uint64_t m = ~uint64_t{0} / static_cast<uint64_t>(major) + 1;
+    const uint64_t step = static_cast<uint64_t>(minor) * m;
+    uint64_t sum = static_cast<uint64_t>(major - (major + 1) / 2) * m;
+    for (i64 left = major;; --left) {
+      *p = colour;
+      if (left == 0) return;
+      const uint64_t before = sum;
+      sum += step;
+      p += major_step + (sum < before ? minor_step : 0);
+    }
+  }
+  i64 e = (major + 1) / 2;
+  for (i64 left = major;; --left) {
+    *p = colour;
+    if (left == 0) return;
+    p += major_step;
+    e -= minor;
+    if (e <= 0) {
+      e += major;
+      p += minor_step;
     }
   }
 }
@@ -173,7 +210,10 @@ inline uint8_t* display_pixel(i64 x, i64 y) {
   VREL_RANGE_CHECK(x >= video_screen_x_min && x <= video_screen_x_max &&
                    y >= video_screen_y_min && y <= video_screen_y_max && y >= 0 &&
                    y < DISPLAY_MAX_ROWS);
-  return windows_primary_buffer + windows_buffer_steps[y] + x;
+  // By the locked surface's own pitch: the row offset table follows the back
+  // buffer in the page-flipped modes, whose pitch need not be the visible
+  // surface's.
+  return windows_primary_buffer + y * windows_primary_buffer_pitch + x;
 }
 
 // XORs the stretch first..last of the walk; with a pattern, pixel k is drawn
@@ -213,8 +253,26 @@ void draw_line(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   check_screen_point(x1, y1);
   check_screen_point(x2, y2);
   const LineWalk w = measure_line(x1, y1, x2, y2);
-  octant_routines[w.octant](screen_line_start[y1] + x1, colour, w.major, w.minor,
-                            screen_y_inc);
+  uint8_t* p = screen_line_start[y1] + x1;
+  if (w.major >= MIN_CARRY_WALK) {
+    octant_routines[w.octant](p, colour, w.major, w.minor, screen_y_inc);
+    return;
+  }
+  // Short lines, the most common, in one loop: the steps of the octant are
+  // set up front and taken through a mask, so neither the octant nor the
+  // error term costs a mispredicted branch.
+  const i64 row_step = w.sy * i64{screen_y_inc};
+  const i64 major_step = w.major_x ? w.sx : row_step;
+  const i64 minor_step = w.major_x ? row_step : w.sx;
+  i64 e = (w.major + 1) / 2;
+  for (i64 left = w.major;; --left) {
+    *p = colour;
+    if (left == 0) return;
+    e -= w.minor;
+    const i64 wrap = (e - 1) >> 63;  // all ones once e is zero or less
+    e += w.major & wrap;
+    p += major_step + (minor_step & wrap);
+  }
 }
 
 void draw_hline(uint8_t colour, int32_t x1, int32_t x2, int32_t y) {

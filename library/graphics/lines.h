@@ -28,7 +28,7 @@ void draw_hline(uint8_t colour, int32_t x1, int32_t x2, int32_t y);
 void draw_vline(uint8_t colour, int32_t x, int32_t y1, int32_t y2);
 
 // Display coordinates; valid only while the window thread holds the display
-// locked and has set windows_primary_buffer and windows_buffer_steps.
+// locked and has set windows_primary_buffer and windows_primary_buffer_pitch.
 void draw_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The same, for the pixels whose stipple bit is 1.
 void draw_patterned_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <vector>
 
 #include "library/2dvisual/clip_2d.h"
@@ -57,8 +56,13 @@ TEST_F(PolygonClip, APolygonInsideComesBackAsACopyWithScreenPositions) {
   EXPECT_EQ(screen_points(clipped), (std::vector<Corner>{{6, 23}, {25, 19}, {35, 4}}));
   for (const PolygonVertex* v = clipped; v; v = v->next) EXPECT_EQ(v->outcode, 0u);
   EXPECT_EQ(records_used(next_available_vertex_2d), 3);
-  EXPECT_EQ(std::memcmp(&triangle[0], &before[0], sizeof(PolygonVertex)), 0);
-  EXPECT_EQ(triangle[0].next, &triangle[1]);  // the input list is left as it was
+  for (size_t i = 0; i < 3; ++i) {  // the input list is left as it was
+    EXPECT_EQ(triangle[i].x, before[i].x);
+    EXPECT_EQ(triangle[i].y, before[i].y);
+    EXPECT_EQ(triangle[i].outcode, 0u);
+    EXPECT_EQ(triangle[i].screen_x, before[i].screen_x);
+    EXPECT_EQ(triangle[i].next, i < 2 ? &triangle[i + 1] : nullptr);
+  }
 }
 
 TEST_F(PolygonClip, PolygonsThatMissTheWindowComeBackEmpty) {
@@ -80,12 +84,12 @@ TEST_F(PolygonClip, PolygonsThatMissTheWindowComeBackEmpty) {
 }
 
 TEST_F(PolygonClip, ARectangleBeyondEverySideBecomesTheWindowsCorners) {
-  TestPolygon big{{-100, -100}, {400, -100}, {400, 300}, {-100, 300}};
+  TestPolygon big{{-100, 300}, {400, 300}, {400, -100}, {-100, -100}};  // clockwise
   const PolygonVertex* clipped = clip_2d_polygon(big.first());
   ASSERT_NE(clipped, nullptr);
   EXPECT_EQ(window_points(clipped),
-            (std::vector<Corner>{{300, 200}, {0, 200}, {0, 0}, {300, 0}}));
-  EXPECT_EQ(screen_points(clipped), (std::vector<Corner>{{35, 4}, {5, 4}, {5, 24}, {35, 24}}));
+            (std::vector<Corner>{{300, 0}, {0, 0}, {0, 200}, {300, 200}}));
+  EXPECT_EQ(screen_points(clipped), (std::vector<Corner>{{35, 24}, {5, 24}, {5, 4}, {35, 4}}));
   EXPECT_EQ(records_used(next_available_vertex_2d), 12);
 
   fill_2d_polygon(big.first(), 0x01010101);

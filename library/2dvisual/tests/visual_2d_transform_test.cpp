@@ -39,6 +39,7 @@ TEST(Visual2DTransform, StartsWithTheDefaultViewportWindowAndRotation) {
 }
 
 TEST(Visual2DTransform, TheViewportSetsTheExtentAndTheWindowLandsOnItsCorners) {
+  test::compute_sine_table();
   TestScreen screen(128, 80);
   set_2d_viewport(10, 20, 100, 50);
   EXPECT_EQ(screen_x_min, 10);

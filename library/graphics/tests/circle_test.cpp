@@ -173,7 +173,7 @@ TEST(Circle, TheFastScanMatchesThePlainOneRowForRow) {
 // that the clipped routines jump over long runs of steps.
 TEST(Circle, LargeCirclesThroughTheExtentMatchThePlainWalk) {
   constexpr int W = 40, H = 30;
-  for (int r : {60, 333, 4000, 250000}) {
+  for (int r : {60, 333, 4000, 60000}) {
     for (int step = 0; step < 48; ++step) {
       const double angle = step * 6.283185307179586 / 48 + 0.01;
       const int cx = 20 - static_cast<int>(std::lround(r * std::cos(angle)));

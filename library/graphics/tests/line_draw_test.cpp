@@ -4,6 +4,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "library/graphics/lines.h"
 #include "library/graphics/tests/polygon_test_support.h"
@@ -76,6 +77,42 @@ TEST(LineDraw, FastLinesMatchThePlainWalkInEveryOctant) {
     draw_line_reference(static_cast<uint8_t>(1 + i % 200), x1, y1, x2, y2);
     ASSERT_EQ(fast.memory(), plain.memory()) << x1 << "," << y1 << " to " << x2 << "," << y2;
   }
+}
+
+// Every slope of these lengths in all eight octants, against the walk as
+// it reads: draw fast in colour 1, then take each walked pixel back to 0;
+// a line is major + 1 distinct pixels, so none may be found unset.
+TEST(LineDraw, EverySlopeOfManyLengthsMatchesThePlainWalk) {
+  constexpr int SIZE = 600, MID = 299;
+  TestScreen screen(SIZE, SIZE);
+  std::vector<int> majors;
+  for (int m = 1; m <= 80; ++m) majors.push_back(m);
+  for (int m : {97, 128, 255, 298, 299}) majors.push_back(m);
+  for (int major : majors) {
+    for (int minor = 0; minor <= major; ++minor) {
+      for (int octant = 0; octant < 8; ++octant) {
+        const int sx = octant & 4 ? -1 : 1, sy = octant & 2 ? -1 : 1;
+        const bool major_x = octant & 1;
+        if (major_x && minor == major) continue;  // 45 degrees is y-major
+        const int dx = sx * (major_x ? major : minor), dy = sy * (major_x ? minor : major);
+        draw_line(1, MID, MID, MID + dx, MID + dy);
+        int x = MID, y = MID, e = (major + 1) / 2;
+        for (int i = 0;; ++i) {
+          ASSERT_EQ(screen.at(x, y), 1) << "pixel " << i << " of " << dx << "," << dy;
+          screen.at(x, y) = 0;
+          if (i == major) break;
+          (major_x ? x : y) += major_x ? sx : sy;
+          e -= minor;
+          if (e <= 0) {
+            e += major;
+            (major_x ? y : x) += major_x ? sy : sx;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(screen.count(0), SIZE * SIZE);
+  EXPECT_TRUE(screen.guards_intact());
 }
 
 TEST(LineDraw, RunsCoverExactlyTheirColumnsOrRows) {

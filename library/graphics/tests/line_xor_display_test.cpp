@@ -26,7 +26,6 @@ class XorDisplay : public ::testing::Test {
     original = memory;
     windows_primary_buffer = memory.data();
     windows_primary_buffer_pitch = PITCH;
-    for (int y = 0; y < DISPLAY_MAX_ROWS; ++y) windows_buffer_steps[y] = y * PITCH;
     video_screen_x_min = X_MIN;
     video_screen_y_min = Y_MIN;
     video_screen_x_max = X_MAX;
