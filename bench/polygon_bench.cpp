@@ -4,9 +4,9 @@
 // the size of most 3D faces). "vs_memset" is the time per iteration over
 // that of memset writing the same number of pixels.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
@@ -53,7 +53,9 @@ const Scene& scene_for(Spread spread) {
   if (found != scenes.end()) return found->second;
   Scene& scene = scenes[spread];
   std::mt19937 random(spread == Spread::large ? 1 : 2);
-  auto below = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  auto below = [&random](int32_t n) {
+    return static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+  };
   scene.vertices.resize(3 * TRIANGLES);
   for (int t = 0; t < TRIANGLES; ++t) {
     PolygonVertex* v = &scene.vertices[3 * t];
@@ -83,41 +85,51 @@ const Scene& scene_for(Spread spread) {
   return scene;
 }
 
+// This thread's processor time, so that a busy machine skews the ratio less.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The best of several runs of memset over the same number of pixels.
 double memset_seconds(int64_t pixels) {
   double best = 1e9;
   for (int run = 0; run < 20; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     for (int64_t left = pixels; left > 0; left -= static_cast<int64_t>(screen_pixels.size())) {
-      const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(screen_pixels.size())));
+      const size_t n =
+          static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(screen_pixels.size())));
       std::memset(screen_pixels.data(), run, n);
       benchmark::ClobberMemory();
     }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, thread_seconds() - start);
   }
   return best;
 }
 
 void fill(Kind kind, const PolygonVertex* v) {
   switch (kind) {
-    case Kind::flat: return fill_polygon(v, 0x2A2A2A2A);
-    case Kind::gouraud: return fill_gouraud_shaded_polygon(v, 0x2A2A2A2A);
-    case Kind::textured: return fill_textured_polygon(v, texture);
-    case Kind::gouraud_textured: return fill_gouraud_shaded_textured_polygon(v, texture);
+    case Kind::flat:
+      return fill_polygon(v, 0x2A2A2A2A);
+    case Kind::gouraud:
+      return fill_gouraud_shaded_polygon(v, 0x2A2A2A2A);
+    case Kind::textured:
+      return fill_textured_polygon(v, texture);
+    case Kind::gouraud_textured:
+      return fill_gouraud_shaded_textured_polygon(v, texture);
   }
 }
 
 void polygon_fill(benchmark::State& state, Kind kind, Spread spread) {
   set_up_screen();
   const Scene& scene = scene_for(spread);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = thread_seconds();
   for (auto _ : state) {
     for (int t = 0; t < TRIANGLES; ++t) fill(kind, &scene.vertices[3 * t]);
     benchmark::ClobberMemory();
   }
-  const double per_iteration =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(state.iterations());
+  const double per_iteration = (thread_seconds() - start) / static_cast<double>(state.iterations());
   state.counters["pixels"] = static_cast<double>(scene.pixels);
   state.counters["pixel_rate"] = benchmark::Counter(
       static_cast<double>(scene.pixels) * static_cast<double>(state.iterations()),
@@ -125,14 +137,20 @@ void polygon_fill(benchmark::State& state, Kind kind, Spread spread) {
   state.counters["vs_memset"] = per_iteration / memset_seconds(scene.pixels);
 }
 
-BENCHMARK_CAPTURE(polygon_fill, flat_large, Kind::flat, Spread::large)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(polygon_fill, gouraud_large, Kind::gouraud, Spread::large)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(polygon_fill, textured_large, Kind::textured, Spread::large)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(polygon_fill, flat_large, Kind::flat, Spread::large)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(polygon_fill, gouraud_large, Kind::gouraud, Spread::large)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(polygon_fill, textured_large, Kind::textured, Spread::large)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(polygon_fill, gouraud_textured_large, Kind::gouraud_textured, Spread::large)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(polygon_fill, flat_small, Kind::flat, Spread::small)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(polygon_fill, gouraud_small, Kind::gouraud, Spread::small)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(polygon_fill, textured_small, Kind::textured, Spread::small)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(polygon_fill, flat_small, Kind::flat, Spread::small)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(polygon_fill, gouraud_small, Kind::gouraud, Spread::small)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(polygon_fill, textured_small, Kind::textured, Spread::small)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(polygon_fill, gouraud_textured_small, Kind::gouraud_textured, Spread::small)
     ->Unit(benchmark::kMicrosecond);
 

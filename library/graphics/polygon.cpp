@@ -1,5 +1,6 @@
 #include "library/graphics/polygon.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,40 @@ inline void fill_dithered_span(uint8_t* p, size_t n, uint64_t first_word, uint64
   }
 }
 
+// A shade column lasts 2^23 / |increment| pixels. Ramps at least this slow
+// (runs of 16 pixels or more) are drawn a run at a time.
+constexpr uint32_t SLOW_RAMP = 1u << 19;
+
+// Pixels 0..count-1 alternate between shade rows a and b (the same row for
+// a plain colour), at `intensity` rising by `inc` a pixel (wrapping).
+void fill_shade_runs(uint8_t* p, int32_t count, uint32_t intensity, uint32_t inc, const uint8_t* a,
+                     const uint8_t* b) {
+  constexpr uint32_t COLUMN_WIDTH = 1u << 23;
+  const bool rising = static_cast<int32_t>(inc) > 0;
+  const uint32_t step = rising ? inc : 0u - inc;
+  for (int32_t done = 0; done < count;) {
+    const uint32_t column = (intensity >> 23) & 0xFF;
+    const uint32_t within = intensity & (COLUMN_WIDTH - 1);
+    // Pixels until the running intensity crosses into another column.
+    int32_t run = count - done;
+    if (step) {
+      const uint32_t room = rising ? COLUMN_WIDTH - within : within + 1;
+      run = std::min<int32_t>(run, static_cast<int32_t>((room + step - 1) / step));
+    }
+    const uint8_t first = ((done & 1) ? b : a)[column];
+    const uint8_t second = ((done & 1) ? a : b)[column];
+    if (first == second) {
+      fill_solid_span(p + done, static_cast<size_t>(run), first);
+    } else {
+      const uint64_t pair = first | uint64_t{second} << 8, swapped = second | uint64_t{first} << 8;
+      fill_dithered_span(p + done, static_cast<size_t>(run), pair * 0x0001000100010001ull,
+                         swapped * 0x0001000100010001ull);
+    }
+    done += run;
+    intensity += static_cast<uint32_t>(run) * inc;
+  }
+}
+
 }  // namespace
 
 void draw_scan_lines(FillPattern pattern) {
@@ -127,13 +162,17 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
     const bool starts_odd = ((left + y) & 1) != 0;
     const uint8_t* a = starts_odd ? odd : even;
     const uint8_t* b = starts_odd ? even : odd;
+    uint8_t* p = row + left;
+    int32_t count = n + 1;
+    if (inc + SLOW_RAMP <= 2 * SLOW_RAMP) {
+      fill_shade_runs(p, count, intensity, inc, a, b);
+      return;
+    }
     auto next = [&intensity, inc](const uint8_t* shades) {
       const uint8_t colour = shades[(intensity >> 23) & 0xFF];
       intensity += inc;
       return colour;
     };
-    uint8_t* p = row + left;
-    int32_t count = n + 1;
     for (; count >= 4; count -= 4, p += 4) {
       const uint8_t c0 = next(a), c1 = next(b), c2 = next(a), c3 = next(b);
       store_bytes(p, four_pixels(c0, c1, c2, c3), 4);
@@ -238,9 +277,8 @@ int point_inside_polygon(const PolygonVertex* first, int32_t x, int32_t y) {
   // Exact in 128 bits: 64 would overflow for points far apart.
   for (const PolygonVertex* s = first; s; s = s->next) {
     const PolygonVertex* t = s->next ? s->next : first;
-    const __int128 side =
-        static_cast<__int128>(int64_t{t->x} - x) * (int64_t{s->y} - t->y) -
-        static_cast<__int128>(int64_t{s->x} - t->x) * (int64_t{t->y} - y);
+    const __int128 side = static_cast<__int128>(int64_t{t->x} - x) * (int64_t{s->y} - t->y) -
+                          static_cast<__int128>(int64_t{s->x} - t->x) * (int64_t{t->y} - y);
     if (side < 0) return 0;
   }
   return 1;

@@ -15,7 +15,7 @@
 namespace vrel {
 
 struct PolygonVertex {
-  int32_t x;          // caller's space; read only by point_inside_polygon
+  int32_t x;  // caller's space; read only by point_inside_polygon
   int32_t y;
   int32_t z;          // not read by the rasterisers
   int32_t screen_x;   // pixel column in the active screen

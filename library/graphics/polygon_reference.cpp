@@ -18,8 +18,8 @@ struct Attributes {
 };
 
 Attributes attributes_of(const PolygonVertex& v) {
-  return {{static_cast<uint32_t>(v.intensity), static_cast<uint32_t>(v.u),
-           static_cast<uint32_t>(v.v)}};
+  return {
+      {static_cast<uint32_t>(v.intensity), static_cast<uint32_t>(v.u), static_cast<uint32_t>(v.v)}};
 }
 
 // (to - from) / steps, truncated toward zero, per attribute.
@@ -147,7 +147,8 @@ void reference_scan_convert(ScanTables& t, const PolygonVertex* first) {
 void reference_draw(ScanTables& t, ReferenceFill fill, const ReferenceFillParameters& p) {
   uint32_t haze = p.heat_haze_pattern & 0xFF;
   for (int32_t y = t.scan_y_min; y <= t.scan_y_max; ++y) {
-    if (t.rhs_scan_x_crt[y] < t.lhs_scan_x_crt[y]) std::swap(t.lhs_scan_x_crt[y], t.rhs_scan_x_crt[y]);
+    if (t.rhs_scan_x_crt[y] < t.lhs_scan_x_crt[y])
+      std::swap(t.lhs_scan_x_crt[y], t.rhs_scan_x_crt[y]);
     const int32_t left = t.lhs_scan_x_crt[y], right = t.rhs_scan_x_crt[y], n = right - left;
     const Attributes lhs{{static_cast<uint32_t>(t.lhs_scan_intensity[y]),
                           static_cast<uint32_t>(t.lhs_scan_x_texture[y]),
@@ -172,7 +173,9 @@ void reference_draw(ScanTables& t, ReferenceFill fill, const ReferenceFillParame
       const bool masked_out = texel == 0;
       const uint8_t mesh = static_cast<uint8_t>(p.pattern);
       switch (fill) {
-        case ReferenceFill::pattern: pixel = pattern_colour(p.pattern, x, y); break;
+        case ReferenceFill::pattern:
+          pixel = pattern_colour(p.pattern, x, y);
+          break;
         case ReferenceFill::gouraud_shaded:
           pixel = shade(pattern_colour(p.pattern, x, y), a.value[0]);
           break;
@@ -185,7 +188,9 @@ void reference_draw(ScanTables& t, ReferenceFill fill, const ReferenceFillParame
         case ReferenceFill::coarse_meshed:
           if (x % 4 == (y % 2 == 0 ? 0 : 2)) pixel = mesh;
           break;
-        case ReferenceFill::translucent: pixel = p.map->colour[pixel]; break;
+        case ReferenceFill::translucent:
+          pixel = p.map->colour[pixel];
+          break;
         case ReferenceFill::heat_hazed:
           if (leaving) {
             pixel = x == left ? before[x] : before[x - 1];
@@ -193,7 +198,9 @@ void reference_draw(ScanTables& t, ReferenceFill fill, const ReferenceFillParame
             pixel = x + 1 < screen_width ? before[x + 1] : before[x];
           }
           break;
-        case ReferenceFill::textured: pixel = texel; break;
+        case ReferenceFill::textured:
+          pixel = texel;
+          break;
         case ReferenceFill::masked_textured:
           if (!masked_out) pixel = texel;
           break;
@@ -203,7 +210,9 @@ void reference_draw(ScanTables& t, ReferenceFill fill, const ReferenceFillParame
         case ReferenceFill::constant_shaded_masked_textured:
           if (!masked_out) pixel = shade(texel, static_cast<uint32_t>(p.intensity));
           break;
-        case ReferenceFill::gouraud_shaded_textured: pixel = shade(texel, a.value[0]); break;
+        case ReferenceFill::gouraud_shaded_textured:
+          pixel = shade(texel, a.value[0]);
+          break;
         case ReferenceFill::gouraud_shaded_masked_textured:
           if (!masked_out) pixel = shade(texel, a.value[0]);
           break;

@@ -31,7 +31,7 @@ struct ReferenceFillParameters {
   FillPattern pattern = 0;  // pattern, gouraud_shaded; the meshes' colour
   const ColourMap* map = nullptr;
   const TextureDescriptor* texture = nullptr;
-  int32_t intensity = 0;           // the constant-shaded fills
+  int32_t intensity = 0;  // the constant-shaded fills
   uint32_t heat_haze_pattern = 0xCC;
 };
 

@@ -142,8 +142,7 @@ inline constexpr EdgeWalker edge_walkers[8] = {
 
 inline void check_vertex(const PolygonVertex& v) {
   VREL_RANGE_CHECK(v.screen_x >= 0 && v.screen_x < screen_width);
-  VREL_RANGE_CHECK(v.screen_y >= 0 && v.screen_y < screen_height &&
-                   v.screen_y < SCAN_TABLE_ROWS);
+  VREL_RANGE_CHECK(v.screen_y >= 0 && v.screen_y < screen_height && v.screen_y < SCAN_TABLE_ROWS);
   (void)v;
 }
 

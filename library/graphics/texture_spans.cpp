@@ -10,8 +10,8 @@ using polygon_scan::CARRY_INTENSITY_TEXTURE;
 using polygon_scan::CARRY_TEXTURE;
 using polygon_scan::for_each_span;
 using polygon_scan::four_pixels;
-using polygon_scan::store_bytes;
 using polygon_scan::step_of;
+using polygon_scan::store_bytes;
 using polygon_scan::wrap;
 
 void scan_convert_textured_polygon(const PolygonVertex* first) {
@@ -107,8 +107,7 @@ void draw_masked_textured_scan_lines(const TextureDescriptor& texture) {
   draw_family<Shading::none, true>(texture, 0);
 }
 
-void draw_constant_shaded_textured_scan_lines(const TextureDescriptor& texture,
-                                              int32_t intensity) {
+void draw_constant_shaded_textured_scan_lines(const TextureDescriptor& texture, int32_t intensity) {
   draw_family<Shading::constant, false>(texture, intensity);
 }
 

@@ -28,24 +28,36 @@ struct GoldenCase {
 // Solid fills of the worked shapes, in colour 1.
 TEST(PolygonFill, GoldenShapes) {
   const std::vector<GoldenCase> cases = {
-      {"one vertex", {{2, 1}}, 4, 3,
+      {"one vertex",
+       {{2, 1}},
+       4,
+       3,
        "....\n"
        "..1.\n"
        "...."},
-      {"two vertices: one pixel per row", {{0, 0}, {10, 5}}, 11, 6,
+      {"two vertices: one pixel per row",
+       {{0, 0}, {10, 5}},
+       11,
+       6,
        "1..........\n"
        "..1........\n"
        "....1......\n"
        "......1....\n"
        "........1..\n"
        "..........1"},
-      {"right triangle", {{0, 0}, {4, 0}, {0, 4}}, 6, 5,
+      {"right triangle",
+       {{0, 0}, {4, 0}, {0, 4}},
+       6,
+       5,
        "11111.\n"
        "1111..\n"
        "111...\n"
        "11....\n"
        "1....."},
-      {"triangle (0,0) (10,2) (3,9)", {{0, 0}, {10, 2}, {3, 9}}, 12, 10,
+      {"triangle (0,0) (10,2) (3,9)",
+       {{0, 0}, {10, 2}, {3, 9}},
+       12,
+       10,
        "111.........\n"
        "11111111....\n"
        ".1111111111.\n"
@@ -57,7 +69,9 @@ TEST(PolygonFill, GoldenShapes) {
        "...11.......\n"
        "...1........"},
       {"the same triangle counter-clockwise: shallow edges give inner columns",
-       {{0, 0}, {3, 9}, {10, 2}}, 12, 10,
+       {{0, 0}, {3, 9}, {10, 2}},
+       12,
+       10,
        "1...........\n"
        "1111........\n"
        ".11111111...\n"
@@ -68,14 +82,20 @@ TEST(PolygonFill, GoldenShapes) {
        "..1111......\n"
        "...11.......\n"
        "...1........"},
-      {"upper half of the split rectangle", {{0, 0}, {10, 0}, {10, 5}}, 11, 6,
+      {"upper half of the split rectangle",
+       {{0, 0}, {10, 0}, {10, 5}},
+       11,
+       6,
        "11111111111\n"
        "..111111111\n"
        "....1111111\n"
        "......11111\n"
        "........111\n"
        "..........1"},
-      {"lower half of the split rectangle", {{0, 0}, {10, 5}, {0, 5}}, 11, 6,
+      {"lower half of the split rectangle",
+       {{0, 0}, {10, 5}, {0, 5}},
+       11,
+       6,
        "1..........\n"
        "111........\n"
        "11111......\n"
@@ -319,13 +339,38 @@ TEST_F(ShadedFill, GouraudRampAcrossASpan) {
   for (int x = 0; x < 256; ++x) ASSERT_EQ(screen.at(x, 0), static_cast<uint8_t>(x + (x & 1) * 100));
 }
 
+// Slow ramps are drawn a run of one column at a time: each run must end
+// exactly where the running intensity crosses into the next column, rising
+// or falling, including on the pixel right after the start.
+TEST_F(ShadedFill, SlowGouraudRampsChangeColumnOnTheRightPixel) {
+  const struct {
+    int32_t left, inc;
+  } cases[] = {
+      {(10 << 23) + 99, -100}, {(10 << 23) + 100, -100}, {(10 << 23) - 100, 100},
+      {(10 << 23) - 101, 100}, {(10 << 23) - 1, 1},      {10 << 23, -1},
+      {INT32_MAX - 200, 7},    {INT32_MIN + 3, -5},      {5 << 23, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " by " << c.inc);
+    TestScreen screen(64, 1);
+    TestPolygon span{{0, 0}, {63, 0}};
+    span[0].intensity = c.left;
+    span[1].intensity = static_cast<int32_t>(static_cast<uint32_t>(c.left) + 63u * c.inc);
+    fill_gouraud_shaded_polygon(span.first(), dither(20, 40));
+    for (uint32_t k = 0; k < 64; ++k) {
+      const uint32_t column = ((static_cast<uint32_t>(c.left) + k * c.inc) >> 23) & 0xFF;
+      ASSERT_EQ(screen.at(k, 0), static_cast<uint8_t>((k & 1 ? 40 : 20) + column)) << k;
+    }
+  }
+}
+
 TEST(PointInsidePolygon, EdgesAndVerticesAreInside) {
   // Clockwise with y growing upward.
   TestPolygon square{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
   const struct {
     int32_t x, y;
     int inside;
-  } cases[] = {{5, 5, 1},  {0, 5, 1},  {10, 10, 1}, {0, 0, 1},   {5, 10, 1},
+  } cases[] = {{5, 5, 1},  {0, 5, 1},  {10, 10, 1}, {0, 0, 1},  {5, 10, 1},
                {-1, 5, 0}, {11, 5, 0}, {5, 11, 0},  {5, -1, 0}, {11, 11, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(point_inside_polygon(square.first(), c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -337,8 +382,10 @@ TEST(PointInsidePolygon, EdgesAndVerticesAreInside) {
 // Products of differences near 2^32 do not fit 64 bits; the answer must
 // still be right.
 TEST(PointInsidePolygon, FarApartCoordinatesDoNotOverflow) {
-  TestPolygon square{{INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX},
-                     {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  TestPolygon square{{INT32_MIN, INT32_MIN},
+                     {INT32_MIN, INT32_MAX},
+                     {INT32_MAX, INT32_MAX},
+                     {INT32_MAX, INT32_MIN}};
   EXPECT_EQ(point_inside_polygon(square.first(), 0, 0), 1);
   EXPECT_EQ(point_inside_polygon(square.first(), INT32_MAX, 0), 1);
   EXPECT_EQ(point_inside_polygon(square.first(), INT32_MIN + 1, INT32_MAX - 1), 1);

@@ -134,10 +134,14 @@ TEST(PolygonRangeCheck, ClippedWildPolygonsStayInsideTheViewport) {
   auto wild = [&] {
     const int32_t extremes[] = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, 0, -1};
     switch (next32() & 3) {
-      case 0: return extremes[static_cast<uint32_t>(next32()) % std::size(extremes)];
-      case 1: return next32();
-      case 2: return next32() % 400 - 50;
-      default: return next32() >> (static_cast<uint32_t>(next32()) % 31);
+      case 0:
+        return extremes[static_cast<uint32_t>(next32()) % std::size(extremes)];
+      case 1:
+        return next32();
+      case 2:
+        return next32() % 400 - 50;
+      default:
+        return next32() >> (static_cast<uint32_t>(next32()) % 31);
     }
   };
   int drawn = 0;

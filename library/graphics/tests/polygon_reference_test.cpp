@@ -1,5 +1,7 @@
 // The fast fills against the plain reference rasteriser, pixel for pixel,
 // on awkward shapes and on random polygons, for every fill.
+#include "library/graphics/polygon_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "library/graphics/palette.h"
 #include "library/graphics/polygon.h"
-#include "library/graphics/polygon_reference.h"
 #include "library/graphics/tests/polygon_test_support.h"
 #include "library/graphics/texture_spans.h"
 
@@ -38,15 +39,24 @@ constexpr ReferenceFill all_fills[] = {
 
 void fast_fill(ReferenceFill fill, const PolygonVertex* first, const ReferenceFillParameters& p) {
   switch (fill) {
-    case ReferenceFill::pattern: return fill_polygon(first, p.pattern);
-    case ReferenceFill::gouraud_shaded: return fill_gouraud_shaded_polygon(first, p.pattern);
-    case ReferenceFill::fine_meshed: return fill_fine_meshed_polygon(first, p.pattern);
-    case ReferenceFill::medium_meshed: return fill_medium_meshed_polygon(first, p.pattern);
-    case ReferenceFill::coarse_meshed: return fill_coarse_meshed_polygon(first, p.pattern);
-    case ReferenceFill::translucent: return fill_translucent_polygon(first, *p.map);
-    case ReferenceFill::heat_hazed: return fill_translucent_heat_hazed_polygon(first);
-    case ReferenceFill::textured: return fill_textured_polygon(first, *p.texture);
-    case ReferenceFill::masked_textured: return fill_masked_textured_polygon(first, *p.texture);
+    case ReferenceFill::pattern:
+      return fill_polygon(first, p.pattern);
+    case ReferenceFill::gouraud_shaded:
+      return fill_gouraud_shaded_polygon(first, p.pattern);
+    case ReferenceFill::fine_meshed:
+      return fill_fine_meshed_polygon(first, p.pattern);
+    case ReferenceFill::medium_meshed:
+      return fill_medium_meshed_polygon(first, p.pattern);
+    case ReferenceFill::coarse_meshed:
+      return fill_coarse_meshed_polygon(first, p.pattern);
+    case ReferenceFill::translucent:
+      return fill_translucent_polygon(first, *p.map);
+    case ReferenceFill::heat_hazed:
+      return fill_translucent_heat_hazed_polygon(first);
+    case ReferenceFill::textured:
+      return fill_textured_polygon(first, *p.texture);
+    case ReferenceFill::masked_textured:
+      return fill_masked_textured_polygon(first, *p.texture);
     case ReferenceFill::constant_shaded_textured:
       return fill_constant_shaded_textured_polygon(first, *p.texture, p.intensity);
     case ReferenceFill::constant_shaded_masked_textured:
@@ -88,23 +98,39 @@ class FastAgainstReference : public ::testing::Test {
 
   uint32_t random(uint32_t below) { return random_() % below; }
 
-  // Fresh attributes for every vertex, inside texture `index`.
-  void randomise_attributes(TestPolygon& p, int index, bool wild_intensity) {
+  enum class Intensities { in_range, wild, slow_ramp };
+
+  // Fresh attributes for every vertex, inside texture `index`. Slow ramps
+  // keep the vertices' intensities within a few shade columns of each other
+  // (anywhere in the 32 bits, equal a quarter of the time).
+  void randomise_attributes(TestPolygon& p, int index, Intensities intensities) {
     const uint32_t limit = (16u << index) << 16;
+    const uint32_t base = random_();
+    const bool equal = random(4) == 0;
     for (size_t i = 0; i < p.size(); ++i) {
       p[i].u = static_cast<int32_t>(random(limit));
       p[i].v = static_cast<int32_t>(random(limit));
-      p[i].intensity = static_cast<int32_t>(wild_intensity ? random_() : random_() >> 1);
+      switch (intensities) {
+        case Intensities::in_range:
+          p[i].intensity = static_cast<int32_t>(random_() >> 1);
+          break;
+        case Intensities::wild:
+          p[i].intensity = static_cast<int32_t>(random_());
+          break;
+        case Intensities::slow_ramp:
+          p[i].intensity = static_cast<int32_t>(base + (equal ? 0 : random(1u << 25)));
+          break;
+      }
     }
   }
 
   // Draws the polygon with every fill, each time over the same random
   // picture, once by the reference and once fast; all memory must match.
-  void expect_same(TestPolygon polygon, bool wild_intensity = false) {
+  void expect_same(TestPolygon polygon, Intensities intensities = Intensities::in_range) {
     TestScreen screen(WIDTH, HEIGHT, MODULO);
     for (ReferenceFill fill : all_fills) {
       const int index = static_cast<int>(random(MAX_TEXTURE_SIZE_INDEX + 1));
-      randomise_attributes(polygon, index, wild_intensity);
+      randomise_attributes(polygon, index, intensities);
       ReferenceFillParameters p;
       p.pattern = random(2) ? (random(256) * 0x01010101u) : random_();
       if (random(2)) p.pattern = (p.pattern & 0xFFFF) * 0x00010001u;  // a proper a, b, a, b
@@ -122,7 +148,9 @@ class FastAgainstReference : public ::testing::Test {
       fast_fill(fill, polygon.first(), p);
       if (screen.memory() != expected) {
         ADD_FAILURE() << "fill " << static_cast<int>(fill) << " differs for " << describe(polygon)
-                      << "\nreference:\n" << expected_text << "\nfast:\n" << screen.text();
+                      << "\nreference:\n"
+                      << expected_text << "\nfast:\n"
+                      << screen.text();
         return;
       }
       ASSERT_TRUE(screen.guards_intact());
@@ -134,11 +162,13 @@ class FastAgainstReference : public ::testing::Test {
     // on a screen whose rows grow downward is clockwise.
     std::vector<std::pair<int32_t, int32_t>> points;
     const int n = 3 + static_cast<int>(random(static_cast<uint32_t>(max_points - 2)));
-    const int32_t w = 1 + static_cast<int32_t>(random(WIDTH)), h = 1 + static_cast<int32_t>(random(HEIGHT));
+    const int32_t w = 1 + static_cast<int32_t>(random(WIDTH)),
+                  h = 1 + static_cast<int32_t>(random(HEIGHT));
     const int32_t x0 = static_cast<int32_t>(random(WIDTH - w + 1));
     const int32_t y0 = static_cast<int32_t>(random(HEIGHT - h + 1));
     for (int i = 0; i < n; ++i) {
-      points.emplace_back(x0 + static_cast<int32_t>(random(w)), y0 + static_cast<int32_t>(random(h)));
+      points.emplace_back(x0 + static_cast<int32_t>(random(w)),
+                          y0 + static_cast<int32_t>(random(h)));
     }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
@@ -187,17 +217,17 @@ TEST_F(FastAgainstReference, AwkwardShapes) {
   const std::vector<TestPolygon> shapes = {
       {{0, 0}},
       {{R, B}},
-      {{R, 0}, {R, B}},                    // zero width down the last column
-      {{0, B}, {R, B}},                    // one row, the last
-      {{R, 3}, {0, 3}},                    // one row walked leftward
-      {{0, 0}, {R, 0}, {R, B}, {0, B}},    // the whole screen
-      {{R, B}, {0, B}, {0, 0}, {R, 0}},    // the whole screen, counter-clockwise
-      {{3, 3}, {3, 3}, {9, 6}},            // a repeated vertex
-      {{2, 2}, {12, 2}, {22, 2}},          // collinear, horizontal
-      {{2, 2}, {7, 12}, {12, 22}},         // collinear, sloping
-      {{56, 20}, {53, 26}, {53, 25}},      // crossing sides
+      {{R, 0}, {R, B}},                      // zero width down the last column
+      {{0, B}, {R, B}},                      // one row, the last
+      {{R, 3}, {0, 3}},                      // one row walked leftward
+      {{0, 0}, {R, 0}, {R, B}, {0, B}},      // the whole screen
+      {{R, B}, {0, B}, {0, 0}, {R, 0}},      // the whole screen, counter-clockwise
+      {{3, 3}, {3, 3}, {9, 6}},              // a repeated vertex
+      {{2, 2}, {12, 2}, {22, 2}},            // collinear, horizontal
+      {{2, 2}, {7, 12}, {12, 22}},           // collinear, sloping
+      {{56, 20}, {53, 26}, {53, 25}},        // crossing sides
       {{1, 0}, {R, 1}, {R - 1, 2}, {0, 1}},  // rows of one or two pixels
-      {{0, 0}, {3, 40}, {4, 41}, {1, 1}},  // steep sliver
+      {{0, 0}, {3, 40}, {4, 41}, {1, 1}},    // steep sliver
       {{30, 5}, {31, 5}, {31, 6}, {30, 6}},
       {{10, 10}, {50, 12}, {12, 40}},
       {{10, 10}, {12, 40}, {50, 12}},  // counter-clockwise
@@ -212,7 +242,10 @@ TEST_F(FastAgainstReference, EveryShortSpanWidthAndAlignment) {
   for (int32_t y = 0; y < 2; ++y) {
     for (int32_t left = 0; left < 4; ++left) {
       for (int32_t width = 1; width <= 20; ++width) {
-        expect_same({{left + 1, 1 + y}, {left + width, 1 + y}, {left + width, 1 + y + 1}, {left + 1, 1 + y + 1}});
+        expect_same({{left + 1, 1 + y},
+                     {left + width, 1 + y},
+                     {left + width, 1 + y + 1},
+                     {left + 1, 1 + y + 1}});
       }
     }
   }
@@ -225,7 +258,17 @@ TEST_F(FastAgainstReference, RandomConvexPolygons) {
 // Any vertex list inside the screen, convex or not, in any order, with
 // intensities over the whole 32 bits: the two follow the same rules.
 TEST_F(FastAgainstReference, RandomVertexLists) {
-  for (int i = 0; i < 200; ++i) expect_same(random_soup(6), true);
+  for (int i = 0; i < 200; ++i) expect_same(random_soup(6), Intensities::wild);
+}
+
+// Shades that change column only every few pixels, rising, falling, level
+// and across the top of the 32 bits, on wide polygons.
+TEST_F(FastAgainstReference, SlowShadeRamps) {
+  const TestPolygon screen_box{{0, 0}, {WIDTH - 1, 0}, {WIDTH - 1, HEIGHT - 1}, {0, HEIGHT - 1}};
+  for (int i = 0; i < 60; ++i) {
+    expect_same(screen_box, Intensities::slow_ramp);
+    expect_same(random_convex(6), Intensities::slow_ramp);
+  }
 }
 
 // Every edge direction and slope up to 20 pixels: the scan tables match,

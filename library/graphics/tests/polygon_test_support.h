@@ -21,7 +21,9 @@ class TestScreen {
   static constexpr int GUARD_BYTES = 256;
 
   TestScreen(int32_t width, int32_t height, int32_t modulo = 0, uint8_t fill = 0)
-      : width_(width), height_(height), pitch_(width + modulo),
+      : width_(width),
+        height_(height),
+        pitch_(width + modulo),
         memory_(2 * GUARD_BYTES + static_cast<size_t>(height) * (width + modulo), GUARD) {
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = 0; x < width; ++x) at(x, y) = fill;
