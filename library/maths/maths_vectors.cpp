@@ -29,6 +29,18 @@ std::int32_t saturate_range(std::uint64_t range) {
   return static_cast<std::int32_t>(std::min<std::uint64_t>(range, RANGE_LIMIT));
 }
 
+// The 1.31 cosine between two normalised vectors, rounded once. Both are a
+// little shorter than 1.0, yet nearly parallel long ones can round up to
+// 2^31, which would wrap to -1.0 and put a point on the segment outside it:
+// that is 1.0. (The sum stays below 2^62 in magnitude: no overflow.)
+std::int32_t get_unit_cosine(const Vector3& u, const Vector3& w) {
+  const std::int64_t sum = static_cast<std::int64_t>(u.x) * w.x +
+                           static_cast<std::int64_t>(u.y) * w.y +
+                           static_cast<std::int64_t>(u.z) * w.z;
+  const std::int64_t rounded = (sum >> 31) + ((sum >> 30) & 1);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(rounded, FIXED_ONE));
+}
+
 }  // namespace
 
 std::int32_t get_3d_range(std::int32_t dx, std::int32_t dy, std::int32_t dz) {
@@ -83,8 +95,7 @@ std::int32_t get_3d_perpendicular_distance_of_point_from_line(const Vector3& fir
   sub_vectors(point, first, to_point);
   const std::int32_t along_n = get_3d_normalised_unit_vector(along);
   const std::int32_t to_point_n = get_3d_normalised_unit_vector(to_point);
-  const std::int32_t cosine = dot_fixed(along.x, to_point.x, along.y, to_point.y, along.z,
-                                        to_point.z);
+  const std::int32_t cosine = get_unit_cosine(along, to_point);
   if (cosine < 0 || along_n < multiply_fixed(to_point_n, cosine)) return OUTSIDE_SEGMENT;
   const auto theta = static_cast<BinaryAngle>(arccos_table[get_fraction_table_index(cosine)]);
   return multiply_fixed(to_point_n, get_sine(theta));
