@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ class BuiltTree {
  public:
   BuiltTree() {
     char pattern[] = "/tmp/vrel_data_XXXXXX";
-    root_ = mkdtemp(pattern);
+    if (!mkdtemp(pattern)) throw std::runtime_error("no scratch directory");
+    root_ = pattern;
     path_ = root_ + "/data";
     const std::string command = std::string(VREL_DATA_BUILDER) + " " + path_ + " > /dev/null";
     status_ = std::system(command.c_str());

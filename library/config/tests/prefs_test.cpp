@@ -23,6 +23,9 @@ using testing::write_text_file;
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override { install_debug_log(); }
+  // The exit list saves the file by its relative name: run here, it writes
+  // into this test's tree, not into the directory all the tests share.
+  void TearDown() override { do_registered_exits(); }
   // Reads `text` as prefs.cfg and writes it straight back.
   std::string round_trip(const std::string& text) {
     write_text_file(tree.in_cwd("prefs.cfg"), text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ class ScratchDirectory {
  public:
   ScratchDirectory() {
     char pattern[] = "/tmp/vrel_graphics_XXXXXX";
-    path_ = mkdtemp(pattern);
+    if (!mkdtemp(pattern)) throw std::runtime_error("no scratch directory");
+    path_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }

@@ -115,8 +115,9 @@ TEST_F(FileNames, WritingReusesTheSpellingOnDisk) {
 TEST_F(FileNames, NamesThatWouldLeaveTheDirectoryAreRefused) {
   write_text_file(tree.in_cwd("sub/keep.txt"), "keep");
   write_text_file(tree.root() + "/victim.txt", "victim");
+  const std::string absolute = tree.root() + "/absolute.txt";
   const char* escaping[] = {"..\\victim.txt", "../victim.txt", "sub\\..\\..\\victim.txt",
-                            "/tmp/vrel_absolute.txt", "C:\\victim.txt", ""};
+                            absolute.c_str(), "C:\\victim.txt", ""};
   for (const char* name : escaping) {
     SCOPED_TRACE(name);
     EXPECT_EQ(is_contained_file_name(name), 0);
@@ -124,7 +125,7 @@ TEST_F(FileNames, NamesThatWouldLeaveTheDirectoryAreRefused) {
     EXPECT_EQ(delete_file(name), 0);
   }
   EXPECT_EQ(read_text_file(tree.root() + "/victim.txt"), "victim");
-  EXPECT_FALSE(path_exists("/tmp/vrel_absolute.txt"));
+  EXPECT_FALSE(path_exists(absolute));
   for (const char* name : {"sub\\keep.txt", "a..b", "..hidden", "sub/./keep.txt"}) {
     EXPECT_EQ(is_contained_file_name(name), 1) << name;
   }

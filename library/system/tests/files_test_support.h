@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,15 +66,23 @@ inline std::vector<std::string> list_directory(const std::string& path) {
 // stands ready as a read-only data path.
 class TemporaryTree {
  public:
+  // Without a tree of its own the test fails and nothing is removed: tests
+  // run side by side in one directory, and must never meet each other's files.
   TemporaryTree() {
     char pattern[] = "/tmp/vrel_files_XXXXXX";
     char* made = mkdtemp(pattern);
-    root_ = made ? made : "/tmp";
+    if (!made) throw std::runtime_error("no scratch directory");
+    root_ = made;
     char here[PATH_MAX];
     previous_ = getcwd(here, sizeof here) ? here : "/";
     make_directories(cwd());
     make_directories(rop());
-    if (chdir(cwd().c_str()) != 0) root_ = "/tmp";
+    if (chdir(cwd().c_str()) != 0) {
+      rmdir(rop().c_str());
+      rmdir(cwd().c_str());
+      rmdir(root_.c_str());
+      throw std::runtime_error("cannot enter the scratch directory");
+    }
   }
   ~TemporaryTree() {
     if (chdir(previous_.c_str()) != 0) return;

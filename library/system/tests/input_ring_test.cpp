@@ -190,16 +190,20 @@ TEST(InputRing, PointerMovesAndTicksMergeUpToTheNextOtherEvent) {
 }
 
 TEST(InputRing, ProducersOnOtherThreadsLoseNothingButWhatDidNotFit) {
+  // Slot 0 posts keys, slot 1 mouse buttons: neither type merges, so every
+  // accepted event must come out once, in its producer's order. How the
+  // threads interleave is up to the scheduler; only the first 255 posts are
+  // sure to fit.
   constexpr int PER_PRODUCER = 20000;
-  std::atomic<int> accepted{0};
+  std::atomic<int> accepted[2]{};
   std::atomic<bool> done{false};
-  auto produce = [&](int32_t type) {
+  auto produce = [&](int slot, int32_t type) {
     for (int i = 0; i < PER_PRODUCER; ++i) {
       InputEvent event{type, 30, 0, 0, i};
-      accepted += intr_post_event(&event);
+      accepted[slot] += intr_post_event(&event);
     }
   };
-  int taken_keys = 0;
+  int taken[2] = {0, 0};
   std::vector<int32_t> last_time(2, -1);
   std::thread consumer([&] {
     InputEvent event;
@@ -207,22 +211,24 @@ TEST(InputRing, ProducersOnOtherThreadsLoseNothingButWhatDidNotFit) {
       bool finished = done;
       while (get_event(&event)) {
         int slot = event.type == EVENT_KEY ? 0 : 1;
-        EXPECT_GT(event.time, last_time[slot]);  // each producer's order is kept
+        EXPECT_GT(event.time, last_time[slot]);
         last_time[slot] = event.time;
-        if (event.type == EVENT_KEY) ++taken_keys;
+        ++taken[slot];
       }
       if (finished) break;
     }
   });
-  std::thread keys(produce, EVENT_KEY);
-  std::thread buttons(produce, EVENT_MOUSE_BUTTON);
+  std::thread keys(produce, 0, EVENT_KEY);
+  std::thread buttons(produce, 1, EVENT_MOUSE_BUTTON);
   keys.join();
   buttons.join();
   done = true;
   consumer.join();
-  EXPECT_EQ(db_16bit.events_posted, accepted.load());
+  EXPECT_EQ(taken[0], accepted[0].load());
+  EXPECT_EQ(taken[1], accepted[1].load());
+  EXPECT_GE(accepted[0] + accepted[1], INPUT_RING_CAPACITY);
+  EXPECT_EQ(db_16bit.events_posted, accepted[0] + accepted[1]);
   EXPECT_EQ(db_16bit.events_pending, 0);
-  EXPECT_GT(taken_keys, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/debug/debug_log.h"
+#include "library/system/tests/files_test_support.h"
 
 namespace vrel {
 namespace {
@@ -30,7 +31,14 @@ int pool_with_block_size(uint32_t size) {
   return -1;
 }
 
-TEST(Memory, PoolTableIsTheTwentyPoolsInOrder) {
+// Running out of memory writes the heap map to "memory.log" in the current
+// directory, which each test has to itself.
+class Memory : public ::testing::Test {
+ protected:
+  testing::TemporaryTree tree;
+};
+
+TEST_F(Memory, PoolTableIsTheTwentyPoolsInOrder) {
   const uint32_t table[NUMBER_OF_BLOCK_POOLS][2] = {
       {4, 256},    {8, 256},    {16, 256},   {32, 256},   {64, 256},   {128, 1024}, {256, 512},
       {512, 256},  {1024, 128}, {2048, 64},  {3072, 32},  {4096, 32},  {6144, 16},  {8192, 16},
@@ -43,7 +51,7 @@ TEST(Memory, PoolTableIsTheTwentyPoolsInOrder) {
   EXPECT_EQ(buddy_data[NUMBER_OF_BLOCK_POOLS].storage, nullptr);
 }
 
-TEST(Memory, EachSizeTakesTheFirstPoolThatFits) {
+TEST_F(Memory, EachSizeTakesTheFirstPoolThatFits) {
   const struct {
     size_t size;
     int block_size;  // 0: the heap
@@ -58,7 +66,7 @@ TEST(Memory, EachSizeTakesTheFirstPoolThatFits) {
   for (int i = 0; i < NUMBER_OF_BLOCK_POOLS; ++i) EXPECT_EQ(buddy_data[i].blocks_used, 0u) << i;
 }
 
-TEST(Memory, AFullPoolPassesTheRequestUp) {
+TEST_F(Memory, AFullPoolPassesTheRequestUp) {
   const int pool128 = pool_with_block_size(128);
   std::vector<void*> blocks;
   for (uint32_t i = 0; i < buddy_data[pool128].block_count; ++i) {
@@ -79,7 +87,7 @@ TEST(Memory, AFullPoolPassesTheRequestUp) {
   EXPECT_EQ(VREL_MALLOC(100), blocks[0]);
 }
 
-TEST(Memory, FreeingWhatIsNotABlockInUseIsFatal) {
+TEST_F(Memory, FreeingWhatIsNotABlockInUseIsFatal) {
   install_debug_log();
   char* block = static_cast<char*>(VREL_MALLOC(50));
   EXPECT_EXIT(VREL_FREE(block + 1), ::testing::ExitedWithCode(10), "FATAL \\*\\*\\* Freeing Buddy Memory");
@@ -99,7 +107,7 @@ int newer_collector(size_t size) {
   return newer_freed++ == 0;
 }
 
-TEST(Memory, CollectorsAreAskedNewestFirstAndEachSuccessRetries) {
+TEST_F(Memory, CollectorsAreAskedNewestFirstAndEachSuccessRetries) {
   install_debug_log();
   EXPECT_EXIT(
       {
@@ -111,10 +119,9 @@ TEST(Memory, CollectorsAreAskedNewestFirstAndEachSuccessRetries) {
               "newer\\([0-9]+\\) newer\\([0-9]+\\) older Fatal Error: FATAL");
 }
 
-TEST(Memory, ExhaustionWritesTheHeapMapAndStops) {
+TEST_F(Memory, ExhaustionWritesTheHeapMapAndStops) {
   install_debug_log();
   void* live = VREL_MALLOC(100000);
-  std::remove("memory.log");
   EXPECT_EXIT(VREL_MALLOC(SIZE_MAX - 4), ::testing::ExitedWithCode(10),
               "FATAL \\*\\*\\* Out of Memory : Malloc [0-9]+ \\(.*memory_test.cpp:[0-9]+\\)");
   std::ifstream file("memory.log", std::ios::binary);
@@ -128,15 +135,14 @@ TEST(Memory, ExhaustionWritesTheHeapMapAndStops) {
   VREL_FREE(live);
 }
 
-TEST(Memory, QuickExhaustionStopsWithoutAMap) {
+TEST_F(Memory, QuickExhaustionStopsWithoutAMap) {
   install_debug_log();
-  std::remove("memory.log");
   EXPECT_EXIT(VREL_QUICK_MALLOC(SIZE_MAX - 4), ::testing::ExitedWithCode(10),
               "Out of Quick Memory : Malloc [0-9]+");
   EXPECT_FALSE(std::ifstream("memory.log").good());
 }
 
-TEST(Memory, TheHeapMapIsCutToItsBuffer) {
+TEST_F(Memory, TheHeapMapIsCutToItsBuffer) {
   std::vector<void*> blocks;
   for (int i = 0; i < 3000; ++i) blocks.push_back(VREL_MALLOC(70000 + i));
   dump_memory_map();

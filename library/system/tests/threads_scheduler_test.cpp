@@ -27,21 +27,32 @@ int slot_of(uint32_t id) {
   return -1;
 }
 
-TEST(ThreadsScheduler, IdleRunsOncePerTenThousandYieldsOfSystem) {
+TEST(ThreadsScheduler, IdleRunsOncePerItsStrideOverTheStrideOfSystem) {
   start_threads();
   EXPECT_EQ(has_been_idle, 1);  // the start-up yield let Idle set itself up
   EXPECT_EQ(thread[1].priority, IDLE_THREAD_PRIORITY);
   EXPECT_EQ(thread[1].non_graphics, 1u);
-  has_been_idle = 0;
-  std::vector<int> idle_after;
-  for (int i = 1; i <= 30000; ++i) {
-    yield();
-    if (has_been_idle) {
-      idle_after.push_back(i);
-      has_been_idle = 0;
+  // At the default priority that is once per 10000 yields. Each yield is two
+  // hand-overs between system threads, which a loaded machine makes slow, so
+  // the law is shown at cheaper ratios; ties go to Idle's higher slot.
+  struct Case {
+    uint32_t priority;
+    int every;
+  };
+  const Case cases[] = {{LOW_THREAD_PRIORITY, 100}, {2500, 400}};
+  for (const Case& c : cases) {
+    set_priority(c.priority);
+    has_been_idle = 0;
+    std::vector<int> idle_after;
+    for (int i = 1; i <= 3 * c.every; ++i) {
+      yield();
+      if (has_been_idle) {
+        idle_after.push_back(i);
+        has_been_idle = 0;
+      }
     }
+    EXPECT_EQ(idle_after, (std::vector<int>{c.every, 2 * c.every, 3 * c.every})) << c.priority;
   }
-  EXPECT_EQ(idle_after, (std::vector<int>{10000, 20000, 30000}));
   EXPECT_EQ(current_thread, 0);
 }
 

@@ -83,6 +83,8 @@ TEST(ThreadsWaits, OneShotSleepOnRestoresThePreviousFlag) {
 
 TEST(ThreadsWaits, SleepOnIdleReturnsOnlyAfterIdleHasRun) {
   start_threads();
+  // Idle comes round once per 100 yields of a System at the low priority.
+  set_priority(LOW_THREAD_PRIORITY);
   create_thread("Waiter", [] {
     has_been_idle = 0;
     sleep_on_idle();
@@ -95,12 +97,12 @@ TEST(ThreadsWaits, SleepOnIdleReturnsOnlyAfterIdleHasRun) {
   });
   // System stays runnable, so Idle comes round only by its stride.
   int yields = 0;
-  while (!worker_done && yields < 30000) {
+  while (!worker_done && yields < 1000) {
     yield();
     ++yields;
   }
   EXPECT_EQ(trace, "i-");
-  EXPECT_GT(yields, 9000);
+  EXPECT_GT(yields, 90);
 }
 
 TEST(ThreadsWaits, ForbidStopsSwitchingAndASleepInsideItAppliesAtTheNextYield) {
