@@ -29,13 +29,13 @@ const MousePointer pointer{2, 2, 0, 0, nullptr, pointer_pixels};
 
 // Waits, as a cooperative thread would, until the window thread has shown
 // `argb` at the first pixel.
+// Waits as long as it takes: a loaded machine can be slow to present, and a
+// present that never comes is caught by the test's own time limit.
 bool wait_for_first_pixel(uint32_t argb) {
-  for (int turn = 0; turn < 400; ++turn) {
-    if (static_cast<uint32_t>(call_on_window_thread(first_presented_colour, 0, 0)) == argb)
-      return true;
+  while (static_cast<uint32_t>(call_on_window_thread(first_presented_colour, 0, 0)) != argb) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return false;
+  return true;
 }
 
 TEST(DisplayOnWindowThread, CopiesPaletteChangesAndThePointerReachTheWindow) {

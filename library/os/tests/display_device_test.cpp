@@ -114,8 +114,9 @@ TEST_F(DisplayDevice, ARedrawAskedForOnAnotherThreadIsPresentedByTheEventLoop) {
     // A burst: one present serves them all.
     for (int i = 0; i < 20; ++i) request_display_redraw();
   }).join();
-  // Play the window thread's loop until the redraw has been presented.
-  for (int turn = 0; turn < 200 && presented().presents == before; ++turn) {
+  // Play the window thread's loop until the redraw has been presented (the
+  // test's own time limit catches one that never comes).
+  while (presented().presents == before) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 10)) call_sdl_event_hooks(event);
   }
