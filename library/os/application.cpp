@@ -1,6 +1,7 @@
 #include "library/os/application.h"
 
 #include "library/os/window.h"
+#include "library/system/input.h"
 
 namespace vrel {
 
@@ -8,11 +9,16 @@ std::atomic<int> application_active{1};
 std::atomic<int> application_active_count{0};
 
 namespace {
+// The key goes up through the same path as the window's own key-up events.
+void release_key_through_key_up(int32_t scan_code) {
+  windows_keyup(0, static_cast<intptr_t>(scan_code) << 16);
+}
+
 // Set once at start-up by their modules, read by the window thread.
 std::atomic<ActivationHook> resume_sound_hook{nullptr};
 std::atomic<ActivationHook> pause_sound_hook{nullptr};
 std::atomic<ActivationHook> repaint_display_hook{nullptr};
-std::atomic<KeyReleaseHook> release_key_hook{nullptr};
+std::atomic<KeyReleaseHook> release_key_hook{release_key_through_key_up};
 
 void call(const std::atomic<ActivationHook>& hook) {
   if (ActivationHook function = hook.load()) function();

@@ -18,7 +18,8 @@ using ActivationHook = void (*)();
 void set_sound_activation_hooks(ActivationHook resume, ActivationHook pause);
 // Toolkit: queue the whole display for repainting.
 void set_repaint_activation_hook(ActivationHook repaint_display);
-// Keyboard: post the release of a key through the key-up path.
+// Keyboard: post the release of a key; by default through the key-up path
+// of the input block (windows_keyup), null for none.
 using KeyReleaseHook = void (*)(int32_t scan_code);
 void set_key_release_activation_hook(KeyReleaseHook release_key);
 

@@ -30,7 +30,8 @@ extern std::string main_command_line;
 
 // The process entry: opens the start-up window, starts the 10 ms timer and
 // the application thread, then pumps window events. Returns 0 when the
-// window cannot be made.
+// window cannot be made; without any video it goes on windowless, so that
+// the display start fails with its own message and exit code.
 int windows_main(int argc, char** argv, const ApplicationEntry& entry);
 
 // The application thread: display and sound start, the argument vector, then

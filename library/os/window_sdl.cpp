@@ -121,18 +121,22 @@ intptr_t store_result(intptr_t param, int32_t result) {
 // Steps 1 to 4 of the entry: cursors, desktop size, the start-up window,
 // the timer.
 bool initialise_windows() {
+  system_width = 640;
+  system_height = 480;
+  // Without video there is no window either, but the program goes on to the
+  // display start, which fails and says so in its own words.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "No window can be opened: %s\n", SDL_GetError());
-    return false;
+    std::fprintf(stderr, "No display: %s\n", SDL_GetError());
+    window_screen = 0;
+    initialise_windows_timer();
+    windows_deinitialised = 0;
+    return true;
   }
   load_cursors();
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
     system_width = desktop.w;
     system_height = desktop.h;
-  } else {
-    system_width = 640;
-    system_height = 480;
   }
   main_window = SDL_CreateWindow(application_entry.title ? application_entry.title : "",
                                  system_width / 2 - STARTUP_WINDOW_WIDTH / 2,

@@ -30,8 +30,11 @@ int32_t steps_between(int32_t earlier, int32_t later) {
 
 int32_t fast_clock() {
   int32_t ticks = db_16bit.tick_counter.load(std::memory_order_acquire);
+  // The timer's periods run on while the application is inactive, but its
+  // ticks do not count; neither may their halves, or the clock would creep.
+  const int half_step = application_active.load(std::memory_order_acquire) ? timer_half_step() : 0;
   int32_t value = static_cast<int32_t>(static_cast<uint32_t>(ticks) * 2u +
-                                       static_cast<uint32_t>(timer_half_step()));
+                                       static_cast<uint32_t>(half_step));
   int32_t last = last_fast_clock.load(std::memory_order_relaxed);
   while (steps_between(last, value) > 0) {
     if (last_fast_clock.compare_exchange_weak(last, value, std::memory_order_relaxed)) {

@@ -26,7 +26,8 @@ FileProgressHook file_progress_hook = nullptr;
 
 char* copy_text(const std::string& text) {
   char* copy = static_cast<char*>(VREL_QUICK_MALLOC(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
+  // Null only while the exit list runs, when an out-of-memory report returns.
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
 }
 
@@ -180,6 +181,7 @@ void set_file_progress_hook(FileProgressHook hook) { file_progress_hook = hook; 
 FileHandle* open_file_verbose(const char* name, int32_t access, int32_t mode, const char* path,
                               int line) {
   auto* handle = static_cast<FileHandle*>(VREL_QUICK_MALLOC(sizeof(FileHandle)));
+  if (!handle) return nullptr;  // out of memory while the exit list runs
   *handle = FileHandle{};
   handle->name = copy_text(name ? name : "");
   handle->access = access;

@@ -28,16 +28,10 @@ namespace {
 constexpr auto INACTIVE_POLL = std::chrono::milliseconds(100);
 constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
 // Idle runs when every other thread waits: rest the processor a little
-// instead of spinning through the controller at full speed.
+// instead of spinning through the scheduler at full speed.
 constexpr auto IDLE_REST = std::chrono::milliseconds(2);
 constexpr uint32_t MAX_MINIMUM_PASS = 0x7FFFFFFF;
 
-// Released by the thread that gives up the processor; the controller waits on
-// it and then releases the chosen thread's own semaphore. Each semaphore is
-// released once per hand-over, by the one side that may, so the two never
-// run cooperative code at the same time.
-std::binary_semaphore controller_semaphore{0};
-std::thread::native_handle_type controller_handle{};
 uint32_t next_thread_id = 1;
 thread_local uint32_t own_thread_id = 0;
 
@@ -137,34 +131,30 @@ void do_reschedule() {
   if (incoming.id != 0 && !incoming.non_graphics) restore_graphics_context(incoming);
 }
 
-void thread_controller() {
-  while (!end_threading.load(std::memory_order_acquire)) {
-    controller_semaphore.acquire();
-    if (thread[current_thread].id == 0) thread[current_thread].semaphore.reset();
-    do_reschedule();
-    // Only a table without the Idle thread can leave no thread runnable; an
-    // ended thread cannot go on, so wait for one to become runnable.
-    while (thread[current_thread].id == 0 && !end_threading.load(std::memory_order_acquire)) {
-      std::this_thread::sleep_for(NOTHING_RUNNABLE_POLL);
-      do_reschedule();
-    }
-    thread_rescheduled.store(0, std::memory_order_release);
-    // While the application is in the background no cooperative thread runs
-    // (and the timer counts no ticks).
-    while (application_active.load(std::memory_order_acquire) == 0 &&
-           !end_threading.load(std::memory_order_acquire)) {
-      std::this_thread::sleep_for(INACTIVE_POLL);
-    }
-    // After a fatal report no other thread may run while it is shown.
-    if (end_threading.load(std::memory_order_acquire)) break;
-    thread[current_thread].semaphore->release();
-  }
-}
-
-// Gives the processor to the controller; the caller's slot stays as it is.
-void hand_over() {
+// The scheduler runs on the thread giving up the processor, which owns the
+// table until it wakes the next one through that thread's own semaphore: a
+// switch costs one wake-up, and a thread chosen again keeps running without
+// any. Returns the slot to run next, or -1 once a fatal report has stopped
+// switching.
+int choose_next_thread() {
   thread_rescheduled.store(1, std::memory_order_release);
-  controller_semaphore.release();
+  do_reschedule();
+  // Only a table without the Idle thread can leave no thread runnable; an
+  // ended thread cannot go on, so wait for one to become runnable.
+  while (thread[current_thread].id == 0 && !end_threading.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(NOTHING_RUNNABLE_POLL);
+    do_reschedule();
+  }
+  thread_rescheduled.store(0, std::memory_order_release);
+  // While the application is in the background no cooperative thread runs
+  // (and the timer counts no ticks).
+  while (application_active.load(std::memory_order_acquire) == 0 &&
+         !end_threading.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(INACTIVE_POLL);
+  }
+  // After a fatal report no other thread may run while it is shown.
+  if (end_threading.load(std::memory_order_acquire)) return -1;
+  return current_thread;
 }
 
 void recount_threads() {
@@ -175,11 +165,15 @@ void recount_threads() {
   number_of_threads = highest + 1;
 }
 
-// The running thread's end: its slot is free once the controller has it.
+// The running thread's end: the next thread may take the slot again at
+// once, so the semaphore goes before it is woken.
 void end_current_thread() {
-  thread[current_thread].id = 0;
+  ThreadRecord& ending = thread[current_thread];
+  ending.id = 0;
   recount_threads();
-  hand_over();
+  ending.semaphore.reset();
+  const int next = choose_next_thread();
+  if (next >= 0) thread[next].semaphore->release();
 }
 
 [[noreturn]] void park_forever() {
@@ -244,10 +238,6 @@ void create_system_thread() {
   current_thread = 0;
   if (number_of_threads < 1) number_of_threads = 1;
 
-  std::thread controller(thread_controller);
-  controller_handle = controller.native_handle();
-  controller.detach();
-
   create_thread("Idle", idle_thread);
   yield();
 }
@@ -300,7 +290,9 @@ void yield() {
       already_exiting.load(std::memory_order_acquire)) {
     return;
   }
-  hand_over();
+  const int next = choose_next_thread();
+  if (next >= 0 && &thread[next] == self) return;
+  if (next >= 0) thread[next].semaphore->release();
   self->semaphore->acquire();
 }
 

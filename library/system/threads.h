@@ -48,14 +48,14 @@ extern int32_t current_thread;     // slot of the running thread, -1 before star
 extern int32_t number_of_threads;  // one more than the highest used slot
 extern int32_t tasking_count;      // forbid nesting depth
 extern std::atomic<int> thread_rescheduled;  // 1 while a switch is asked for
-// Set by a fatal report: the controller releases no thread after it.
+// Set by a fatal report: no thread is woken after it.
 extern std::atomic<int> end_threading;
 // Set each time the Idle thread runs; waiters clear it first.
 extern int32_t has_been_idle;
 extern int32_t thread_quick_time;  // clock steps between quick_yield switches
 extern int32_t last_timer_count;   // fast_clock at the last reschedule
 
-// Makes the caller slot 0 "System", starts the controller and "Idle".
+// Makes the caller slot 0 "System" and starts "Idle".
 void create_system_thread();
 // Starts `function` in a free slot; returns the thread's id (0 if out of
 // slots and the fatal report returned). Stack size and reserved are ignored.
