@@ -23,7 +23,7 @@ void run_without_video() {
   std::_Exit(2);  // the message loop never returns
 }
 
-TEST(ReviewWindowNoVideo, WithoutVideoTheDisplayMessageEndsTheProgramWithCode30) {
+TEST(WindowNoVideo, WithoutVideoTheDisplayMessageEndsTheProgramWithCode30) {
   EXPECT_EXIT(run_without_video(), ::testing::ExitedWithCode(30),
               "Zarnok Error: Error - Direct draw not available");
 }

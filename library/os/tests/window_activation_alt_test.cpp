@@ -10,7 +10,7 @@
 namespace vrel {
 namespace {
 
-TEST(ReviewActivationAlt, SwitchingBackPostsTheAltReleaseThroughTheKeyUpPath) {
+TEST(ActivationAlt, SwitchingBackPostsTheAltReleaseThroughTheKeyUpPath) {
   window_screen = 1;
   handle_application_activation(1);  // the first one only counts
   db_16bit.key_down[ALT_SCAN_CODE] = 1;

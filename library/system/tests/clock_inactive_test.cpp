@@ -12,7 +12,7 @@
 namespace vrel {
 namespace {
 
-TEST(ReviewClockInactive, TheHalfStepDoesNotMoveTheClockWhileInactive) {
+TEST(ClockInactive, TheHalfStepDoesNotMoveTheClockWhileInactive) {
   initialise_windows_timer();
   application_active = 0;
   // Start at the beginning of a period, where a clock that counted half

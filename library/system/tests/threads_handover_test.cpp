@@ -42,7 +42,7 @@ void worker() {
   if (rounds_done.fetch_add(1) + 1 == WORKERS) all_workers_done = 1;
 }
 
-TEST(ReviewThreadsHandover, OnlyOneThreadRunsWhateverTheStrides) {
+TEST(ThreadsHandover, OnlyOneThreadRunsWhateverTheStrides) {
   start_threads();
   // Small strides run many turns in a row, equal ones alternate: both the
   // thread chosen again and the switch to another are exercised.
@@ -62,7 +62,7 @@ TEST(ReviewThreadsHandover, OnlyOneThreadRunsWhateverTheStrides) {
 
 int brief_runs = 0;
 
-TEST(ReviewThreadsHandover, AnEndedThreadsSlotServesTheNextThreadAtOnce) {
+TEST(ThreadsHandover, AnEndedThreadsSlotServesTheNextThreadAtOnce) {
   start_threads();
   for (int i = 0; i < 200; ++i) {
     const uint32_t id = create_thread("Brief", [] { ++brief_runs; });
