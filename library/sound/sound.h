@@ -100,7 +100,7 @@ void play_sample(SoundBuffer* buffer, int32_t loop);
 void end_sample(SoundBuffer* buffer);
 int32_t sample_status(SoundBuffer* buffer);  // SampleStatus
 void set_sample_volume(SoundBuffer* buffer, int32_t volume);
-int32_t sample_volume(SoundBuffer* buffer);  // 0..64; 0 without sound
+int32_t sample_volume(SoundBuffer* buffer);  // 0..64; -10000 without sound
 void set_sample_pan(SoundBuffer* buffer, int32_t pan);
 void set_sample_playback_rate(SoundBuffer* buffer, int32_t rate);
 void set_sample_position(SoundBuffer* buffer, int32_t bytes);
