@@ -31,7 +31,7 @@ int32_t windows_primary_buffer_pitch = 0;
 int32_t windows_buffer_steps[DISPLAY_MAX_ROWS];
 
 int32_t display_screen_semaphore = 0;
-int32_t palette_waits_for_retrace = 0;
+int32_t animation_playing = 0;
 
 int32_t mouse_pointer_x = 160, mouse_pointer_y = 120;
 const MousePointer* current_mouse_pointer = nullptr;
@@ -145,7 +145,7 @@ intptr_t internal_set_windows_video_mode(int32_t, intptr_t param) {
 
 // Palette loads during an animation wait for the blank so as not to tear.
 void wait_before_palette_load() {
-  if (palette_waits_for_retrace && display_flip_done()) wait_for_vertical_blank();
+  if (animation_playing && display_flip_done()) wait_for_vertical_blank();
 }
 
 // The part of [first, first + count) that lies inside the 256 entries.

@@ -50,9 +50,9 @@ extern int32_t windows_buffer_steps[DISPLAY_MAX_ROWS];
 // leaves the display alone meanwhile.
 extern int32_t display_screen_semaphore;
 
-// Set by the animation player while it plays: palette loads then wait for
-// the next vertical blank so that they do not tear the picture.
-extern int32_t palette_waits_for_retrace;
+// Set by the animation player while it loads a frame's palette: palette
+// loads then wait for the next vertical blank so that they do not tear.
+extern int32_t animation_playing;
 
 // Pointer on the display. Page 1 is the visible surface; page 0 is the back
 // buffer in the page-flipped modes and the visible surface otherwise.

@@ -93,8 +93,12 @@ void destroy_screen(Screen* screen) {
     VREL_FATAL("Too many Screens");
     return;
   }
-  // The globals may still describe the screen after set_active_screen(none).
-  if (screen == active_screen || (screen->pixels && screen_buffer == screen->pixels)) {
+  // The globals may still describe the screen after set_active_screen(none),
+  // or another active screen may draw into the pixels freed here. A second
+  // record around the active screen's memory goes without touching it.
+  const bool globals_use_pixels = screen->pixels && screen_buffer == screen->pixels;
+  if (screen == active_screen ||
+      (globals_use_pixels && (active_screen == nullptr || (screen->flags & SCREEN_OWNS_PIXELS)))) {
     active_screen = nullptr;
     point_globals_at_sink();
   }
