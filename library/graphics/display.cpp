@@ -303,9 +303,9 @@ intptr_t draw_xor_line(int32_t code, intptr_t param) {
   const auto x1 = static_cast<int32_t>(block.p[0]), y1 = static_cast<int32_t>(block.p[1]);
   const auto x2 = static_cast<int32_t>(block.p[2]), y2 = static_cast<int32_t>(block.p[3]);
   if (code == static_cast<int32_t>(WindowRequest::DRAW_XOR_LINE))
-    draw_xor_line_on_display(x1, y1, x2, y2);
+    draw_xored_video_line(x1, y1, x2, y2);
   else
-    draw_patterned_xor_line_on_display(x1, y1, x2, y2);
+    draw_textured_xored_video_line(x1, y1, x2, y2);
   unlock_display_surface(DISPLAY_PRIMARY);
   request_display_redraw();
   return 0;

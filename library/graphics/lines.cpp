@@ -290,11 +290,11 @@ void draw_vline(uint8_t colour, int32_t x, int32_t y1, int32_t y2) {
   for (int32_t y = y1; y <= y2; ++y, p += screen_y_inc) *p = colour;
 }
 
-void draw_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void draw_xored_video_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   xor_walk(x1, y1, x2, y2, nullptr);
 }
 
-void draw_patterned_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void draw_textured_xored_video_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const uint32_t pattern = line_texture;
   xor_walk(x1, y1, x2, y2, &pattern);
   const LineWalk w = measure_line(x1, y1, x2, y2);
@@ -335,7 +335,7 @@ void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int
   });
 }
 
-void draw_xor_line_on_display_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void draw_xored_video_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                         bool patterned) {
   uint32_t bits = line_texture;
   walk_line_reference(x1, y1, x2, y2, [&](i64 x, i64 y) {

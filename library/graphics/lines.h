@@ -29,16 +29,16 @@ void draw_vline(uint8_t colour, int32_t x, int32_t y1, int32_t y2);
 
 // Display coordinates; valid only while the window thread holds the display
 // locked and has set windows_primary_buffer and windows_primary_buffer_pitch.
-void draw_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void draw_xored_video_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The same, for the pixels whose stipple bit is 1.
-void draw_patterned_xor_line_on_display(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void draw_textured_xored_video_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // One display pixel, if it lies inside the display extent.
 void xor_video_point(int32_t x, int32_t y);
 
 // Plain per-pixel versions of the fast routines, to check them against and
 // to measure them by.
 void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void draw_xor_line_on_display_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void draw_xored_video_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                         bool patterned);
 
 }  // namespace vrel

@@ -57,19 +57,19 @@ TEST_F(XorDisplay, ALineDrawnTwiceLeavesTheDisplayAsItWas) {
       {INT_MAX, 5, INT_MIN, 8}, {7, INT_MIN, 9, INT_MAX}, {INT_MIN, INT_MAX, INT_MAX, INT_MIN},
   };
   for (const auto& l : lines) {
-    draw_xor_line_on_display(l[0], l[1], l[2], l[3]);
+    draw_xored_video_line(l[0], l[1], l[2], l[3]);
     changed();
-    draw_xor_line_on_display(l[0], l[1], l[2], l[3]);
+    draw_xored_video_line(l[0], l[1], l[2], l[3]);
     EXPECT_EQ(memory, original) << l[0] << "," << l[1] << " to " << l[2] << "," << l[3];
   }
 }
 
 TEST_F(XorDisplay, ARubberBoxKeepsItsCornerColours) {
   const int x1 = 6, y1 = 4, x2 = 15, y2 = 10;
-  draw_xor_line_on_display(x1, y1, x2, y1);
-  draw_xor_line_on_display(x2, y1, x2, y2);
-  draw_xor_line_on_display(x2, y2, x1, y2);
-  draw_xor_line_on_display(x1, y2, x1, y1);
+  draw_xored_video_line(x1, y1, x2, y1);
+  draw_xored_video_line(x2, y1, x2, y2);
+  draw_xored_video_line(x2, y2, x1, y2);
+  draw_xored_video_line(x1, y2, x1, y1);
   for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}}) {
     EXPECT_EQ(memory[y * PITCH + x], original[y * PITCH + x]);
   }
@@ -78,8 +78,8 @@ TEST_F(XorDisplay, ARubberBoxKeepsItsCornerColours) {
 }
 
 TEST_F(XorDisplay, TheStippleContinuesFromOneLineToTheNext) {
-  draw_patterned_xor_line_on_display(5, 5, 7, 5);
-  draw_patterned_xor_line_on_display(5, 6, 7, 6);
+  draw_textured_xored_video_line(5, 5, 7, 5);
+  draw_textured_xored_video_line(5, 6, 7, 6);
   using P = std::vector<std::pair<int, int>>;
   EXPECT_EQ(changed(), (P{{5, 5}, {7, 5}, {6, 6}}));
   EXPECT_EQ(line_texture, 0xAAAAAAAAu);  // rotated by six
@@ -101,15 +101,15 @@ TEST_F(XorDisplay, TheStretchWalkDrawsWhatThePlainWalkDraws) {
     line_texture = 0x9E3779B9u * static_cast<uint32_t>(i + 1);
     const uint32_t texture = line_texture;
     if (patterned) {
-      draw_patterned_xor_line_on_display(x1, y1, x2, y2);
+      draw_textured_xored_video_line(x1, y1, x2, y2);
     } else {
-      draw_xor_line_on_display(x1, y1, x2, y2);
+      draw_xored_video_line(x1, y1, x2, y2);
     }
     const std::vector<uint8_t> fast = memory;
     const uint32_t fast_texture = line_texture;
     memory = original;
     line_texture = texture;
-    draw_xor_line_on_display_reference(x1, y1, x2, y2, patterned);
+    draw_xored_video_line_reference(x1, y1, x2, y2, patterned);
     ASSERT_EQ(fast, memory) << x1 << "," << y1 << " to " << x2 << "," << y2;
     ASSERT_EQ(fast_texture, line_texture);
     memory = original;
@@ -118,13 +118,13 @@ TEST_F(XorDisplay, TheStretchWalkDrawsWhatThePlainWalkDraws) {
 
 TEST_F(XorDisplay, LinesFromTheEndsOfTheRangeCrossTheExtentOnTheirTrueCourse) {
   // The diagonal through the origin.
-  draw_xor_line_on_display(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  draw_xored_video_line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   std::vector<std::pair<int, int>> diagonal;
   for (int k = X_MIN; k <= Y_MAX; ++k) diagonal.push_back({k, k});
   EXPECT_EQ(changed(), diagonal);
   memory = original;
   // Nearly flat: across x = 0 the line has climbed one row.
-  draw_xor_line_on_display(INT_MIN, 3, INT_MAX, 4);
+  draw_xored_video_line(INT_MIN, 3, INT_MAX, 4);
   std::vector<std::pair<int, int>> row;
   for (int x = X_MIN; x <= X_MAX; ++x) row.push_back({x, 4});
   EXPECT_EQ(changed(), row);
