@@ -24,10 +24,11 @@ int add_user_string(const char* text);
 void draw_startup_window(uint32_t* pixels, int outline);
 
 constexpr int GLYPH_WIDTH = 5;
-constexpr int GLYPH_HEIGHT = 7;
+constexpr int GLYPH_HEIGHT = 9;     // seven above the baseline, two below
+constexpr int CAPITAL_HEIGHT = 7;
 constexpr int CELL_WIDTH = 6;
-constexpr int CELL_HEIGHT = 9;
-// Rows of the glyph for an ASCII character 32..126 (bit 4 the leftmost
+constexpr int CELL_HEIGHT = 10;
+// Rows of the glyph for an ASCII character 32..126 (bit 7 the leftmost
 // pixel); other characters give the glyph of '?'.
 const uint8_t* get_startup_glyph(unsigned char character);
 

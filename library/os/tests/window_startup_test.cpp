@@ -38,7 +38,7 @@ TEST(WindowStartup, DrawsBlackTextAndOutlineOnWhite) {
   }
   // The tab moves "M" to the ninth cell; its left column is solid.
   const int x = 2 + 8 * CELL_WIDTH;
-  for (int y = 2; y < 2 + GLYPH_HEIGHT; ++y) EXPECT_EQ(at(x, y), BLACK) << y;
+  for (int y = 2; y < 2 + CAPITAL_HEIGHT; ++y) EXPECT_EQ(at(x, y), BLACK) << y;
   for (int column = 1; column < x; ++column) EXPECT_EQ(at(column, 4), WHITE) << column;
   EXPECT_EQ(at(100, 100), WHITE);
 
@@ -54,7 +54,7 @@ TEST(WindowStartup, EveryGlyphIsDistinctAndFitsItsCell) {
     std::vector<uint8_t> glyph(rows, rows + GLYPH_HEIGHT);
     int lit = 0;
     for (uint8_t row : glyph) {
-      EXPECT_EQ(row & ~0x1f, 0) << char(c);
+      EXPECT_EQ(row & ~0xf8, 0) << char(c);
       lit += row != 0;
     }
     EXPECT_GT(lit, 0) << char(c);
