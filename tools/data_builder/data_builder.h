@@ -3,6 +3,7 @@
 // on every run.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,19 @@ struct DataFile {
   std::string name;  // as the game names it, '\' between directories
   std::vector<uint8_t> bytes;
 };
+// Every file of the tree; throws BuildError when built-in art is malformed.
 std::vector<DataFile> make_data_files();
+
+// A fault in the builder's own art or tables, reported by vrel-data.
+struct BuildError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Each topic adds its files to the tree (called in order by make_data_files).
+void add_toolkit_files(std::vector<DataFile>& files);
+
+// A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
+std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);
 
 // The menu palette (768 bytes): 0 to 245 as the pictures use them, the
 // toolkit's own colours and the pointer colours above, for viewers.

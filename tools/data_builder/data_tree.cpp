@@ -7,12 +7,12 @@
 
 namespace vrel::data_builder {
 
-namespace {
-
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette) {
   return encode_picture({pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT, PICTURE_WIDTH, palette,
                          PICTURE_BYTERUN1, 0});
 }
+
+namespace {
 
 std::string native_name(const std::string& name) {
   std::string path = name;
@@ -23,15 +23,11 @@ std::string native_name(const std::string& name) {
 
 }  // namespace
 
-std::vector<DataFile> make_data_files() {
+void add_toolkit_files(std::vector<DataFile>& files) {
   uint8_t palette[PICTURE_PALETTE_BYTES];
   make_menu_palette(palette);
-  std::vector<DataFile> files;
-  // The marker of the read-only data path; its contents are never read.
-  files.push_back({"vrel.rop", {}});
-
   std::vector<uint8_t> pixels;
-  if (!draw_menu_glyph_sheet(pixels)) return {};
+  if (!draw_menu_glyph_sheet(pixels)) throw BuildError("the built-in glyph art is malformed");
   files.push_back({"fonts\\11x15.lbm", picture_file(pixels, palette)});
   draw_pointer_picture(pixels);
   files.push_back({"uidata\\mouse.lbm", picture_file(pixels, palette)});
@@ -40,13 +36,23 @@ std::vector<DataFile> make_data_files() {
   files.push_back({"uidata\\closeoff.bm", make_ui_sprite_file(UI_CLOSE_OFF)});
   files.push_back({"uidata\\resize.bm", make_ui_sprite_file(UI_RESIZE)});
   files.push_back({"uidata\\resizing.bm", make_ui_sprite_file(UI_RESIZING)});
+}
+
+std::vector<DataFile> make_data_files() {
+  std::vector<DataFile> files;
+  // The marker of the read-only data path; its contents are never read.
+  files.push_back({"vrel.rop", {}});
+  // Each topic of the tree adds its own files, in this order.
+  add_toolkit_files(files);
   return files;
 }
 
 int build_data_tree(const std::string& directory) {
-  const std::vector<DataFile> files = make_data_files();
-  if (files.empty()) {
-    std::fprintf(stderr, "vrel-data: the built-in glyph art is malformed\n");
+  std::vector<DataFile> files;
+  try {
+    files = make_data_files();
+  } catch (const BuildError& error) {
+    std::fprintf(stderr, "vrel-data: %s\n", error.what());
     return -1;
   }
   for (const DataFile& file : files) {

@@ -1,0 +1,132 @@
+#include "library/testkit/test_support.h"
+
+#include <dirent.h>
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace vrel::test_support {
+
+void make_directories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  }
+  mkdir(path.c_str(), 0755);
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) make_directories(path.substr(0, slash));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+void write_text_file(const std::string& path, const std::string& text) {
+  write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  uint8_t buffer[8192];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(file);
+  return bytes;
+}
+
+std::string read_text_file(const std::string& path) {
+  if (!path_exists(path)) return "<missing>";
+  const std::vector<uint8_t> bytes = read_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> list_directory(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TemporaryTree::TemporaryTree() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vrel_test_XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch directory");
+  root_ = pattern;
+  char here[PATH_MAX];
+  previous_ = getcwd(here, sizeof here) ? here : "/";
+  make_directories(cwd());
+  make_directories(rop());
+  if (chdir(cwd().c_str()) != 0) {
+    rmdir(rop().c_str());
+    rmdir(cwd().c_str());
+    rmdir(root_.c_str());
+    throw std::runtime_error("cannot enter the scratch directory");
+  }
+}
+
+TemporaryTree::~TemporaryTree() {
+  // Only a tree we made and could leave is removed; nothing outside it.
+  if (chdir(previous_.c_str()) != 0) return;
+  nftw(
+      root_.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+bool write_test_picture(const std::string& name, const uint8_t* pixels, int32_t width,
+                        int32_t height, int32_t pitch, const uint8_t* palette_rgb) {
+  const char* directory = std::getenv("VREL_TEST_PICTURES");
+  if (!directory || !*directory || !pixels || width <= 0 || height <= 0 || pitch < width)
+    return false;
+  make_directories(directory);
+  std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.reserve(bytes.size() + std::size_t(width) * height * 3);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = pixels + std::size_t(y) * pitch;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t c = row[x];
+      for (int k = 0; k < 3; ++k) bytes.push_back(palette_rgb ? palette_rgb[c * 3 + k] : c);
+    }
+  }
+  const std::string path = std::string(directory) + "/" + name + ".ppm";
+  write_bytes(path, bytes);
+  return path_exists(path);
+}
+
+std::string test_picture_name(const std::string& suffix) {
+  std::string name = "picture";
+  if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+    name = std::string(info->test_suite_name()) + "." + info->name();
+  if (!suffix.empty()) name += "-" + suffix;
+  for (char& c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')) c = '_';
+  return name;
+}
+
+}  // namespace vrel::test_support

@@ -1,0 +1,56 @@
+// Shared by every test program: a scratch directory tree per test, plain file
+// helpers that do not go through the file layer under test, and pictures a
+// person can look at.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrel::test_support {
+
+void make_directories(const std::string& path);
+void write_text_file(const std::string& path, const std::string& text);
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// "<missing>" when the file cannot be read.
+std::string read_text_file(const std::string& path);
+std::vector<uint8_t> read_bytes(const std::string& path);
+bool path_exists(const std::string& path);
+// Names in the directory, sorted, without "." and "..".
+std::vector<std::string> list_directory(const std::string& path);
+
+// A fresh directory under the system's temporary directory, made the current
+// directory while the tree lives and removed with everything in it after:
+// tests run side by side and must never meet each other's files.
+// "<root>/cwd" is the current directory; "<root>/rop" stands ready as a
+// read-only data path.
+class TemporaryTree {
+ public:
+  TemporaryTree();
+  ~TemporaryTree();
+  TemporaryTree(const TemporaryTree&) = delete;
+  TemporaryTree& operator=(const TemporaryTree&) = delete;
+
+  const std::string& root() const { return root_; }
+  std::string cwd() const { return root_ + "/cwd"; }
+  std::string rop() const { return root_ + "/rop"; }
+  std::string in_cwd(const std::string& relative) const { return cwd() + "/" + relative; }
+  std::string in_rop(const std::string& relative) const { return rop() + "/" + relative; }
+
+ private:
+  std::string root_;
+  std::string previous_;
+};
+
+// When VREL_TEST_PICTURES names a directory, writes an 8-bit picture there as
+// a binary PPM "<name>.ppm" (`palette_rgb`: 256 entries of 8-bit r, g, b; a
+// null palette shows the bytes as greys). Off by default and never part of a
+// test's verdict: returns whether a file was written.
+bool write_test_picture(const std::string& name, const uint8_t* pixels, int32_t width,
+                        int32_t height, int32_t pitch, const uint8_t* palette_rgb);
+
+// "<Suite>.<Test>" of the running GoogleTest case plus "-<suffix>" when one
+// is given, with characters unsafe in file names replaced: one file per
+// golden case, named by its test.
+std::string test_picture_name(const std::string& suffix = "");
+
+}  // namespace vrel::test_support
