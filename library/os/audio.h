@@ -4,8 +4,9 @@
 //
 // Every buffer operation may be called from any thread; one lock (the
 // audio lock) guards all buffers against each other and against the mixer.
-// A buffer that was released, or was never made here, is refused by every
-// operation, so a second release does nothing.
+// An AudioBuffer* is a handle, never an address to read: one that was
+// released, or was never made here, is refused by every operation even
+// after a new buffer takes its place, so a second release does nothing.
 #pragma once
 #include <cstdint>
 #include <mutex>

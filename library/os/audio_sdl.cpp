@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "library/os/audio.h"
@@ -18,7 +17,11 @@ struct SampleData {
   uint8_t* samples;
 };
 
-struct AudioBuffer {
+// One buffer's playing state. Callers never see its address: an
+// AudioBuffer* they hold is a handle naming a slot and the slot's
+// generation, so a released handle stays refused after the slot (or the
+// memory the allocator hands out) is used again.
+struct Voice {
   SampleData* data;
   int32_t channels, bits;
   int32_t frame_bytes;  // channels x bytes per sample
@@ -45,6 +48,13 @@ constexpr int32_t MIX_CHUNK = 1024;
 constexpr int FRACTION_BITS = 32;
 constexpr int INTERPOLATION_BITS = 15;
 
+// A slot's generation changes on every release; 0 is never live.
+struct Slot {
+  uint32_t generation = 1;
+  bool live = false;
+  Voice voice{};
+};
+
 struct Mixer {
   std::recursive_mutex lock;
   AudioDeviceKind kind = AUDIO_DEVICE_SDL;
@@ -53,8 +63,11 @@ struct Mixer {
   bool open = false;
   int32_t rate = 0;
   SDL_AudioDeviceID device = 0;  // window thread only
-  std::unordered_set<const AudioBuffer*> live;
-  std::vector<AudioBuffer*> playing;
+  std::vector<Slot> slots;
+  // Released slots, the latest last: the next buffer takes it again.
+  std::vector<uint32_t> free_slots;
+  int32_t live_count = 0;
+  std::vector<uint32_t> playing;  // slot numbers
   int32_t refused_releases = 0;
   int32_t accumulator[MIX_CHUNK * 2];
 };
@@ -68,7 +81,7 @@ int32_t gain_of(int32_t attenuation) {
   return static_cast<int32_t>(std::lround(65536.0 * std::pow(10.0, attenuation / 2000.0)));
 }
 
-void update_gains(AudioBuffer* buffer) {
+void update_gains(Voice* buffer) {
   // The pan attenuates only the side it turns away from.
   const int32_t left = buffer->attenuation - std::max(buffer->pan, 0);
   const int32_t right = buffer->attenuation + std::min(buffer->pan, 0);
@@ -76,38 +89,79 @@ void update_gains(AudioBuffer* buffer) {
   buffer->gain_right = gain_of(right);
 }
 
-void update_step(AudioBuffer* buffer) {
+void update_step(Voice* buffer) {
   buffer->step = mixer.rate > 0 ? (static_cast<uint64_t>(buffer->rate) << FRACTION_BITS) /
                                       static_cast<uint64_t>(mixer.rate)
                                 : 0;
 }
 
-AudioBuffer* live_buffer(AudioBuffer* buffer) {
-  return buffer && mixer.live.count(buffer) ? buffer : nullptr;
+// A handle is the slot's generation above its number plus one, so null is
+// never a handle.
+AudioBuffer* handle_of(uint32_t slot) {
+  const uint64_t value = uint64_t{mixer.slots[slot].generation} << 32 | (uint64_t{slot} + 1);
+  return reinterpret_cast<AudioBuffer*>(static_cast<uintptr_t>(value));
 }
 
-void remove_playing(AudioBuffer* buffer) {
+// The slot a live handle names; -1 for null, a released or a made-up handle.
+int64_t slot_of(const AudioBuffer* buffer) {
+  const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(buffer));
+  const uint64_t number = (value & 0xFFFFFFFFu);
+  if (number == 0 || number > mixer.slots.size()) return -1;
+  const Slot& slot = mixer.slots[number - 1];
+  if (!slot.live || slot.generation != value >> 32) return -1;
+  return static_cast<int64_t>(number - 1);
+}
+
+Voice* live_buffer(const AudioBuffer* buffer) {
+  const int64_t slot = slot_of(buffer);
+  return slot < 0 ? nullptr : &mixer.slots[slot].voice;
+}
+
+// A slot for a new buffer, or -1 when memory runs out.
+int64_t take_slot() {
+  if (mixer.free_slots.empty()) {
+    try {
+      mixer.slots.emplace_back();
+      mixer.free_slots.reserve(mixer.slots.size());
+      mixer.playing.reserve(mixer.slots.size());
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    mixer.free_slots.push_back(static_cast<uint32_t>(mixer.slots.size() - 1));
+  }
+  const uint32_t slot = mixer.free_slots.back();
+  mixer.free_slots.pop_back();
+  mixer.slots[slot].live = true;
+  ++mixer.live_count;
+  return slot;
+}
+
+void remove_playing(uint32_t slot) {
   auto& list = mixer.playing;
-  const auto it = std::find(list.begin(), list.end(), buffer);
+  const auto it = std::find(list.begin(), list.end(), slot);
   if (it == list.end()) return;
   *it = list.back();
   list.pop_back();
 }
 
-void free_buffer(AudioBuffer* buffer) {
-  remove_playing(buffer);
-  mixer.live.erase(buffer);
-  if (--buffer->data->references == 0) {
-    delete[] buffer->data->samples;
-    delete buffer->data;
+void free_slot(uint32_t number) {
+  Slot& slot = mixer.slots[number];
+  remove_playing(number);
+  if (--slot.voice.data->references == 0) {
+    delete[] slot.voice.data->samples;
+    delete slot.voice.data;
   }
-  delete buffer;
+  slot.voice = Voice{};
+  slot.live = false;
+  if (++slot.generation == 0) slot.generation = 1;
+  --mixer.live_count;
+  mixer.free_slots.push_back(number);  // room was reserved when the slot was made
 }
 
 void release_all_buffers() {
-  std::vector<AudioBuffer*> all;
-  for (const AudioBuffer* buffer : mixer.live) all.push_back(const_cast<AudioBuffer*>(buffer));
-  for (AudioBuffer* buffer : all) free_buffer(buffer);
+  for (uint32_t number = 0; number < mixer.slots.size(); ++number) {
+    if (mixer.slots[number].live) free_slot(number);
+  }
 }
 
 // One frame's sample of a channel as 16-bit signed.
@@ -141,7 +195,7 @@ inline void mix_frame(const uint8_t* a, const uint8_t* b, uint64_t phase, int32_
 // Adds `frames` output frames of one buffer into `out`; false once a buffer
 // that does not loop has played out (it is then rewound).
 template <int Channels, int Bits>
-bool mix_buffer(AudioBuffer* buffer, int32_t* __restrict out, int32_t frames) {
+bool mix_buffer(Voice* buffer, int32_t* __restrict out, int32_t frames) {
   constexpr int frame_bytes = Channels * Bits / 8;
   const uint8_t* __restrict samples = buffer->data->samples;
   const uint64_t end = static_cast<uint64_t>(buffer->frames) << FRACTION_BITS;
@@ -187,7 +241,7 @@ bool mix_buffer(AudioBuffer* buffer, int32_t* __restrict out, int32_t frames) {
   return true;
 }
 
-bool mix_any(AudioBuffer* buffer, int32_t* out, int32_t frames) {
+bool mix_any(Voice* buffer, int32_t* out, int32_t frames) {
   if (buffer->channels == 1) {
     return buffer->bits == 8 ? mix_buffer<1, 8>(buffer, out, frames) : mix_buffer<1, 16>(buffer, out, frames);
   }
@@ -199,7 +253,7 @@ void mix_chunk(int16_t* out, int32_t frames) {
   std::fill(accumulator, accumulator + 2 * frames, 0);
   auto& list = mixer.playing;
   for (std::size_t i = 0; i < list.size();) {
-    AudioBuffer* buffer = list[i];
+    Voice* buffer = &mixer.slots[list[i]].voice;
     if (mix_any(buffer, accumulator, frames)) {
       ++i;
       continue;
@@ -303,6 +357,11 @@ int32_t audio_output_rate() {
 
 void mix_audio_frames(int16_t* out, int32_t frames) {
   Guard guard(mixer.lock);
+  // Nothing plays for most of the program's life: silence costs one fill.
+  if (mixer.playing.empty()) {
+    std::memset(out, 0, static_cast<std::size_t>(std::max(frames, 0)) * 2 * sizeof(int16_t));
+    return;
+  }
   while (frames > 0) {
     const int32_t chunk = std::min(frames, MIX_CHUNK);
     mix_chunk(out, chunk);
@@ -316,61 +375,59 @@ AudioBuffer* create_audio_buffer(int32_t bytes, int32_t rate, int32_t channels, 
   if (rate < MIN_RATE || rate > MAX_RATE) return nullptr;
   const int32_t frame_bytes = channels * bits / 8;
   bytes = std::max(bytes, 1);
+  if (bytes / frame_bytes == 0) return nullptr;
   auto* samples = new (std::nothrow) uint8_t[bytes];
   auto* data = new (std::nothrow) SampleData{1, bytes, samples};
-  auto* buffer = new (std::nothrow) AudioBuffer{};
-  if (!samples || !data || !buffer) {
+  if (!samples || !data) {
     delete[] samples;
     delete data;
-    delete buffer;
     return nullptr;
   }
   std::memset(samples, bits == 8 ? 0x80 : 0, bytes);
-  *buffer = AudioBuffer{data, channels, bits, frame_bytes, bytes / frame_bytes, rate, rate, 0, 0,
-                        false, false, FULL, 0, 0, 0};
   Guard guard(mixer.lock);
-  if (!mixer.open || buffer->frames == 0) {
+  const int64_t slot = mixer.open ? take_slot() : -1;
+  if (slot < 0) {
     delete[] samples;
     delete data;
-    delete buffer;
     return nullptr;
   }
-  update_gains(buffer);
-  update_step(buffer);
-  mixer.live.insert(buffer);
-  return buffer;
+  Voice& buffer = mixer.slots[slot].voice;
+  buffer = Voice{data, channels, bits, frame_bytes, bytes / frame_bytes, rate, rate, 0, 0,
+                 false, false, FULL, 0, 0, 0};
+  update_gains(&buffer);
+  update_step(&buffer);
+  return handle_of(static_cast<uint32_t>(slot));
 }
 
 AudioBuffer* duplicate_audio_buffer(AudioBuffer* source) {
-  auto* buffer = new (std::nothrow) AudioBuffer{};
-  if (!buffer) return nullptr;
   Guard guard(mixer.lock);
-  if (!live_buffer(source)) {
-    delete buffer;
-    return nullptr;
-  }
-  *buffer = *source;
-  buffer->phase = 0;
-  buffer->playing = false;
-  buffer->looping = false;
-  ++buffer->data->references;
-  mixer.live.insert(buffer);
-  return buffer;
+  if (!live_buffer(source)) return nullptr;
+  const int64_t slot = take_slot();
+  if (slot < 0) return nullptr;
+  // Read after take_slot: growing the table moves the voices.
+  Voice& buffer = mixer.slots[slot].voice;
+  buffer = *live_buffer(source);
+  buffer.phase = 0;
+  buffer.playing = false;
+  buffer.looping = false;
+  ++buffer.data->references;
+  return handle_of(static_cast<uint32_t>(slot));
 }
 
 bool release_audio_buffer(AudioBuffer* buffer) {
   Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) {
+  const int64_t slot = slot_of(buffer);
+  if (slot < 0) {
     if (buffer) ++mixer.refused_releases;
     return false;
   }
-  free_buffer(buffer);
+  free_slot(static_cast<uint32_t>(slot));
   return true;
 }
 
 bool audio_buffer_live(const AudioBuffer* buffer) {
   Guard guard(mixer.lock);
-  return buffer && mixer.live.count(buffer);
+  return live_buffer(buffer) != nullptr;
 }
 
 int32_t refused_audio_releases() {
@@ -380,89 +437,102 @@ int32_t refused_audio_releases() {
 
 int32_t live_audio_buffers() {
   Guard guard(mixer.lock);
-  return static_cast<int32_t>(mixer.live.size());
+  return mixer.live_count;
 }
 
-void play_audio_buffer(AudioBuffer* buffer, bool loop) {
+namespace {
+// Every query and setting below: under the lock, on a live buffer only.
+template <typename Result, typename Action>
+Result on_live(AudioBuffer* buffer, Result otherwise, Action action) {
   Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) return;
-  buffer->looping = loop;
-  if (buffer->playing) return;
-  buffer->playing = true;
-  mixer.playing.push_back(buffer);
+  Voice* voice = live_buffer(buffer);
+  return voice ? action(*voice) : otherwise;
+}
+
+template <typename Action>
+void on_live(AudioBuffer* buffer, Action action) {
+  Guard guard(mixer.lock);
+  if (Voice* voice = live_buffer(buffer)) action(*voice);
+}
+}  // namespace
+
+void play_audio_buffer(AudioBuffer* buffer, bool loop) {
+  on_live(buffer, [&](Voice& voice) {
+    voice.looping = loop;
+    if (voice.playing) return;
+    voice.playing = true;
+    mixer.playing.push_back(static_cast<uint32_t>(slot_of(buffer)));
+  });
 }
 
 void stop_audio_buffer(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer) || !buffer->playing) return;
-  buffer->playing = false;
-  remove_playing(buffer);
+  on_live(buffer, [&](Voice& voice) {
+    if (!voice.playing) return;
+    voice.playing = false;
+    remove_playing(static_cast<uint32_t>(slot_of(buffer)));
+  });
 }
 
 bool audio_buffer_playing(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  return live_buffer(buffer) && buffer->playing;
+  return on_live(buffer, false, [](Voice& voice) { return voice.playing; });
 }
 
 void set_audio_buffer_volume(AudioBuffer* buffer, int32_t attenuation) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) return;
-  buffer->attenuation = std::clamp(attenuation, SILENCE, FULL);
-  update_gains(buffer);
+  on_live(buffer, [&](Voice& voice) {
+    voice.attenuation = std::clamp(attenuation, SILENCE, FULL);
+    update_gains(&voice);
+  });
 }
 
 int32_t audio_buffer_volume(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  return live_buffer(buffer) ? buffer->attenuation : SILENCE;
+  return on_live(buffer, SILENCE, [](Voice& voice) { return voice.attenuation; });
 }
 
 void set_audio_buffer_pan(AudioBuffer* buffer, int32_t pan) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) return;
-  buffer->pan = std::clamp(pan, FULL_LEFT, FULL_RIGHT);
-  update_gains(buffer);
+  on_live(buffer, [&](Voice& voice) {
+    voice.pan = std::clamp(pan, FULL_LEFT, FULL_RIGHT);
+    update_gains(&voice);
+  });
 }
 
 int32_t audio_buffer_pan(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  return live_buffer(buffer) ? buffer->pan : 0;
+  return on_live(buffer, 0, [](Voice& voice) { return voice.pan; });
 }
 
 void set_audio_buffer_rate(AudioBuffer* buffer, int32_t rate) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) return;
-  buffer->rate = rate == 0 ? buffer->original_rate : std::clamp(rate, MIN_RATE, MAX_RATE);
-  update_step(buffer);
+  on_live(buffer, [&](Voice& voice) {
+    voice.rate = rate == 0 ? voice.original_rate : std::clamp(rate, MIN_RATE, MAX_RATE);
+    update_step(&voice);
+  });
 }
 
 int32_t audio_buffer_rate(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  return live_buffer(buffer) ? buffer->rate : 0;
+  return on_live(buffer, 0, [](Voice& voice) { return voice.rate; });
 }
 
 void set_audio_buffer_position(AudioBuffer* buffer, int32_t bytes) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer) || bytes < 0 || bytes >= buffer->data->bytes) return;
-  const int32_t frame = std::min(bytes / buffer->frame_bytes, buffer->frames - 1);
-  buffer->phase = static_cast<uint64_t>(frame) << FRACTION_BITS;
+  on_live(buffer, [&](Voice& voice) {
+    if (bytes < 0 || bytes >= voice.data->bytes) return;
+    const int32_t frame = std::min(bytes / voice.frame_bytes, voice.frames - 1);
+    voice.phase = static_cast<uint64_t>(frame) << FRACTION_BITS;
+  });
 }
 
 int32_t audio_buffer_position(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer)) return 0;
-  return static_cast<int32_t>(buffer->phase >> FRACTION_BITS) * buffer->frame_bytes;
+  return on_live(buffer, 0, [](Voice& voice) {
+    return static_cast<int32_t>(voice.phase >> FRACTION_BITS) * voice.frame_bytes;
+  });
 }
 
 int32_t audio_buffer_size(AudioBuffer* buffer) {
-  Guard guard(mixer.lock);
-  return live_buffer(buffer) ? buffer->data->bytes : 0;
+  return on_live(buffer, 0, [](Voice& voice) { return voice.data->bytes; });
 }
 
 uint8_t* lock_audio_buffer(AudioBuffer* buffer, int32_t offset, int32_t bytes) {
-  Guard guard(mixer.lock);
-  if (!live_buffer(buffer) || offset < 0 || bytes <= 0) return nullptr;
-  if (int64_t{offset} + bytes > buffer->data->bytes) return nullptr;
-  return buffer->data->samples + offset;
+  return on_live(buffer, static_cast<uint8_t*>(nullptr), [&](Voice& voice) -> uint8_t* {
+    if (offset < 0 || bytes <= 0 || int64_t{offset} + bytes > voice.data->bytes) return nullptr;
+    return voice.data->samples + offset;
+  });
 }
 
 void unlock_audio_buffer(AudioBuffer*, uint8_t*, int32_t) {

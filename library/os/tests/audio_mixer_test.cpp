@@ -199,6 +199,32 @@ TEST_F(Mixer, BadBuffersAndRegionsAreRefused) {
   EXPECT_EQ(live_audio_buffers(), 0);
 }
 
+TEST_F(Mixer, AStaleHandleStaysRefusedWhenItsPlaceIsUsedAgain) {
+  // The new buffer takes the released one's place (and very likely its
+  // memory): the old handle must not reach it.
+  AudioBuffer* stale = create_audio_buffer(100, RATE, 1, 8);
+  ASSERT_TRUE(release_audio_buffer(stale));
+  AudioBuffer* fresh = create_audio_buffer(100, RATE, 1, 8);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, stale);
+  EXPECT_FALSE(audio_buffer_live(stale));
+  EXPECT_FALSE(release_audio_buffer(stale));
+  play_audio_buffer(stale, true);
+  EXPECT_EQ(lock_audio_buffer(stale, 0, 1), nullptr);
+  EXPECT_TRUE(audio_buffer_live(fresh));
+  EXPECT_FALSE(audio_buffer_playing(fresh));
+  EXPECT_EQ(live_audio_buffers(), 1);
+  EXPECT_TRUE(release_audio_buffer(fresh));
+  // A made-up handle names nothing either.
+  EXPECT_FALSE(release_audio_buffer(reinterpret_cast<AudioBuffer*>(uintptr_t{0x12345})));
+}
+
+TEST_F(Mixer, WithNothingPlayingTheOutputIsSilence) {
+  std::vector<int16_t> out(64, 1234);
+  mix_audio_frames(out.data(), 32);
+  EXPECT_EQ(out, std::vector<int16_t>(64, 0));
+}
+
 TEST_F(Mixer, ClosingTheDeviceReleasesEveryBuffer) {
   AudioBuffer* buffer = create_audio_buffer(100, RATE, 1, 8);
   duplicate_audio_buffer(buffer);
