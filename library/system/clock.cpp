@@ -21,11 +21,6 @@ constexpr int32_t MAX_DELTA_TICKS = 200;
 std::atomic<int32_t> last_fast_clock{0};
 int32_t last_delta_clock = 0;
 
-// later - earlier, wrapping like the tick count.
-int32_t steps_between(int32_t earlier, int32_t later) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
 }  // namespace
 
 int32_t fast_clock() {

@@ -5,6 +5,12 @@
 
 namespace vrel {
 
+// Clock steps from `earlier` to `later`, right across the clock's wrap: the
+// one way to compare two clock values (positive when `later` is after).
+inline int32_t steps_between(int32_t earlier, int32_t later) {
+  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
 // Twice the tick count plus the half step; never goes backwards.
 int32_t fast_clock();
 // Twice the tick count.

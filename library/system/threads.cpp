@@ -59,8 +59,13 @@ uint32_t allocate_thread_id() {
   return id;
 }
 
-bool is_runnable(const ThreadRecord& t) {
-  if (last_timer_count < t.wake_time) return false;
+// A wake time of 0 means none: a sleep whose time has come clears it, so a
+// thread that slept once is not put back to sleep when the clock wraps.
+bool is_runnable(ThreadRecord& t) {
+  if (t.wake_time != 0) {
+    if (steps_between(last_timer_count, t.wake_time) > 0) return false;
+    t.wake_time = 0;
+  }
   // The word may be written by the window thread.
   return t.wait_flag == nullptr ||
          std::atomic_ref<int32_t>(*t.wait_flag).load(std::memory_order_acquire) != 0;
@@ -70,7 +75,7 @@ void reschedule() {
   if (current_thread >= 0) {
     ThreadRecord& running = thread[current_thread];
     int32_t now = fast_clock();
-    uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(last_timer_count);
+    auto elapsed = static_cast<uint32_t>(steps_between(last_timer_count, now));
     if (elapsed > MAX_CHARGED_STEPS) elapsed = MAX_CHARGED_STEPS;
     last_timer_count = now;
     running.ticks_run += elapsed;
@@ -298,9 +303,7 @@ void yield() {
 
 int quick_yield() {
   if (!own_record()) return 0;
-  int32_t since = static_cast<int32_t>(static_cast<uint32_t>(fast_clock()) -
-                                       static_cast<uint32_t>(last_timer_count));
-  if (since <= thread_quick_time) return 0;
+  if (steps_between(last_timer_count, fast_clock()) <= thread_quick_time) return 0;
   yield();
   return 1;
 }
@@ -310,6 +313,7 @@ void sleep(int32_t steps) {
   if (!self) return;
   self->wake_time =
       static_cast<int32_t>(static_cast<uint32_t>(fast_clock()) + static_cast<uint32_t>(steps));
+  if (self->wake_time == 0) self->wake_time = 1;  // 0 would mean no wait at all
   yield();
 }
 

@@ -34,7 +34,7 @@ struct ThreadRecord {
   uint32_t ticks_run;        // clock steps charged in total
   uint32_t ticks_and_switches;
   int32_t* wait_flag;        // while set, runnable only when the word is non-zero
-  int32_t wake_time;         // fast_clock value before which it is not runnable
+  int32_t wake_time;         // fast_clock value before which it is not runnable; 0: none
   uint32_t non_graphics;     // 1: switches leave the graphics context alone
   Screen* saved_screen;
   Visual2DState saved_2d_state;

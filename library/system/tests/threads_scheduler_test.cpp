@@ -8,6 +8,7 @@
 
 #include "library/os/timer.h"
 #include "library/system/clock.h"
+#include "library/system/input.h"
 #include "library/system/threads.h"
 
 namespace vrel {
@@ -69,7 +70,11 @@ void ticker() {
   }
 }
 
-TEST(ThreadsScheduler, SleepingSystemLetsIdleRunUntilTheWakeTime) {
+// From the start of the clock, and across its wrap.
+class SleepingSystem : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(SleepingSystem, LetsIdleRunUntilTheWakeTime) {
+  db_16bit.tick_counter.store(GetParam());
   start_threads();
   create_thread("Ticker", ticker);
   has_been_idle = 0;
@@ -77,13 +82,16 @@ TEST(ThreadsScheduler, SleepingSystemLetsIdleRunUntilTheWakeTime) {
   sleep(200);
   // Chosen at the first reschedule whose clock reached the wake time: the
   // ticker's hundredth tick; Idle ran between every two ticks.
-  EXPECT_EQ(fast_clock() - start, 200);
+  EXPECT_EQ(steps_between(start, fast_clock()), 200);
   ASSERT_EQ(idle_seen_by_ticker.size(), 100u);
   EXPECT_EQ(idle_seen_by_ticker[0], 0);
   for (size_t i = 1; i < idle_seen_by_ticker.size(); ++i) {
     EXPECT_EQ(idle_seen_by_ticker[i], 1) << "between ticks " << i << " and " << i + 1;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreadsScheduler, SleepingSystem,
+                         ::testing::Values(0, INT32_MAX / 2 - 50));
 
 int32_t busy_finished = 0;
 int32_t all_busy_done = 0;
