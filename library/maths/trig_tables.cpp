@@ -69,9 +69,6 @@ constexpr TableShape table_shapes[TRIG_TABLE_FILE_COUNT] = {
     {+1, {0, 0}, 0},
 };
 
-// A loaded table is recomputed at every 64th index and at its end.
-constexpr std::size_t sample_stride = 64;
-
 constexpr std::size_t largest_table_bytes = SIN_COS_TABLE_SIZE * 4;
 unsigned char file_bytes[largest_table_bytes];
 
@@ -89,12 +86,12 @@ bool has_shape(const TrigTableFile& file, const TableShape& shape) {
   return true;
 }
 
-bool matches_samples(const TrigTableFile& file) {
-  for (std::size_t i = 0; i < file.entries; i += sample_stride) {
+// Recomputing costs a few milliseconds: no entry is trusted unchecked.
+bool matches_every_entry(const TrigTableFile& file) {
+  for (std::size_t i = 0; i < file.entries; ++i) {
     if (file.table[i] != file.compute_entry(i)) return false;
   }
-  const std::size_t last = file.entries - 1;
-  return file.table[last] == file.compute_entry(last);
+  return true;
 }
 
 // Fills the table from its cached file; false when the file is missing,
@@ -110,7 +107,7 @@ bool load_table(const TrigTableFile& file, const TableShape& shape) {
         static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
   }
-  return has_shape(file, shape) && matches_samples(file);
+  return has_shape(file, shape) && matches_every_entry(file);
 }
 
 void compute_table(const TrigTableFile& file) {

@@ -114,8 +114,8 @@ int is_contained_file_name(const char* name) {
 int resolve_existing_path(const std::string& base, const char* name, bool want_directory,
                           std::string* path) {
   std::string native = to_native_separators(name);
-  std::string current = base;
-  if (!native.empty() && native[0] == '/') current = "/";
+  const bool absolute = !native.empty() && native[0] == '/';
+  std::string current = absolute ? std::string(1, '/') : base;
   std::vector<std::string> components = split_components(native);
   if (components.empty()) return 0;
 

@@ -48,11 +48,22 @@ std::string temporary_name_for(const std::string& target) {
 }
 
 // Finishes a file written under a temporary name: the old file is replaced
-// only when every byte reached the disk, else the temporary goes away.
+// only when every byte reached the disk, else the temporary goes away. The
+// new file keeps the old one's permissions; a file nobody may write was made
+// read-only on purpose and is left as it is, as editors do.
 int commit_temporary(std::FILE* stream, bool written, const std::string& temporary,
                      const std::string& target) {
-  bool ok = written && std::fflush(stream) == 0 && !std::ferror(stream) &&
-            fsync(fileno(stream)) == 0;
+  bool ok = written;
+  struct stat old_file;
+  if (stat(target.c_str(), &old_file) == 0) {
+    if ((old_file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      std::fprintf(stderr, "vrel: %s is read-only; left as it is\n", target.c_str());
+      ok = false;
+    } else if (ok && fchmod(fileno(stream), old_file.st_mode & 07777) != 0) {
+      ok = false;
+    }
+  }
+  ok = ok && std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
   if (std::fclose(stream) != 0) ok = false;
   if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) unlink(temporary.c_str());

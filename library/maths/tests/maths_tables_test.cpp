@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -161,6 +162,9 @@ TEST_F(TrigTables, DamagedCachesAreRecomputedAndRewritten) {
       {"empty", [](std::vector<unsigned char>& b) { b.clear(); }},
       {"all zero", [](std::vector<unsigned char>& b) { std::fill(b.begin(), b.end(), 0); }},
       {"sampled entry changed", [](std::vector<unsigned char>& b) { b[64 * 4] ^= 1; }},
+      // Off every sample point and keeping the table's shape: only a check
+      // of every entry sees it.
+      {"one entry off by one", [](std::vector<unsigned char>& b) { b[1001 * 4] ^= 1; }},
       {"last entry changed", [](std::vector<unsigned char>& b) { b[b.size() - 4] ^= 1; }},
       {"two entries swapped",
        [](std::vector<unsigned char>& b) {
@@ -182,16 +186,16 @@ TEST_F(TrigTables, DamagedCachesAreRecomputedAndRewritten) {
   }
 }
 
-TEST_F(TrigTables, SoundCacheIsLoadedNotRecomputed) {
-  // Entry 1 of the arctangent is not sampled and one more keeps the order:
-  // such a file passes the checks, and its value shows it was used.
-  std::vector<unsigned char> bytes = good_bytes_[3];
-  bytes[4] += 1;
-  write_bytes("ARCTAN.TBL", bytes);
+TEST_F(TrigTables, SoundCacheIsLoadedNotRewritten) {
+  // A rewrite goes through a new file renamed over the old one.
+  write_bytes("ARCTAN.TBL", good_bytes_[3]);
+  struct stat before, after;
+  ASSERT_EQ(stat("ARCTAN.TBL", &before), 0);
   clear_tables();
   initialise_maths_library();
-  EXPECT_EQ(arctan_table[1], 166887);
-  EXPECT_EQ(read_bytes("ARCTAN.TBL"), bytes);
+  ASSERT_EQ(stat("ARCTAN.TBL", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(arctan_table[1], 166886);
 }
 
 TEST_F(TrigTables, ReadOnlyCopiesAreUsedButNeverRewritten) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -189,6 +190,31 @@ TEST_F(FileHandles, ANewFileReplacesTheOldOneOnlyWhenClosed) {
   EXPECT_EQ(list_directory(tree.cwd()), std::vector<std::string>{"mission.dta"});
   EXPECT_EQ(write_file_atomically(tree.in_cwd("built.bin").c_str(), "b", 1), 1);
   EXPECT_EQ(read_text_file(tree.in_cwd("built.bin")), "b");
+}
+
+TEST_F(FileHandles, AReplacedFileKeepsItsModeAndAReadOnlyOneIsLeftAlone) {
+  const std::string name = tree.in_cwd("prefs.cfg");
+  write_text_file(name, "old");
+  chmod(name.c_str(), 0600);
+  EXPECT_EQ(VREL_SAVE_FILE("prefs.cfg", "new", 3), 1);
+  struct stat after;
+  ASSERT_EQ(stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_text_file(name), "new");
+
+  chmod(name.c_str(), 0444);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(VREL_SAVE_FILE("prefs.cfg", "newer", 5), 0);
+  FileHandle* out = VREL_OPEN_FILE("prefs.cfg", FILE_ACCESS_WRITE, FILE_MODE_CREATE);
+  ASSERT_NE(out, nullptr);
+  VREL_WRITE_STRING_FILE(out, "newest");
+  EXPECT_EQ(close_file(out), 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("prefs.cfg is read-only; left as it is"), std::string::npos) << said;
+  EXPECT_EQ(read_text_file(name), "new");
+  ASSERT_EQ(stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0444u);
+  EXPECT_EQ(list_directory(tree.cwd()), std::vector<std::string>{"prefs.cfg"});
 }
 
 }  // namespace
