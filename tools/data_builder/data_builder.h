@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "library/graphics/fonts.h"
+
 namespace vrel::data_builder {
 
 // Writes the whole tree under `directory` (created when missing). Returns
@@ -53,6 +55,16 @@ enum MenuRamp : int {
 constexpr uint8_t menu_ramp_colour(MenuRamp ramp, int shade) {
   return static_cast<uint8_t>(MENU_RAMP_FIRST + ramp * MENU_RAMP_SHADES + shade);
 }
+
+// Glyphs for `codes`: rows of art, the glyphs side by side between '|', '#'
+// ink and '.' paper. draw_glyph_group draws them into their cells of the
+// sheet; false when the art is malformed (other characters, a glyph too
+// wide for its cell, more or fewer glyphs in a row than codes).
+struct GlyphGroup {
+  const char* codes;
+  const char* rows[GLYPH_CELL_SIZE - 1];
+};
+bool draw_glyph_group(const GlyphGroup& group, std::vector<uint8_t>& sheet);
 
 // The glyph sheet of the menu font: 640 by 480, ink in colour 2 on 0, the
 // cell grid in colour 1. Returns 0 when the glyph art is malformed.

@@ -14,10 +14,6 @@ namespace {
 // glyphs side by side between '|'; a glyph's width is its art's. Codes 1 to
 // 3 are the outcome marks of the mission list (outstanding, success,
 // failure).
-struct GlyphGroup {
-  const char* codes;
-  const char* rows[GLYPH_CELL_SIZE - 1];
-};
 
 constexpr GlyphGroup menu_font_art[] = {
     {"\x01\x02\x03!\"#$%",
@@ -202,12 +198,15 @@ constexpr GlyphGroup menu_font_art[] = {
 // their highest inked column plus one, so this is the gap between them.
 constexpr int32_t LEFT_BEARING = 1;
 
-bool draw_group(const GlyphGroup& group, std::vector<uint8_t>& sheet) {
+}  // namespace
+
+bool draw_glyph_group(const GlyphGroup& group, std::vector<uint8_t>& sheet) {
   const std::string_view codes(group.codes);
   for (int32_t row = 0; row < GLYPH_CELL_SIZE - 1; ++row) {
     const std::string_view text(group.rows[row]);
     std::size_t at = 0;
     for (const char code : codes) {
+      if (at > text.size()) return false;  // fewer glyphs than codes
       const std::size_t end = std::min(text.find('|', at), text.size());
       const int32_t c = static_cast<unsigned char>(code);
       const std::string_view glyph = text.substr(at, end - at);
@@ -225,8 +224,6 @@ bool draw_group(const GlyphGroup& group, std::vector<uint8_t>& sheet) {
   return true;
 }
 
-}  // namespace
-
 bool draw_menu_glyph_sheet(std::vector<uint8_t>& sheet) {
   sheet.assign(GLYPH_SHEET_WIDTH * GLYPH_SHEET_HEIGHT, 0);
   // The grid between the cells, for whoever edits the sheet.
@@ -239,7 +236,7 @@ bool draw_menu_glyph_sheet(std::vector<uint8_t>& sheet) {
     }
   }
   for (const GlyphGroup& group : menu_font_art)
-    if (!draw_group(group, sheet)) return false;
+    if (!draw_glyph_group(group, sheet)) return false;
   return true;
 }
 
