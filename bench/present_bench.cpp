@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "library/os/display.h"
+#include "library/os/display_device.h"
 
 namespace {
 

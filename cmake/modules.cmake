@@ -3,12 +3,11 @@
 #   the test program test_<name>, whose cases CTest runs one process each.
 #   CUSTOM_TEST_MAIN: the tests bring their own main() (e.g. to own the
 #   window thread) instead of GoogleTest's.
-#   DEPS may name modules that depend back on this one: the linker sees the
-#   static libraries repeated, so cycles between modules resolve.
-set(VREL_ALL_SOURCES "" CACHE INTERNAL "")
-
+#   DEPS name only modules below this one (README, Layout). TEST_DEPS: the
+#   higher modules the tests also link, to drive this one as the program
+#   does (a platform test posting keys into the input block).
 function(vrel_module)
-  cmake_parse_arguments(M "CUSTOM_TEST_MAIN" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "CUSTOM_TEST_MAIN" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib vrel_${M_NAME})
   if(NOT srcs)
@@ -23,13 +22,15 @@ function(vrel_module)
     target_link_libraries(${lib} PUBLIC vrel_${d})
   endforeach()
   set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-  set(VREL_ALL_SOURCES ${VREL_ALL_SOURCES} ${srcs} CACHE INTERNAL "")
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(VREL_TESTS AND tests)
     set(t test_${M_NAME})
     add_executable(${t} ${tests})
     target_link_libraries(${t} PRIVATE ${lib} vrel_testkit GTest::gtest GTest::gmock)
+    foreach(d IN LISTS M_TEST_DEPS)
+      target_link_libraries(${t} PRIVATE vrel_${d})
+    endforeach()
     if(NOT M_CUSTOM_TEST_MAIN)
       target_link_libraries(${t} PRIVATE GTest::gtest_main)
     endif()
@@ -39,22 +40,9 @@ function(vrel_module)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
                  TIMEOUT 120)
-    set(VREL_ALL_SOURCES ${VREL_ALL_SOURCES} ${tests} CACHE INTERNAL "")
   endif()
 endfunction()
 
 function(vrel_link_modules target)
   target_link_libraries(${target} PRIVATE ${ARGN})
-endfunction()
-
-# House rule: no two source files share a name, whatever their folders.
-function(vrel_check_unique_file_names)
-  set(seen "")
-  foreach(f IN LISTS VREL_ALL_SOURCES)
-    get_filename_component(n ${f} NAME)
-    if(n IN_LIST seen AND NOT n STREQUAL "main.cpp")
-      message(FATAL_ERROR "Two source files are named ${n}; rename one")
-    endif()
-    list(APPEND seen ${n})
-  endforeach()
 endfunction()

@@ -8,8 +8,10 @@
 #include "library/2dvisual/visual_2d.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/2dvisual/fixed_2d.h"
+#include "library/2dvisual/visual_2d_state.h"
 #include "library/graphics/blocks.h"
 #include "library/graphics/circles.h"
 #include "library/graphics/lines.h"
@@ -18,6 +20,7 @@
 #include "library/graphics/text.h"
 #include "library/maths/recover.h"
 #include "library/maths/trig_tables.h"
+#include "library/system/threads.h"
 
 namespace vrel {
 
@@ -328,5 +331,22 @@ int32_t clip_raw_2d_line(int32_t* x1, int32_t* y1, uint32_t* outcode1, int32_t* 
   clip_and_map_line(x1, y1, *outcode1, x2, y2, *outcode2);
   return 1;
 }
+
+namespace {
+// A new thread starts from its creator's 2D world.
+void save_2d_part(void* part) {
+  Visual2DState state;
+  store_2d_visual(&state);
+  std::memcpy(part, &state, sizeof state);
+}
+void restore_2d_part(const void* part) {
+  Visual2DState state;
+  std::memcpy(&state, part, sizeof state);
+  restore_2d_visual(&state);
+}
+[[maybe_unused]] const bool context_hooked =
+    (add_thread_context_part(1, sizeof(Visual2DState), save_2d_part, restore_2d_part, save_2d_part),
+     true);
+}  // namespace
 
 }  // namespace vrel

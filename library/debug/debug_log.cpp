@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/os/platform_hooks.h"
 #include "library/os/window.h"
-#include "library/system/clock.h"
-#include "library/system/exit_list.h"
-#include "library/system/threads.h"
 
 namespace vrel {
 
@@ -33,14 +31,21 @@ std::size_t cut_cleanly(const char* text, std::size_t length, std::size_t room) 
   return cut;
 }
 
-void debug_log_exit() {}
+std::atomic<int32_t (*)()> clock_hook{nullptr};
+std::atomic<void (*)()> stop_threads_hook{nullptr};
+
+void report_for_platform(const char* message, const char* path, int line) {
+  debug_log_fatal_long("%s", path, line, message);
+}
+[[maybe_unused]] const bool platform_hooked =
+    (set_platform_fatal_handler(report_for_platform), true);
 
 }  // namespace
 
-void install_debug_log() {
-  debug_installed = 1;
-  register_exit(debug_log_exit);
-}
+void set_fatal_clock_hook(int32_t (*read_clock)()) { clock_hook.store(read_clock); }
+void set_fatal_stop_threads_hook(void (*stop_threads)()) { stop_threads_hook.store(stop_threads); }
+
+void install_debug_log() { debug_installed = 1; }
 
 std::size_t build_fatal_line(char* line, const char* message, const char* path,
                              int source_line, int32_t clock) {
@@ -70,13 +75,14 @@ void debug_log_fatal_long(const char* format, const char* path, int line, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   char debug_line[DEBUG_LINE_SIZE];
-  build_fatal_line(debug_line, message, path, line, fast_clock());
+  const auto read_clock = clock_hook.load();
+  build_fatal_line(debug_line, message, path, line, read_clock ? read_clock() : 0);
 
-  if (already_exiting) return;
+  if (exit_list_running()) return;
   // No other cooperative thread runs while the box is open.
-  end_threading = 1;
+  if (const auto stop_threads = stop_threads_hook.load()) stop_threads();
   show_message_box(debug_line, "Fatal Error");
-  do_registered_exits();
+  run_exit_list();
   end_process(debug_installed ? 10 : 255);
 }
 

@@ -15,6 +15,11 @@ void install_debug_log();
 void debug_log_fatal_long(const char* format, const char* path, int line, ...)
     __attribute__((format(printf, 1, 4)));
 
+// What a report takes from the modules above: the clock it is stamped with
+// and how to stop the other cooperative threads. Each plugs its own in.
+void set_fatal_clock_hook(int32_t (*read_clock)());
+void set_fatal_stop_threads_hook(void (*stop_threads)());
+
 // Non-fatal debug messages are formatted and discarded.
 void debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

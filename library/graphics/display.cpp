@@ -9,7 +9,7 @@
 #include "library/graphics/lines.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
-#include "library/os/display.h"
+#include "library/os/display_device.h"
 #include "library/os/window.h"
 #include "library/os/window_requests.h"
 

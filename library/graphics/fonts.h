@@ -3,15 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "library/os/cell_fonts.h"  // character_cells_3x5, character_cells_5x9
+
 namespace vrel {
-
-constexpr int32_t CELL_FONT_CHARACTERS = 128;
-
-// One byte per row from the top; bits 7, 6, 5 are columns 0, 1, 2.
-extern const std::array<uint8_t, CELL_FONT_CHARACTERS * 5> character_cells_3x5;
-// One byte per row from the top; bits 7 to 3 are columns 0 to 4; rows 7 and
-// 8 hold the descenders.
-extern const std::array<uint8_t, CELL_FONT_CHARACTERS * 9> character_cells_5x9;
 
 // Draw the glyph's set pixels in `colour` with its top-left at (x, y),
 // clipped to the active screen's extent; codes 128 to 255 draw nothing.

@@ -1,9 +1,12 @@
 #include "library/graphics/screen.h"
 
+#include <cstring>
+
 #include "library/debug/debug_log.h"
 #include "library/graphics/blocks.h"
 #include "library/graphics/display.h"
 #include "library/system/memory.h"
+#include "library/system/threads.h"
 
 namespace vrel {
 
@@ -156,5 +159,35 @@ void set_screen_extent(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void reset_screen_extent() { set_screen_extent(0, 0, screen_width - 1, screen_height - 1); }
 
 void clear_screen(FillPattern pattern) { fill_block(pattern, 0, 0, screen_width, screen_height); }
+
+namespace {
+// Each cooperative thread that draws keeps its own active screen and clip;
+// the clip goes back last, over what the screen and the 2D world set.
+void save_screen(void* part) { std::memcpy(part, &active_screen, sizeof active_screen); }
+void restore_screen(const void* part) {
+  Screen* screen;
+  std::memcpy(&screen, part, sizeof screen);
+  if (screen != active_screen) set_active_screen(screen);
+}
+void begin_screen(void* part) { std::memset(part, 0, sizeof(Screen*)); }
+
+void save_clip(void* part) {
+  const int32_t clip[4] = {screen_x_min, screen_y_min, screen_x_max, screen_y_max};
+  std::memcpy(part, clip, sizeof clip);
+}
+void restore_clip(const void* part) {
+  int32_t clip[4];
+  std::memcpy(clip, part, sizeof clip);
+  screen_x_min = clip[0];
+  screen_y_min = clip[1];
+  screen_x_max = clip[2];
+  screen_y_max = clip[3];
+}
+void begin_clip(void* part) { std::memset(part, 0, 4 * sizeof(int32_t)); }
+
+[[maybe_unused]] const bool context_hooked =
+    (add_thread_context_part(0, sizeof(Screen*), save_screen, restore_screen, begin_screen),
+     add_thread_context_part(2, 4 * sizeof(int32_t), save_clip, restore_clip, begin_clip), true);
+}  // namespace
 
 }  // namespace vrel

@@ -1,7 +1,7 @@
 #include "library/os/application.h"
 
 #include "library/os/window.h"
-#include "library/system/input.h"
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -11,7 +11,7 @@ std::atomic<int> application_active_count{0};
 namespace {
 // The key goes up through the same path as the window's own key-up events.
 void release_key_through_key_up(int32_t scan_code) {
-  windows_keyup(0, static_cast<intptr_t>(scan_code) << 16);
+  post_key_up_message(0, static_cast<intptr_t>(scan_code) << 16);
 }
 
 // Set once at start-up by their modules, read by the window thread.

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "library/os/display.h"
+#include "library/os/display_device.h"
 #include "library/os/sdl_event_hooks.h"
 #include "library/os/window.h"
 
@@ -224,8 +224,23 @@ int32_t get_display_modes(DisplaySize* sizes, int32_t capacity) {
   return count;
 }
 
+namespace {
+std::atomic<int32_t> extent_width{320}, extent_height{240};
+}  // namespace
+
+void get_display_extent(int32_t* width, int32_t* height) {
+  *width = extent_width.load(std::memory_order_relaxed);
+  *height = extent_height.load(std::memory_order_relaxed);
+}
+
+void set_display_extent(int32_t width, int32_t height) {
+  extent_width.store(width, std::memory_order_relaxed);
+  extent_height.store(height, std::memory_order_relaxed);
+}
+
 bool set_display_mode(int32_t width, int32_t height, bool back_buffer) {
   if (!display.open || width <= 0 || height <= 0) return false;
+  set_display_extent(width, height);
   release_display_surfaces();
   {
     std::lock_guard lock(surface_mutex);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "library/os/sdl_event_hooks.h"
-#include "library/system/input.h"
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -157,10 +157,10 @@ void handle_sdl_keyboard_event(const SDL_Event& event) {
   auto wparam = static_cast<uintptr_t>(event.key.keysym.sym);
   if (event.type == SDL_KEYDOWN) {
     if (event.key.repeat) lparam |= intptr_t{1} << 30;
-    windows_keydown(wparam, lparam);
+    post_key_down_message(wparam, lparam);
   } else {
     lparam |= (intptr_t{1} << 30) | (intptr_t{1} << 31);
-    windows_keyup(wparam, lparam);
+    post_key_up_message(wparam, lparam);
   }
 }
 

@@ -5,6 +5,10 @@
 
 namespace vrel {
 
+// Buttons in the mouse messages' wparam and a pointer event's z.
+constexpr int32_t MOUSE_BUTTON_LEFT = 1;
+constexpr int32_t MOUSE_BUTTON_RIGHT = 2;
+
 // Where the cursor is, in display pixels, as the last mouse event left it
 // (inside the display extent). Recorded by the event hook; tests may record
 // a position of their own.

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "library/graphics/display.h"
+#include "library/os/display_device.h"
 #include "library/os/mouse_device.h"
 #include "library/os/sdl_event_hooks.h"
-#include "library/system/mouse.h"
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -43,9 +43,10 @@ bool from_main_window(uint32_t window_id) {
 intptr_t take_position(int32_t logical_x, int32_t logical_y) {
   int logical_width = 0, logical_height = 0;
   if (main_renderer) SDL_RenderGetLogicalSize(main_renderer, &logical_width, &logical_height);
-  int32_t x = 0, y = 0;
-  map_logical_to_display(logical_x, logical_y, logical_width, logical_height,
-                         video_screen_width, video_screen_height, &x, &y);
+  int32_t x = 0, y = 0, display_width = 0, display_height = 0;
+  get_display_extent(&display_width, &display_height);
+  map_logical_to_display(logical_x, logical_y, logical_width, logical_height, display_width,
+                         display_height, &x, &y);
   set_relative_cursor_pos(x, y);
   return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 |
                                (static_cast<uint32_t>(x) & 0xFFFF));
@@ -57,7 +58,7 @@ void mouse_event_hook(const SDL_Event& event) {
       if (!from_main_window(event.motion.windowID)) return;
       buttons_down = buttons_of_state(event.motion.state);
       const intptr_t lparam = take_position(event.motion.x, event.motion.y);
-      windows_mouse_move(buttons_down, lparam);
+      post_mouse_move_message(buttons_down, lparam);
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -67,7 +68,7 @@ void mouse_event_hook(const SDL_Event& event) {
       if (!bit) return;
       buttons_down = event.type == SDL_MOUSEBUTTONDOWN ? buttons_down | bit : buttons_down & ~bit;
       const intptr_t lparam = take_position(event.button.x, event.button.y);
-      windows_mouse_click(buttons_down, lparam);
+      post_mouse_click_message(buttons_down, lparam);
       return;
     }
     default:

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "library/debug/debug_log.h"
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -19,7 +19,7 @@ void add_sdl_event_hook(SdlEventHook hook) {
     SdlEventHook empty = nullptr;
     if (slot.compare_exchange_strong(empty, hook)) return;
   }
-  VREL_FATAL("Too many SDL event hooks");
+  report_platform_fatal("Too many SDL event hooks", __FILE__, __LINE__);
 }
 
 void remove_sdl_event_hook(SdlEventHook hook) {

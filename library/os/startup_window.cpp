@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "library/graphics/fonts.h"
+#include "library/os/cell_fonts.h"
 #include "library/os/window.h"
 
 namespace vrel {

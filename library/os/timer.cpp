@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "library/system/clock.h"
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -43,7 +43,7 @@ void run_timer() {
     // Published before the tick, so a reader never sees the new period's
     // half step with the old tick count.
     period_start_ns.store(to_ns(next), std::memory_order_release);
-    windows_timer_interrupt();
+    deliver_timer_tick();
   }
   timer_running.store(false, std::memory_order_release);
 }
@@ -90,7 +90,7 @@ bool timer_is_virtual() { return timer_virtual.load(std::memory_order_relaxed); 
 
 void advance_virtual_ticks(int ticks) {
   for (int i = 0; i < ticks && !timer_stop.load(std::memory_order_acquire); ++i) {
-    windows_timer_interrupt();
+    deliver_timer_tick();
   }
 }
 

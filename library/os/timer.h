@@ -1,4 +1,5 @@
-// The 10 ms periodic timer: calls windows_timer_interrupt on its own thread.
+// The 10 ms periodic timer: delivers its tick (deliver_timer_tick, which the
+// clock takes as windows_timer_interrupt) on its own thread.
 #pragma once
 
 namespace vrel {

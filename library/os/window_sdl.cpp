@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "library/graphics/display.h"
+#include "library/os/display_device.h"
 #include "library/os/application.h"
 #include "library/os/command_line.h"
 #include "library/os/sdl_event_hooks.h"
@@ -15,7 +15,7 @@
 #include "library/os/timer.h"
 #include "library/os/window.h"
 #include "library/os/window_requests.h"
-#include "library/system/exit_list.h"
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -104,9 +104,11 @@ void display_to_window(int32_t x, int32_t y, int* window_x, int* window_y) {
     // 320 by 200 mode is shown at 4:3), so go through it first.
     int logical_w = 0, logical_h = 0;
     SDL_RenderGetLogicalSize(main_renderer, &logical_w, &logical_h);
-    if (logical_w > 0 && logical_h > 0 && video_screen_width > 0 && video_screen_height > 0) {
-      x = static_cast<int32_t>(static_cast<int64_t>(x) * logical_w / video_screen_width);
-      y = static_cast<int32_t>(static_cast<int64_t>(y) * logical_h / video_screen_height);
+    int32_t display_w = 0, display_h = 0;
+    get_display_extent(&display_w, &display_h);
+    if (logical_w > 0 && logical_h > 0 && display_w > 0 && display_h > 0) {
+      x = static_cast<int32_t>(static_cast<int64_t>(x) * logical_w / display_w);
+      y = static_cast<int32_t>(static_cast<int64_t>(y) * logical_h / display_h);
     }
     SDL_RenderLogicalToWindow(main_renderer, static_cast<float>(x), static_cast<float>(y), window_x,
                               window_y);
@@ -324,7 +326,7 @@ void start_application() {
   send_window_request(WindowRequest::START_DISPLAY, reinterpret_cast<intptr_t>(&result));
   if (!result) {
     show_message_box("Error - Direct draw not available", "Zarnok Error");
-    do_registered_exits();
+    run_exit_list();
     end_process(30);
   }
   // The program runs silent without sound.

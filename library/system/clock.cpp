@@ -3,10 +3,13 @@
 #include <atomic>
 #include <thread>
 
+#include "library/debug/debug_log.h"
 #include "library/os/application.h"
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
 #include "library/system/input.h"
+
+#include "library/os/platform_hooks.h"
 
 namespace vrel {
 
@@ -75,5 +78,10 @@ void windows_timer_interrupt() {
   InputEvent tick_event{EVENT_TIMER_TICK, 0, 0, 0, tick};
   intr_post_event(&tick_event);
 }
+
+namespace {
+[[maybe_unused]] const bool timer_hooked = (set_timer_tick_handler(windows_timer_interrupt), true);
+[[maybe_unused]] const bool fatal_clock_hooked = (set_fatal_clock_hook(fast_clock), true);
+}  // namespace
 
 }  // namespace vrel

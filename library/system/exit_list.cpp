@@ -5,6 +5,8 @@
 
 #include "library/system/memory.h"
 
+#include "library/os/platform_hooks.h"
+
 namespace vrel {
 
 std::atomic<int> already_exiting{0};
@@ -72,5 +74,12 @@ void do_registered_exits() {
     }
   }
 }
+
+namespace {
+// The platform and the fatal report run the list through this hook.
+bool exit_list_has_begun() { return already_exiting.load(std::memory_order_acquire) != 0; }
+[[maybe_unused]] const bool exit_list_hooked =
+    (set_exit_list_hooks(do_registered_exits, exit_list_has_begun), true);
+}  // namespace
 
 }  // namespace vrel

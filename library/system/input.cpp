@@ -4,6 +4,8 @@
 
 #include "library/system/keys.h"
 
+#include "library/os/platform_hooks.h"
+
 namespace vrel {
 
 SharedInputBlock db_16bit;
@@ -142,5 +144,9 @@ int32_t get_key_ascii(int32_t key) {
   if (key & KEY_CTRL_BIT) character &= 0x1f;
   return character;
 }
+
+namespace {
+[[maybe_unused]] const bool keys_hooked = (set_key_message_handlers(windows_keydown, windows_keyup), true);
+}  // namespace
 
 }  // namespace vrel

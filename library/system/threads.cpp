@@ -108,22 +108,33 @@ void reschedule() {
   if (chosen >= 0) current_thread = chosen;
 }
 
+struct ContextPart {
+  int rank;
+  std::size_t offset;
+  ThreadContextSave save;
+  ThreadContextRestore restore;
+  ThreadContextSave begin;
+};
+constexpr int MAX_CONTEXT_PARTS = 8;
+// Filled while the program starts, before any thread exists.
+ContextPart context_parts[MAX_CONTEXT_PARTS];
+int context_part_count = 0;
+std::size_t context_bytes_used = 0;
+
 void save_graphics_context(ThreadRecord& t) {
-  t.saved_screen = active_screen;
-  store_2d_visual(&t.saved_2d_state);
-  t.saved_clip_x1 = screen_x_min;
-  t.saved_clip_y1 = screen_y_min;
-  t.saved_clip_x2 = screen_x_max;
-  t.saved_clip_y2 = screen_y_max;
+  for (int i = 0; i < context_part_count; ++i)
+    context_parts[i].save(t.saved_context + context_parts[i].offset);
 }
 
 void restore_graphics_context(const ThreadRecord& t) {
-  if (t.saved_screen != active_screen) set_active_screen(t.saved_screen);
-  restore_2d_visual(&t.saved_2d_state);
-  screen_x_min = t.saved_clip_x1;
-  screen_y_min = t.saved_clip_y1;
-  screen_x_max = t.saved_clip_x2;
-  screen_y_max = t.saved_clip_y2;
+  for (int i = 0; i < context_part_count; ++i)
+    context_parts[i].restore(t.saved_context + context_parts[i].offset);
+}
+
+void begin_graphics_context(ThreadRecord& t) {
+  std::memset(t.saved_context, 0, sizeof t.saved_context);
+  for (int i = 0; i < context_part_count; ++i)
+    context_parts[i].begin(t.saved_context + context_parts[i].offset);
 }
 
 void do_reschedule() {
@@ -214,8 +225,6 @@ void clear_slot(ThreadRecord& t) {
   t.wait_flag = nullptr;
   t.wake_time = 0;
   t.non_graphics = 0;
-  t.saved_screen = nullptr;
-  t.saved_clip_x1 = t.saved_clip_y1 = t.saved_clip_x2 = t.saved_clip_y2 = 0;
 }
 
 void set_name(ThreadRecord& t, const char* name) {
@@ -224,6 +233,19 @@ void set_name(ThreadRecord& t, const char* name) {
 }
 
 }  // namespace
+
+void add_thread_context_part(int rank, std::size_t bytes, ThreadContextSave save,
+                             ThreadContextRestore restore, ThreadContextSave begin) {
+  const std::size_t rounded = (bytes + 7) & ~std::size_t{7};
+  if (context_part_count == MAX_CONTEXT_PARTS || context_bytes_used + rounded > THREAD_CONTEXT_BYTES) {
+    VREL_FATAL("Thread Context Full");
+    return;
+  }
+  int at = context_part_count++;
+  for (; at > 0 && context_parts[at - 1].rank > rank; --at) context_parts[at] = context_parts[at - 1];
+  context_parts[at] = ContextPart{rank, context_bytes_used, save, restore, begin};
+  context_bytes_used += rounded;
+}
 
 void create_system_thread() {
   if (thread[0].id != 0) {
@@ -236,7 +258,7 @@ void create_system_thread() {
   system.handle = pthread_self();
   system.priority = system.base_priority = DEFAULT_THREAD_PRIORITY;
   system.pass = 0;
-  store_2d_visual(&system.saved_2d_state);
+  begin_graphics_context(system);
   set_name(system, "System");
   system.semaphore.emplace(0);
   own_thread_id = system.id;
@@ -258,7 +280,7 @@ uint32_t create_thread(const char* name, ThreadFunction function, uint32_t, uint
   clear_slot(t);
   t.id = allocate_thread_id();
   t.priority = t.base_priority = t.pass = DEFAULT_THREAD_PRIORITY;
-  store_2d_visual(&t.saved_2d_state);
+  begin_graphics_context(t);
   set_name(t, name);
   t.semaphore.emplace(0);
   if (number_of_threads < slot + 1) number_of_threads = slot + 1;
@@ -364,5 +386,10 @@ void set_thread_non_graphics() {
 void kill_thread(uint32_t) { VREL_FATAL("Threads Cannot Be Killed"); }
 
 uint32_t get_current_thread_id() { return own_thread_id; }
+
+namespace {
+void stop_threading() { end_threading = 1; }
+[[maybe_unused]] const bool fatal_stop_hooked = (set_fatal_stop_threads_hook(stop_threading), true);
+}  // namespace
 
 }  // namespace vrel

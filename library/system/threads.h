@@ -3,13 +3,12 @@
 // no locks; forbid/permit make a longer stretch atomic.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <semaphore>
 #include <thread>
 
-#include "library/2dvisual/visual_2d_state.h"
-#include "library/graphics/screen.h"
 
 namespace vrel {
 
@@ -25,6 +24,15 @@ constexpr uint32_t MAX_CHARGED_STEPS = 0x1234;
 
 using ThreadFunction = void (*)();
 
+// What a switch keeps for each thread that draws: the modules that hold
+// drawing state (the active screen, the 2D world, the clip) each add a part;
+// parts are restored by rank, lowest first. `begin` fills a new thread's part.
+constexpr std::size_t THREAD_CONTEXT_BYTES = 160;
+using ThreadContextSave = void (*)(void* part);
+using ThreadContextRestore = void (*)(const void* part);
+void add_thread_context_part(int rank, std::size_t bytes, ThreadContextSave save,
+                             ThreadContextRestore restore, ThreadContextSave begin);
+
 struct ThreadRecord {
   uint32_t id;               // 0 marks a free slot
   std::thread::native_handle_type handle;  // the OS thread, detached
@@ -36,9 +44,7 @@ struct ThreadRecord {
   int32_t* wait_flag;        // while set, runnable only when the word is non-zero
   int32_t wake_time;         // fast_clock value before which it is not runnable; 0: none
   uint32_t non_graphics;     // 1: switches leave the graphics context alone
-  Screen* saved_screen;
-  Visual2DState saved_2d_state;
-  int32_t saved_clip_x1, saved_clip_y1, saved_clip_x2, saved_clip_y2;
+  alignas(8) unsigned char saved_context[THREAD_CONTEXT_BYTES];
   char name[THREAD_NAME_SIZE];
   std::optional<std::binary_semaphore> semaphore;
 };

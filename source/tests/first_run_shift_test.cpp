@@ -10,7 +10,7 @@
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
 #include "library/system/input.h"
-#include "library/system/install_lib.h"
+#include "library/install/install_lib.h"
 #include "library/system/keys.h"
 #include "library/system/tests/files_test_support.h"
 #include "source/application_main.h"

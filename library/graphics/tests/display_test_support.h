@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/graphics/display.h"
-#include "library/os/display.h"
+#include "library/os/display_device.h"
 #include "library/os/window_requests.h"
 
 namespace vrel::testing_support {

@@ -10,7 +10,7 @@
 #include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
-#include "library/os/display.h"
+#include "library/os/display_device.h"
 #include "library/os/window.h"
 #include "library/os/window_requests.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "library/os/display.h"
+#include "library/os/display_device.h"
 #include "library/os/sdl_event_hooks.h"
 
 namespace vrel {

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "library/graphics/display.h"
+#include "library/graphics/mouse.h"
+#include "library/os/display_device.h"
 #include "library/os/mouse_device.h"
+#include "library/os/platform_hooks.h"
 #include "library/os/sdl_event_hooks.h"
 #include "library/system/input.h"
 
@@ -48,6 +50,8 @@ class MouseSdlWindow : public ::testing::Test {
     ASSERT_NE(renderer_, nullptr) << SDL_GetError();
     main_window = window_;
     main_renderer = renderer_;
+    // The pointer module takes the messages, as in the program.
+    set_mouse_message_handlers(windows_mouse_move, windows_mouse_click);
     install_mouse_device();
   }
   void TearDown() override {
@@ -60,8 +64,7 @@ class MouseSdlWindow : public ::testing::Test {
   }
 
   void show_mode(int32_t width, int32_t height, int32_t logical_height) {
-    video_screen_width = width;
-    video_screen_height = height;
+    set_display_extent(width, height);
     SDL_RenderSetLogicalSize(renderer_, width, logical_height);
   }
 

@@ -1,6 +1,9 @@
 // Each thread keeps its own active screen, 2D state and clip across switches.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include <cstring>
 #include <string>
 
@@ -74,13 +77,15 @@ TEST(ThreadsGraphics, EachThreadKeepsItsOwnScreenStateAndClip) {
   create_thread("Painter 2", painter<2>);
   // Drawing nothing, its context is neither saved nor restored, and its
   // scribbles on the clip do not reach the painters.
-  uint32_t bystander = create_thread("Bystander", [] {
+  const uint32_t bystander = create_thread("Bystander", [] {
     set_thread_non_graphics();
     for (;;) {
       set_screen_extent(-5, -5, -5, -5);
       yield();
     }
   });
+  const std::vector<unsigned char> fresh(std::begin(thread[4].saved_context),
+                                         std::end(thread[4].saved_context));
   for (int i = 0; i < 200 && painters_done < 2; ++i) {
     yield();
     check(contexts[0], '0');
@@ -88,8 +93,9 @@ TEST(ThreadsGraphics, EachThreadKeepsItsOwnScreenStateAndClip) {
   EXPECT_EQ(painters_done, 2);
   EXPECT_EQ(failures, "");
   ASSERT_EQ(thread[4].id, bystander);
-  EXPECT_EQ(thread[4].saved_screen, nullptr);
-  EXPECT_EQ(thread[4].saved_clip_x1, 0);
+  EXPECT_EQ(std::vector<unsigned char>(std::begin(thread[4].saved_context),
+                                       std::end(thread[4].saved_context)),
+            fresh);
 }
 
 TEST(ThreadsGraphics, ANewThreadStartsWithNoActiveScreen) {

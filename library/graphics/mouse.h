@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "library/graphics/display.h"  // MousePointer, current_mouse_pointer
+#include "library/os/mouse_device.h"   // MOUSE_BUTTON_LEFT, MOUSE_BUTTON_RIGHT
 
 namespace vrel {
 
@@ -14,10 +15,6 @@ namespace vrel {
 constexpr int32_t MOUSE_COLOUR_FIRST = 253;
 constexpr int32_t MOUSE_COLOUR_SECOND = 254;
 constexpr int32_t MOUSE_PALETTE_BYTES = 6;  // R, G, B for each of the two
-
-// Buttons in a pointer event's z.
-constexpr int32_t MOUSE_BUTTON_LEFT = 1;
-constexpr int32_t MOUSE_BUTTON_RIGHT = 2;
 
 // The pointer picture and where the shapes lie in it.
 inline constexpr const char* MOUSE_PICTURE_NAME = "uidata\\mouse.lbm";

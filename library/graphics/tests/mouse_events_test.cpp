@@ -5,7 +5,7 @@
 #include "library/graphics/display.h"
 #include "library/os/mouse_device.h"
 #include "library/system/input.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 
 namespace vrel {
 namespace {

@@ -16,7 +16,7 @@
 #include "library/os/timer.h"
 #include "library/system/files.h"
 #include "library/system/input.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/tests/files_test_support.h"
 #include "library/system/threads.h"
 

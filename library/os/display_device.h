@@ -34,6 +34,11 @@ bool display_is_open();
 // The sizes the device offers; `capacity` bounds what is written, the
 // result is the full count.
 int32_t get_display_modes(DisplaySize* sizes, int32_t capacity);
+// The size of the mode set last, in display pixels (320 by 240 before any):
+// cursor and mouse positions are measured in it. Any thread; tests may set
+// one of their own.
+void get_display_extent(int32_t* width, int32_t* height);
+void set_display_extent(int32_t width, int32_t height);
 // Replaces the surfaces; the back buffer only when asked for.
 bool set_display_mode(int32_t width, int32_t height, bool back_buffer);
 void release_display_surfaces();

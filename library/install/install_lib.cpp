@@ -1,11 +1,11 @@
-#include "library/system/install_lib.h"
+#include "library/install/install_lib.h"
 
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/maths.h"
 #include "library/system/files.h"
 #include "library/system/joystick.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/threads.h"
 #include "library/ui/ui_object.h"
 

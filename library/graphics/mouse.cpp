@@ -1,4 +1,4 @@
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 
 #include <cstring>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "library/graphics/screen.h"
 #include "library/maths/trig_tables.h"
 #include "library/os/mouse_device.h"
+#include "library/os/platform_hooks.h"
 #include "library/os/window_requests.h"
 #include "library/system/exit_list.h"
 #include "library/system/files.h"
@@ -341,5 +342,10 @@ void windows_mouse_move(uintptr_t wparam, intptr_t) { post_mouse_message(EVENT_P
 void windows_mouse_click(uintptr_t wparam, intptr_t) {
   post_mouse_message(EVENT_MOUSE_BUTTON, wparam);
 }
+
+namespace {
+[[maybe_unused]] const bool mouse_hooked =
+    (set_mouse_message_handlers(windows_mouse_move, windows_mouse_click), true);
+}  // namespace
 
 }  // namespace vrel
