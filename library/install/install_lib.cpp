@@ -2,10 +2,10 @@
 
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
+#include "library/graphics/mouse.h"
 #include "library/maths/maths.h"
 #include "library/system/files.h"
 #include "library/system/joystick.h"
-#include "library/graphics/mouse.h"
 #include "library/system/threads.h"
 #include "library/ui/ui_object.h"
 

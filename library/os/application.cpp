@@ -1,7 +1,7 @@
 #include "library/os/application.h"
 
-#include "library/os/window.h"
 #include "library/os/platform_hooks.h"
+#include "library/os/window.h"
 
 namespace vrel {
 

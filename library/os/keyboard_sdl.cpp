@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "library/os/sdl_event_hooks.h"
 #include "library/os/platform_hooks.h"
+#include "library/os/sdl_event_hooks.h"
 
 namespace vrel {
 

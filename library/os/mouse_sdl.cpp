@@ -10,8 +10,8 @@
 
 #include "library/os/display_device.h"
 #include "library/os/mouse_device.h"
-#include "library/os/sdl_event_hooks.h"
 #include "library/os/platform_hooks.h"
+#include "library/os/sdl_event_hooks.h"
 
 namespace vrel {
 

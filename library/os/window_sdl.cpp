@@ -7,15 +7,15 @@
 #include <cstring>
 #include <thread>
 
-#include "library/os/display_device.h"
 #include "library/os/application.h"
 #include "library/os/command_line.h"
+#include "library/os/display_device.h"
+#include "library/os/platform_hooks.h"
 #include "library/os/sdl_event_hooks.h"
 #include "library/os/startup_window.h"
 #include "library/os/timer.h"
 #include "library/os/window.h"
 #include "library/os/window_requests.h"
-#include "library/os/platform_hooks.h"
 
 namespace vrel {
 

@@ -5,11 +5,10 @@
 
 #include "library/debug/debug_log.h"
 #include "library/os/application.h"
+#include "library/os/platform_hooks.h"
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
 #include "library/system/input.h"
-
-#include "library/os/platform_hooks.h"
 
 namespace vrel {
 

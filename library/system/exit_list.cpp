@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "library/system/memory.h"
-
 #include "library/os/platform_hooks.h"
+#include "library/system/memory.h"
 
 namespace vrel {
 

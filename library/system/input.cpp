@@ -2,9 +2,8 @@
 
 #include <mutex>
 
-#include "library/system/keys.h"
-
 #include "library/os/platform_hooks.h"
+#include "library/system/keys.h"
 
 namespace vrel {
 
