@@ -12,15 +12,15 @@
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/animplay/animation_player.h"
 #include "library/config/preferences.h"
+#include "library/graphics/mouse.h"
+#include "library/install/install_lib.h"
 #include "library/os/startup_window.h"
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
 #include "library/system/input.h"
-#include "library/install/install_lib.h"
 #include "library/system/joystick.h"
-#include "library/graphics/mouse.h"
-#include "library/system/tests/files_test_support.h"
 #include "library/system/threads.h"
+#include "library/testkit/test_support.h"
 #include "library/ui/ui_repaint.h"
 #include "source/application_main.h"
 #include "source/drone/drone.h"
@@ -31,8 +31,8 @@
 namespace vrel {
 namespace {
 
-using testing::TemporaryTree;
-using testing::write_text_file;
+using test_support::TemporaryTree;
+using test_support::write_text_file;
 
 class ApplicationStartUp : public ::testing::Test {
  protected:

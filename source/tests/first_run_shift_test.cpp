@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "library/config/preferences.h"
+#include "library/install/install_lib.h"
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
 #include "library/system/input.h"
-#include "library/install/install_lib.h"
 #include "library/system/keys.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 #include "source/application_main.h"
 #include "source/startup_options.h"
 
@@ -20,7 +20,7 @@ namespace vrel {
 namespace {
 
 TEST(FirstRunChoice, LeftShiftHeldShowsTheMainScreenAndCountsTheRun) {
-  testing::TemporaryTree tree;
+  test_support::TemporaryTree tree;
   setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
   unsetenv("VUDUZA");
   set_timer_virtual(true);

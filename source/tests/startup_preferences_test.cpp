@@ -10,7 +10,7 @@
 #include "library/sound/sound.h"
 #include "library/system/exit_list.h"
 #include "library/system/joystick.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 #include "source/flight_controls.h"
 #include "source/game_state.h"
 #include "source/menus/front_end.h"
@@ -22,8 +22,8 @@
 namespace vrel {
 namespace {
 
-using testing::TemporaryTree;
-using testing::write_text_file;
+using test_support::TemporaryTree;
+using test_support::write_text_file;
 
 // Every setting the start-up preferences reach, with its preference key.
 struct Setting {

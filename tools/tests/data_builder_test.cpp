@@ -18,6 +18,7 @@
 #include "library/graphics/text.h"
 #include "library/system/files.h"
 #include "library/system/memory.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
@@ -28,17 +29,9 @@ using Bytes = std::vector<uint8_t>;
 // Runs the builder into a fresh directory.
 class BuiltTree {
  public:
-  BuiltTree() {
-    char pattern[] = "/tmp/vrel_data_XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("no scratch directory");
-    root_ = pattern;
-    path_ = root_ + "/data";
+  BuiltTree() : path_(scratch_.root() + "/data") {
     const std::string command = std::string(VREL_DATA_BUILDER) + " " + path_ + " > /dev/null";
     status_ = std::system(command.c_str());
-  }
-  ~BuiltTree() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   int status() const { return status_; }
   const std::string& path() const { return path_; }
@@ -55,7 +48,8 @@ class BuiltTree {
   }
 
  private:
-  std::string root_, path_;
+  test_support::TemporaryTree scratch_;
+  std::string path_;
   int status_;
 };
 

@@ -10,15 +10,15 @@
 #include "library/debug/debug_log.h"
 #include "library/system/exit_list.h"
 #include "library/system/files.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
 
-using testing::path_exists;
-using testing::read_text_file;
-using testing::TemporaryTree;
-using testing::write_text_file;
+using test_support::path_exists;
+using test_support::read_text_file;
+using test_support::TemporaryTree;
+using test_support::write_text_file;
 
 class Preferences : public ::testing::Test {
  protected:

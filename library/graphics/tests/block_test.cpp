@@ -8,9 +8,9 @@
 namespace vrel {
 namespace {
 
-using testing_support::SENTINEL;
-using testing_support::TestRandom;
-using testing_support::TestScreen;
+using test_support::SENTINEL;
+using test_support::TestRandom;
+using test_support::TestScreen;
 
 TEST(BlockFill, TwoColourDitherFollowsTheScreenCheckerboard) {
   struct Case {

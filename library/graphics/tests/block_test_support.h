@@ -1,18 +1,13 @@
 // Small screens with a row modulo (so that pitch mistakes show) and a
-// scratch directory for file tests.
+// deterministic byte stream.
 #pragma once
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "library/graphics/screen.h"
 
-namespace vrel::testing_support {
+namespace vrel::test_support {
 
 constexpr uint8_t SENTINEL = 0xEE;
 
@@ -42,28 +37,6 @@ class TestScreen {
   Screen* screen_;
 };
 
-// Runs the test in a fresh empty current directory.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    char pattern[] = "/tmp/vrel_graphics_XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("no scratch directory");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::filesystem::path previous_;
-};
-
 // A deterministic byte stream for test data.
 class TestRandom {
  public:
@@ -81,4 +54,4 @@ class TestRandom {
   uint32_t state_;
 };
 
-}  // namespace vrel::testing_support
+}  // namespace vrel::test_support

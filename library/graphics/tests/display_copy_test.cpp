@@ -14,10 +14,10 @@
 namespace vrel {
 namespace {
 
-using testing_support::mark_surface;
-using testing_support::read_surface;
-using testing_support::start_test_display;
-using testing_support::surface_marker;
+using test_support::mark_surface;
+using test_support::read_surface;
+using test_support::start_test_display;
+using test_support::surface_marker;
 
 uint8_t screen_colour(int32_t x, int32_t y) { return static_cast<uint8_t>(7 * x + y + 1); }
 

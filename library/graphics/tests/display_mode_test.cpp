@@ -10,7 +10,7 @@
 namespace vrel {
 namespace {
 
-using testing_support::start_test_display;
+using test_support::start_test_display;
 
 TEST(DisplayMode, BeforeAnyModeTheDisplayReads320By240) {
   EXPECT_EQ(video_screen_width, 320);

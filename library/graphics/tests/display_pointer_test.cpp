@@ -10,10 +10,10 @@
 namespace vrel {
 namespace {
 
-using testing_support::mark_surface;
-using testing_support::read_surface;
-using testing_support::start_test_display;
-using testing_support::surface_marker;
+using test_support::mark_surface;
+using test_support::read_surface;
+using test_support::start_test_display;
+using test_support::surface_marker;
 
 // 4 by 3, hot spot (1, 1), a transparent hole in its middle row.
 const uint8_t shape_pixels[12] = {200, 201, 202, 203, 204, 0, 0, 207, 208, 209, 210, 211};

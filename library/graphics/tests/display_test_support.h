@@ -10,7 +10,7 @@
 #include "library/os/display_device.h"
 #include "library/os/window_requests.h"
 
-namespace vrel::testing_support {
+namespace vrel::test_support {
 
 // Opens the display as the shell does at start-up; false without video.
 inline bool start_test_display() {
@@ -47,4 +47,4 @@ inline void mark_surface(DisplaySurface surface) {
   unlock_display_surface(surface);
 }
 
-}  // namespace vrel::testing_support
+}  // namespace vrel::test_support

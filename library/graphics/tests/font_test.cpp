@@ -10,8 +10,8 @@
 namespace vrel {
 namespace {
 
-using testing_support::SENTINEL;
-using testing_support::TestScreen;
+using test_support::SENTINEL;
+using test_support::TestScreen;
 
 template <std::size_t N>
 std::string glyph_bytes(const std::array<uint8_t, N>& table, int rows, int c) {

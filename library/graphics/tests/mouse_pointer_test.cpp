@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/debug/debug_log.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/tests/display_test_support.h"
@@ -16,19 +17,18 @@
 #include "library/os/timer.h"
 #include "library/system/files.h"
 #include "library/system/input.h"
-#include "library/graphics/mouse.h"
-#include "library/system/tests/files_test_support.h"
 #include "library/system/threads.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
 
-using testing::TemporaryTree;
-using testing::write_text_file;
-using testing_support::mark_surface;
-using testing_support::read_surface;
-using testing_support::start_test_display;
-using testing_support::surface_marker;
+using test_support::TemporaryTree;
+using test_support::write_text_file;
+using test_support::mark_surface;
+using test_support::read_surface;
+using test_support::start_test_display;
+using test_support::surface_marker;
 
 // 4 by 3 with its hot spot at (1, 1), and 2 by 2 with its own colours.
 const uint8_t wide_pixels[12] = {253, 254, 254, 253, 254, 0, 0, 254, 253, 254, 254, 253};

@@ -12,7 +12,7 @@
 namespace vrel {
 namespace {
 
-using testing_support::start_test_display;
+using test_support::start_test_display;
 
 class PaletteRequests : public ::testing::Test {
  protected:

@@ -1,25 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/debug/debug_log.h"
 #include "library/graphics/display.h"
-#include "library/os/window_requests.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/tests/block_test_support.h"
+#include "library/os/window_requests.h"
 #include "library/system/files.h"
 #include "library/system/memory.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
 
-using testing_support::ScratchDirectory;
-using testing_support::SENTINEL;
-using testing_support::TestRandom;
-using testing_support::TestScreen;
+using test_support::TemporaryTree;
+using test_support::SENTINEL;
+using test_support::TestRandom;
+using test_support::TestScreen;
 using Bytes = std::vector<uint8_t>;
 
 void put32(Bytes& b, uint32_t v) {
@@ -180,7 +182,7 @@ TEST(PictureRead, ChunksComeInAnyOrderAndForeignOnesAreSkipped) {
 }
 
 TEST(PictureRead, LoadersReadFilesByTheirDataNames) {
-  ScratchDirectory scratch;
+  TemporaryTree scratch;
   std::filesystem::create_directory("uidata");
   const Bytes body = {5, 6, 7, 8};
   write_file("uidata/pic.lbm", form({chunk("BMHD", bmhd(2, 2, 0)), chunk("BODY", body)}));
@@ -246,14 +248,14 @@ TEST(PictureReadDeathTest, CorruptFilesAreFatalWithTheirMessage) {
   };
   install_debug_log();
   for (const Case& c : cases) {
-    ScratchDirectory scratch;
+    TemporaryTree scratch;
     write_file("bad.lbm", c.file);
     Bytes out(64, 0);
     EXPECT_EXIT(load_graphics("bad.lbm", out.data(), 8, 8, 0, nullptr),
                 testing::ExitedWithCode(10), c.message)
         << c.what;
   }
-  ScratchDirectory scratch;
+  TemporaryTree scratch;
   Bytes out(4);
   EXPECT_EXIT(load_graphics("missing.lbm", out.data(), 2, 2, 0, nullptr),
               testing::ExitedWithCode(10), "File doesn't exist");
@@ -269,7 +271,7 @@ intptr_t read_hardware_palette(int32_t, intptr_t param) {
 }
 
 TEST(PictureShot, ShotsShareOneNumberingAndReadBack) {
-  ScratchDirectory scratch;
+  TemporaryTree scratch;
   write_file("SHOT0000.LBM", {});
   write_file("shot0001.lbm", {});  // a menu-screen shot
   Bytes& rgb = hardware_palette;

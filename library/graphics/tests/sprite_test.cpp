@@ -5,14 +5,15 @@
 
 #include "library/graphics/sprites.h"
 #include "library/graphics/tests/block_test_support.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
 
-using testing_support::ScratchDirectory;
-using testing_support::SENTINEL;
-using testing_support::TestRandom;
-using testing_support::TestScreen;
+using test_support::TemporaryTree;
+using test_support::SENTINEL;
+using test_support::TestRandom;
+using test_support::TestScreen;
 
 struct OwnedSprite {
   std::vector<uint8_t> pixels;
@@ -94,7 +95,7 @@ TEST(SpriteClip, SpritesJustOutsideTheExtentDrawNothing) {
 }
 
 TEST(SpriteFile, ColoursAreStoredLessFourAndMissingFilesLeaveItBlank) {
-  ScratchDirectory scratch;
+  TemporaryTree scratch;
   std::vector<uint8_t> bytes(256);
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
   std::ofstream("closeon.bm", std::ios::binary)

@@ -9,8 +9,8 @@
 namespace vrel {
 namespace {
 
-using testing_support::SENTINEL;
-using testing_support::TestScreen;
+using test_support::SENTINEL;
+using test_support::TestScreen;
 
 struct Call {
   int32_t character, x, y, colour;

@@ -12,7 +12,7 @@
 namespace vrel {
 namespace {
 
-class Contracts : public maths_testing::ScratchDirectory {
+class Contracts : public test_support::ScratchDirectory {
  protected:
   void SetUp() override {
     ScratchDirectory::SetUp();

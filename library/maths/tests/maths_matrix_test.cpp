@@ -9,7 +9,7 @@
 namespace vrel {
 namespace {
 
-class Matrices : public maths_testing::ScratchDirectory {
+class Matrices : public test_support::ScratchDirectory {
  protected:
   void SetUp() override {
     ScratchDirectory::SetUp();

@@ -13,7 +13,7 @@
 namespace vrel {
 namespace {
 
-using maths_testing::ScratchDirectory;
+using test_support::ScratchDirectory;
 
 // Reference values from a 60-digit evaluation of each table's formula,
 // truncated; except where marked, the true value is far from an integer, so

@@ -11,7 +11,7 @@
 namespace vrel {
 namespace {
 
-class Vectors : public maths_testing::ScratchDirectory {
+class Vectors : public test_support::ScratchDirectory {
  protected:
   void SetUp() override {
     ScratchDirectory::SetUp();

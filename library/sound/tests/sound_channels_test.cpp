@@ -12,7 +12,7 @@
 namespace vrel {
 namespace {
 
-using Channels = testing::SoundTest;
+using Channels = test_support::SoundTest;
 
 TEST_F(Channels, AllSixteenPlayingLeaveNoneFreeUntilOneEnds) {
   SoundBuffer* looped = effect(100);
@@ -172,7 +172,7 @@ TEST_F(Channels, ReclaimingFromTwoThreadsReleasesEachBufferOnce) {
     for (int32_t c = 0; c < NUMBER_OF_SOUND_CHANNELS; ++c) {
       end_channel_sample(c);
       SoundBuffer* copy = duplicate_sound_buffer(sample);
-      play_sound_effect_sample(1, c, copy, 0, testing::MIXER_RATE, 64, 0x8000, round % 3 == 0);
+      play_sound_effect_sample(1, c, copy, 0, test_support::MIXER_RATE, 64, 0x8000, round % 3 == 0);
       if (c % 2) end_sample(copy);  // finished: whoever comes first reclaims it
     }
     for (int32_t c = 0; c < NUMBER_OF_SOUND_CHANNELS; ++c) get_free_sound_channel();

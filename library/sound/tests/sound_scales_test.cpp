@@ -31,8 +31,8 @@ TEST(SoundScales, PanRunsFromFullLeftThroughTheCentreToFullRight) {
   for (const Case& c : cases) EXPECT_EQ(sound_pan_to_pan(c.pan), c.hundredths) << c.pan;
 }
 
-using SoundLevels = testing::SoundTest;
-using testing::MIXER_RATE;
+using SoundLevels = test_support::SoundTest;
+using test_support::MIXER_RATE;
 
 TEST_F(SoundLevels, VolumeAndPanReachTheOutput) {
   SoundBuffer* buffer = effect(100, 0xC0);  // 16384 on both sides
@@ -65,7 +65,7 @@ TEST_F(SoundLevels, VolumeAndPanReachTheOutput) {
 // The sound device cannot be opened: the program runs silent and nothing
 // is fatal.
 TEST(SoundWithoutDevice, EveryOperationReportsSilence) {
-  EXPECT_EQ(testing::start_sound(AUDIO_DEVICE_NONE), 0);
+  EXPECT_EQ(test_support::start_sound(AUDIO_DEVICE_NONE), 0);
   EXPECT_EQ(sound_installed, 0);
   EXPECT_EQ(direct_sound, 0);
   EXPECT_EQ(create_sound_buffer(1000, 22050, SOUND_FORMAT_MONO_8), nullptr);

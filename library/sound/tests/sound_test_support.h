@@ -10,7 +10,7 @@
 #include "library/os/window_requests.h"
 #include "library/sound/sound.h"
 
-namespace vrel::testing {
+namespace vrel::test_support {
 
 constexpr int32_t MIXER_RATE = 44100;
 
@@ -54,4 +54,4 @@ class SoundTest : public ::testing::Test {
   }
 };
 
-}  // namespace vrel::testing
+}  // namespace vrel::test_support

@@ -12,15 +12,15 @@
 #include "library/system/exit_list.h"
 #include "library/system/files.h"
 #include "library/system/memory.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
 
-using testing::list_directory;
-using testing::read_text_file;
-using testing::TemporaryTree;
-using testing::write_text_file;
+using test_support::list_directory;
+using test_support::read_text_file;
+using test_support::TemporaryTree;
+using test_support::write_text_file;
 
 class FileHandles : public ::testing::Test {
  protected:

@@ -12,15 +12,15 @@
 #include "library/system/data_path.h"
 #include "library/system/files.h"
 #include "library/system/memory.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
 
-using testing::path_exists;
-using testing::read_text_file;
-using testing::TemporaryTree;
-using testing::write_text_file;
+using test_support::path_exists;
+using test_support::read_text_file;
+using test_support::TemporaryTree;
+using test_support::write_text_file;
 
 std::string real(const std::string& path) {
   char buffer[PATH_MAX];
@@ -92,7 +92,7 @@ TEST_F(FileNames, CurrentDirectoryComesFirstAndWritesStayThere) {
   EXPECT_EQ(std::string(buffer, sizeof buffer), "only there");
   close_file(handle);
 
-  testing::make_directories(tree.in_cwd("maps"));
+  test_support::make_directories(tree.in_cwd("maps"));
   handle = VREL_OPEN_FILE("maps\\only.dat", FILE_ACCESS_WRITE, FILE_MODE_CREATE);
   ASSERT_NE(handle, nullptr);
   EXPECT_STREQ(handle->name, "maps\\only.dat");
@@ -105,7 +105,7 @@ TEST_F(FileNames, CurrentDirectoryComesFirstAndWritesStayThere) {
 TEST_F(FileNames, WritingReusesTheSpellingOnDisk) {
   write_text_file(tree.in_cwd("LOG/User.1"), "old");
   EXPECT_EQ(VREL_SAVE_FILE("log\\user.1", "new", 3), 1);
-  EXPECT_EQ(testing::list_directory(tree.in_cwd("LOG")), std::vector<std::string>{"User.1"});
+  EXPECT_EQ(test_support::list_directory(tree.in_cwd("LOG")), std::vector<std::string>{"User.1"});
   EXPECT_EQ(read_text_file(tree.in_cwd("LOG/User.1")), "new");
   EXPECT_EQ(delete_file("LOG\\USER.1"), 1);
   EXPECT_FALSE(path_exists(tree.in_cwd("LOG/User.1")));
@@ -141,7 +141,7 @@ TEST_F(FileNames, DirectoryListMergesBothPlacesOnce) {
   write_text_file(tree.in_cwd("manual/PAGE0001.LBM"), "");
   write_text_file(tree.in_cwd("manual/page0003.lbm"), "");
   write_text_file(tree.in_cwd("manual/notes.txt"), "");
-  testing::make_directories(tree.in_cwd("manual/page0009.lbm"));  // a directory: not listed
+  test_support::make_directories(tree.in_cwd("manual/page0009.lbm"));  // a directory: not listed
   write_text_file(tree.in_rop("MANUAL/page0001.lbm"), "");
   write_text_file(tree.in_rop("MANUAL/page0002.lbm"), "");
   write_text_file(tree.in_rop("page0004.lbm"), "");
@@ -165,7 +165,7 @@ class DataRoots : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"first", "second", "third"}) {
-      testing::make_directories(tree.root() + "/" + name);
+      test_support::make_directories(tree.root() + "/" + name);
     }
     std::string roots = tree.root() + "/first:" + tree.root() + "/second:" + tree.root() +
                         "/third";
@@ -208,7 +208,7 @@ TEST_F(DataRoots, TheDefaultRootsStartWithTheProgramsDataDirectory) {
 }
 
 TEST_F(DataRoots, DriveLettersNameTheRootsInOrder) {
-  testing::make_directories(tree.root() + "/third/Data");
+  test_support::make_directories(tree.root() + "/third/Data");
   register_read_only_path("e:/data");
   EXPECT_EQ(stored(), root("third") + "Data/");
   register_read_only_path("C:\\");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "library/debug/debug_log.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
@@ -35,7 +35,7 @@ int pool_with_block_size(uint32_t size) {
 // directory, which each test has to itself.
 class Memory : public ::testing::Test {
  protected:
-  testing::TemporaryTree tree;
+  test_support::TemporaryTree tree;
 };
 
 TEST_F(Memory, PoolTableIsTheTwentyPoolsInOrder) {
