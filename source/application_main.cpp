@@ -80,81 +80,85 @@ void show_first_screen() {
   }
 }
 
-}  // namespace
-
-void start_up_application(int argc, char** argv) {
-  mouse_dont_change_palette = 1;
-  print_banner();
-  animation_playing_routine_flag_for_signalling_whether_to_free_the_buffer_memory_after_playing_or_failing_to_play_an_animation_file = 1;
-
-  print_user_message("   System");
-  trace_startup_step("install_lib32");
-  install_lib32("vrel.rop");
-
-  trace_startup_step("register exit keys");
-  register_key(EXIT_KEY_ALT_X, exit_key);
-  register_key(EXIT_KEY_CTRL_ALT_DELETE, exit_key);
-
-  // The real command line overrides the environment, and the preferences
-  // override both.
-  trace_startup_step("process_environment_variable");
-  process_environment_variable("VUDUZA");
-  trace_startup_step("process_command_line");
-  process_command_line(argc, argv);
-  trace_startup_step("process_preferences");
-  process_preferences();
-
-  print_user_message("   Sound");
-  trace_startup_step("initialise_sound");
-  initialise_sound();
-
-  print_user_message("   Missions");
-  trace_startup_step("initialise_missions");
-  initialise_missions();
-
-  trace_startup_step("set_ui_palette");
-  set_ui_palette(new_ui_palette);
-
-  print_user_message("   Map Data");
-  mouse_dont_change_palette = 1;
-  trace_startup_step("set_map");
-  set_map(start_up_map());
-
+void report_run_count() {
   const int32_t runs = get_quick_start_game_runs();
   if (runs > 0 && runs % RUN_REPORT_INTERVAL == 0) {
     std::printf("%d\n\n", runs);
     std::fflush(stdout);
   }
+}
 
-  trace_startup_step("initialise_top_ten");
-  initialise_top_ten();
-  trace_startup_step("intro_sequence");
-  intro_sequence();
-  mouse_dont_change_palette = 1;
+using Arguments = StartUpArguments;
+// The palette is left alone from here until the pointer comes on: the
+// start-up sets it piece by piece.
+constexpr ApplicationStartUpStep start_up_step_table[] = {
+    {"mouse_dont_change_palette", [](const Arguments&) { mouse_dont_change_palette = 1; }},
+    {"print_banner", [](const Arguments&) { print_banner(); }},
+    {"free_animation_buffers",
+     [](const Arguments&) {
+       animation_playing_routine_flag_for_signalling_whether_to_free_the_buffer_memory_after_playing_or_failing_to_play_an_animation_file = 1;
+     }},
+    {"install_lib32",
+     [](const Arguments&) {
+       print_user_message("   System");
+       install_lib32("vrel.rop");
+     }},
+    {"register exit keys",
+     [](const Arguments&) {
+       register_key(EXIT_KEY_ALT_X, exit_key);
+       register_key(EXIT_KEY_CTRL_ALT_DELETE, exit_key);
+     }},
+    // The real command line overrides the environment, and the preferences
+    // override both.
+    {"process_environment_variable", [](const Arguments&) { process_environment_variable("VUDUZA"); }},
+    {"process_command_line", [](const Arguments& a) { process_command_line(a.argc, a.argv); }},
+    {"process_preferences", [](const Arguments&) { process_preferences(); }},
+    {"initialise_sound",
+     [](const Arguments&) {
+       print_user_message("   Sound");
+       initialise_sound();
+     }},
+    {"initialise_missions",
+     [](const Arguments&) {
+       print_user_message("   Missions");
+       initialise_missions();
+     }},
+    {"set_ui_palette", [](const Arguments&) { set_ui_palette(new_ui_palette); }},
+    {"set_map",
+     [](const Arguments&) {
+       print_user_message("   Map Data");
+       mouse_dont_change_palette = 1;
+       set_map(start_up_map());
+     }},
+    {"report_run_count", [](const Arguments&) { report_run_count(); }},
+    {"initialise_top_ten", [](const Arguments&) { initialise_top_ten(); }},
+    {"intro_sequence",
+     [](const Arguments&) {
+       intro_sequence();
+       mouse_dont_change_palette = 1;
+     }},
+    {"setup_menus", [](const Arguments&) { setup_menus(); }},
+    {"shoe_horn_user_object_routine_into_3d_visual",
+     [](const Arguments&) { shoe_horn_user_object_routine_into_3d_visual(articulate_because_visible); }},
+    {"initialise_manipulation_data", [](const Arguments&) { initialise_manipulation_data(); }},
+    {"initialise_drone_headers", [](const Arguments&) { initialise_drone_headers(); }},
+    {"set_display_screen_active", [](const Arguments&) { set_display_screen_active(); }},
+    {"show_first_screen", [](const Arguments&) { show_first_screen(); }},
+    {"start_music", [](const Arguments&) { start_music(); }},
+    {"reset_mouse_area",
+     [](const Arguments&) {
+       mouse_dont_change_palette = 0;
+       reset_mouse_area();
+     }},
+    {"mouse_on", [](const Arguments&) { mouse_on(); }},
+};
 
-  trace_startup_step("setup_menus");
-  setup_menus();
+}  // namespace
 
-  trace_startup_step("shoe_horn_user_object_routine_into_3d_visual");
-  shoe_horn_user_object_routine_into_3d_visual(articulate_because_visible);
-  trace_startup_step("initialise_manipulation_data");
-  initialise_manipulation_data();
-  trace_startup_step("initialise_drone_headers");
-  initialise_drone_headers();
+std::span<const ApplicationStartUpStep> start_up_steps() { return start_up_step_table; }
 
-  trace_startup_step("set_display_screen_active");
-  set_display_screen_active();
-
-  show_first_screen();
-
-  trace_startup_step("start_music");
-  start_music();
-
-  mouse_dont_change_palette = 0;
-  trace_startup_step("reset_mouse_area");
-  reset_mouse_area();
-  trace_startup_step("mouse_on");
-  mouse_on();
+void start_up_application(int argc, char** argv) {
+  run_start_up_steps(start_up_steps(), StartUpArguments{argc, argv});
 }
 
 int application_main(int argc, char** argv) {

@@ -2,7 +2,9 @@
 // its window.
 #pragma once
 #include <cstdint>
+#include <span>
 
+#include "library/install/install_lib.h"
 #include "library/system/keys.h"
 
 namespace vrel {
@@ -21,9 +23,16 @@ extern const uint8_t new_ui_palette[7 * 3];
 // Runs on the application thread with the shell's argument vector: starts
 // everything, shows the first screen and ends the thread.
 int application_main(int argc, char** argv);
-// Everything application_main does before it ends its thread; the caller
-// becomes the cooperative thread "System".
+// Everything application_main does before it ends its thread, the steps of
+// start_up_steps() in order; the caller becomes the cooperative thread
+// "System".
 void start_up_application(int argc, char** argv);
+struct StartUpArguments {
+  int argc;
+  char** argv;
+};
+using ApplicationStartUpStep = StartUpStep<StartUpArguments>;
+std::span<const ApplicationStartUpStep> start_up_steps();
 
 // Stops the music, runs the exit list and ends the process with the code.
 // Only the low 8 bits of a code reach the parent process, so a code outside

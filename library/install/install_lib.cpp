@@ -27,23 +27,22 @@ void trace_startup_step(const char* name) {
 
 const std::vector<const char*>& get_startup_trace() { return startup_trace; }
 
-void install_lib32(const char* marker) {
-  trace_startup_step("install_debug_log");
-  install_debug_log();
-  trace_startup_step("find_read_only_path");
-  find_read_only_path(marker);
-  trace_startup_step("create_system_thread");
-  create_system_thread();
-  trace_startup_step("install_mouse");
-  install_mouse();
-  trace_startup_step("set_preferences_filename");
-  set_preferences_filename("prefs.cfg");
-  trace_startup_step("install_joystick");
-  install_joystick();
-  trace_startup_step("initialise_maths_library");
-  initialise_maths_library();
-  trace_startup_step("install_object_manager");
-  install_object_manager();
-}
+namespace {
+using Marker = const char*;
+constexpr InstallStep install_step_table[] = {
+    {"install_debug_log", [](const Marker&) { install_debug_log(); }},
+    {"find_read_only_path", [](const Marker& marker) { find_read_only_path(marker); }},
+    {"create_system_thread", [](const Marker&) { create_system_thread(); }},
+    {"install_mouse", [](const Marker&) { install_mouse(); }},
+    {"set_preferences_filename", [](const Marker&) { set_preferences_filename("prefs.cfg"); }},
+    {"install_joystick", [](const Marker&) { install_joystick(); }},
+    {"initialise_maths_library", [](const Marker&) { initialise_maths_library(); }},
+    {"install_object_manager", [](const Marker&) { install_object_manager(); }},
+};
+}  // namespace
+
+std::span<const InstallStep> install_steps() { return install_step_table; }
+
+void install_lib32(const char* marker) { run_start_up_steps(install_steps(), marker); }
 
 }  // namespace vrel

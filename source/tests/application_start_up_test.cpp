@@ -3,6 +3,7 @@
 // through the exit keys and vrel_exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -58,14 +59,18 @@ class ApplicationStartUp : public ::testing::Test {
   std::vector<std::string> words_;
 };
 
+// The order the steps must keep. The trace names the steps as the program
+// runs them from its tables, so a step moved in a table shows here.
 const std::vector<std::string> library_steps = {
-    "install_lib32",          "install_debug_log", "find_read_only_path",
-    "create_system_thread",   "install_mouse",     "set_preferences_filename",
-    "install_joystick",       "initialise_maths_library", "install_object_manager",
+    "install_debug_log",        "find_read_only_path", "create_system_thread",
+    "install_mouse",            "set_preferences_filename", "install_joystick",
+    "initialise_maths_library", "install_object_manager",
 };
 
 std::vector<std::string> expected_steps(std::vector<std::string> first_screen) {
-  std::vector<std::string> steps = library_steps;
+  std::vector<std::string> steps = {"mouse_dont_change_palette", "print_banner",
+                                    "free_animation_buffers", "install_lib32"};
+  steps.insert(steps.end(), library_steps.begin(), library_steps.end());
   const std::vector<std::string> before = {
       "register exit keys",
       "process_environment_variable",
@@ -75,6 +80,7 @@ std::vector<std::string> expected_steps(std::vector<std::string> first_screen) {
       "initialise_missions",
       "set_ui_palette",
       "set_map",
+      "report_run_count",
       "initialise_top_ten",
       "intro_sequence",
       "setup_menus",
@@ -82,12 +88,26 @@ std::vector<std::string> expected_steps(std::vector<std::string> first_screen) {
       "initialise_manipulation_data",
       "initialise_drone_headers",
       "set_display_screen_active",
+      "show_first_screen",
   };
   const std::vector<std::string> after = {"start_music", "reset_mouse_area", "mouse_on"};
   steps.insert(steps.end(), before.begin(), before.end());
   steps.insert(steps.end(), first_screen.begin(), first_screen.end());
   steps.insert(steps.end(), after.begin(), after.end());
   return steps;
+}
+
+TEST(StartUpTables, HoldEveryStepOnceInItsOrder) {
+  std::vector<std::string> library;
+  for (const InstallStep& step : install_steps()) library.push_back(step.name);
+  EXPECT_EQ(library, library_steps);
+  std::vector<std::string> program;
+  for (const ApplicationStartUpStep& step : start_up_steps()) program.push_back(step.name);
+  std::vector<std::string> expected = expected_steps({});
+  std::erase_if(expected, [](const std::string& name) {
+    return std::find(library_steps.begin(), library_steps.end(), name) != library_steps.end();
+  });
+  EXPECT_EQ(program, expected);
 }
 
 TEST_F(ApplicationStartUp, TheFirstRunGoesThroughEveryStepInOrder) {
