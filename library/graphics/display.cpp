@@ -1,6 +1,7 @@
 #include "library/graphics/display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -9,9 +10,12 @@
 #include "library/graphics/lines.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/os/application.h"
 #include "library/os/display_device.h"
 #include "library/os/window.h"
 #include "library/os/window_requests.h"
+#include "library/system/exit_list.h"
+#include "library/system/threads.h"
 
 namespace vrel {
 
@@ -40,14 +44,19 @@ int32_t last_mouse_pointer_x[2], last_mouse_pointer_y[2];
 
 namespace {
 
-// Window-thread state of the display device.
+// The display device, changed only on the window thread. Cooperative
+// threads read whether it is open and has its surfaces (the mode set, the
+// pointer drawing) while the window thread may release them at shut-down:
+// those two flags are atomic, and a surface released meanwhile fails its
+// lock, which every reader handles.
 struct DisplayDevice {
-  bool direct_draw = false;       // the device is open
-  bool cooperative_level = false;  // set once per run
-  bool primary_surface = false;
+  std::atomic<bool> direct_draw{false};  // the device is open
+  bool cooperative_level = false;        // set once per run
+  std::atomic<bool> primary_surface{false};
   uint8_t palette_entries[256 * 3] = {};  // last handed to the palette object
 };
 DisplayDevice device;
+std::atomic<int32_t> display_retry_wait_ms{1000};
 
 void default_pointer_centre(int32_t x, int32_t y) {
   mouse_pointer_x = x;
@@ -427,15 +436,23 @@ void display_video_screen() {
   update_palette_registers();
 }
 
+void set_display_retry_wait(int32_t milliseconds) { display_retry_wait_ms = std::max(milliseconds, 0); }
+
 int32_t down_load_windows_screen() {
+  int32_t active_tries = 0;
   for (;;) {
     DisplayRequestBlock block{};
     send_block(WindowRequest::TRANSFER_SCREEN, block);
     if (block.p[0]) return 1;
     // The display is lost (the user switched away): hold this thread, not
-    // the others' turn, until it can be restored.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // the others' turn, until it can be restored. Lost while the program is
+    // in front, or while it ends, it is not coming back.
+    if (application_active.load() && ++active_tries >= DISPLAY_LOST_RETRIES) break;
+    if (already_exiting.load() || end_threading.load()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(display_retry_wait_ms.load()));
   }
+  VREL_FATAL("%s", lock_failure_message(DISPLAY_SURFACE_LOST));
+  return 0;
 }
 
 void display_windows_screen() { send_window_request(WindowRequest::PRESENT_DISPLAY, 0); }

@@ -39,9 +39,11 @@ extern int32_t vesa_double_buffer;  // 1 while the mode uses a flip chain
 extern int32_t windows_320_200, windows_320_240, windows_640_480, windows_800_600;
 
 // Valid only while the window thread holds the display locked for an
-// exclusive-or line: the visible surface's first pixel and pitch, and one
-// byte offset per display row (display pixel (x, y) is at
-// windows_primary_buffer + windows_buffer_steps[y] + x).
+// exclusive-or line: the visible surface's first pixel and pitch (display
+// pixel (x, y) is at windows_primary_buffer + y * windows_primary_buffer_pitch
+// + x). windows_buffer_steps holds one byte offset per row of the surface
+// drawn into, set with the mode: the back buffer in the page-flipped modes,
+// whose pitch need not be the visible surface's.
 extern uint8_t* windows_primary_buffer;
 extern int32_t windows_primary_buffer_pitch;
 extern int32_t windows_buffer_steps[DISPLAY_MAX_ROWS];
@@ -85,7 +87,14 @@ void set_pointer_centre_hook(PointerCentreHook hook);
 void down_load_screen();     // copy, present, update the palette
 void display_screen();       // the copy alone
 void display_video_screen(); // present, update the palette
-int32_t down_load_windows_screen();  // the copy, retried while the display is lost
+// The copy, retried once a second while the display is lost. It waits as
+// long as the program is switched away; while the program is active it gives
+// up after DISPLAY_LOST_RETRIES tries, and at once while the program ends,
+// with the report of a lost surface (0 when that report returns).
+int32_t down_load_windows_screen();
+constexpr int32_t DISPLAY_LOST_RETRIES = 30;
+// Tests shorten the second between tries (milliseconds).
+void set_display_retry_wait(int32_t milliseconds);
 void display_windows_screen();
 void wait_for_windows_vertical_retrace();
 

@@ -1,6 +1,8 @@
 #include "library/os/platform_hooks.h"
 
 #include <atomic>
+#include <system_error>
+#include <utility>
 
 #include "library/os/window.h"
 
@@ -61,6 +63,20 @@ void run_exit_list() {
 bool exit_list_running() {
   auto running = exit_list_state.load(std::memory_order_acquire);
   return running && running();
+}
+
+bool start_os_thread(void (*function)(), std::thread* keep) {
+  try {
+    std::thread started(function);
+    if (keep) {
+      *keep = std::move(started);
+    } else {
+      started.detach();
+    }
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 void set_platform_fatal_handler(PlatformFatalHandler handler) {

@@ -4,6 +4,7 @@
 // platform drops the message or takes the plain way out.
 #pragma once
 #include <cstdint>
+#include <thread>
 
 namespace vrel {
 
@@ -25,6 +26,11 @@ void deliver_timer_tick();
 void set_exit_list_hooks(void (*run)(), bool (*running)());
 void run_exit_list();
 bool exit_list_running();
+
+// Starts an OS thread running `function`, detached unless `keep` is given
+// to hold it; false when the system has no thread to give (std::thread
+// throws std::system_error then).
+bool start_os_thread(void (*function)(), std::thread* keep = nullptr);
 
 // A fatal report of the platform's own, through the handler (which returns
 // only while the exit list runs); without one, the message box and exit

@@ -54,7 +54,13 @@ void initialise_windows_timer() {
   if (timer_thread || timer_virtual.load()) return;
   timer_stop.store(false);
   timer_running.store(true);
-  timer_thread = new std::thread(run_timer);
+  timer_thread = new std::thread;
+  if (!start_os_thread(run_timer, timer_thread)) {
+    delete timer_thread;
+    timer_thread = nullptr;
+    timer_running.store(false);
+    report_platform_fatal("Out of Threads", __FILE__, __LINE__);
+  }
 }
 
 void deinitialise_windows_timer() {

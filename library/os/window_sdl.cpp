@@ -24,7 +24,7 @@ std::atomic<int> windows_deinitialised{0};
 int32_t system_width = 0;
 int32_t system_height = 0;
 std::string main_command_line;
-ApplicationEntry application_entry{"Vrel Class", "Vrel for Win95", nullptr};
+ApplicationEntry application_entry{nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -313,7 +313,13 @@ int windows_main(int argc, char** argv, const ApplicationEntry& entry) {
     return 0;
   }
   main_command_line = join_command_line(argc, argv);
-  std::thread(start_application).detach();
+  if (!start_os_thread(start_application)) {
+    report_platform_fatal("Out of Threads", __FILE__, __LINE__);
+    deinitialise_windows();
+    detach_window_thread();
+    SDL_Quit();
+    return 0;
+  }
   run_message_loop();
   deinitialise_windows();
   detach_window_thread();

@@ -3,6 +3,8 @@
 // frame that reaches the window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "library/debug/debug_log.h"
@@ -10,6 +12,8 @@
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/tests/display_test_support.h"
+#include "library/os/application.h"
+#include "library/system/exit_list.h"
 
 namespace vrel {
 namespace {
@@ -163,6 +167,40 @@ TEST_F(DisplayCopy, ALostDisplayReportsNotCopiedUntilItComesBack) {
   inject_display_surface_lost(DISPLAY_PRIMARY, 1);
   EXPECT_EQ(down_load_windows_screen(), 1);
   EXPECT_FALSE(display_surface_lost(DISPLAY_PRIMARY));
+}
+
+// A display that stays lost while the program is in front, or while it
+// ends, is given up with the report of a lost surface.
+TEST_F(DisplayCopy, ADisplayThatStaysLostIsGivenUp) {
+  set_active_screen(make_patterned_screen(640, 480));
+  set_display_retry_wait(0);
+  struct Case {
+    const char* what;
+    int active;
+    int exiting;
+    const char* said;
+  };
+  for (const Case c : {Case{"in front", 1, 0, "FATAL \\*\\*\\* Unable to lock video memory - surface lost"},
+                       Case{"ending", 0, 1, "returned 0"}}) {
+    EXPECT_EXIT(
+        {
+          application_active = c.active;
+          already_exiting = c.exiting;
+          inject_display_surface_lost(DISPLAY_PRIMARY, 1000000);
+          const int32_t copied = down_load_windows_screen();
+          // The report returns while the exit list runs.
+          std::fprintf(stderr, "returned %d\n", copied);
+          std::_Exit(copied == 0 && c.exiting ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(c.exiting ? 7 : 10), c.said)
+        << c.what;
+  }
+  // Switched away, it waits: the surface comes back after more tries than
+  // the program in front would allow.
+  application_active = 0;
+  inject_display_surface_lost(DISPLAY_PRIMARY, DISPLAY_LOST_RETRIES + 5);
+  EXPECT_EQ(down_load_windows_screen(), 1);
+  application_active = 1;
 }
 
 TEST_F(DisplayCopy, LockFailuresStopTheProgramWithTheirMessage) {

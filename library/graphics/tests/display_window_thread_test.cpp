@@ -28,11 +28,13 @@ const uint8_t pointer_pixels[4] = {9, 9, 9, 9};
 const MousePointer pointer{2, 2, 0, 0, nullptr, pointer_pixels};
 
 // Waits, as a cooperative thread would, until the window thread has shown
-// `argb` at the first pixel.
-// Waits as long as it takes: a loaded machine can be slow to present, and a
-// present that never comes is caught by the test's own time limit.
+// `argb` at the first pixel; false when it has not within the limit, which
+// leaves a loaded machine ample time to present.
 bool wait_for_first_pixel(uint32_t argb) {
+  constexpr auto limit = std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (static_cast<uint32_t>(call_on_window_thread(first_presented_colour, 0, 0)) != argb) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
