@@ -10,6 +10,7 @@
 #include "library/os/application.h"
 #include "library/os/command_line.h"
 #include "library/os/display_device.h"
+#include "library/os/message_box.h"
 #include "library/os/platform_hooks.h"
 #include "library/os/sdl_event_hooks.h"
 #include "library/os/startup_window.h"
@@ -219,7 +220,7 @@ intptr_t show_box_on_window_thread(int32_t, intptr_t param) {
   if (!real_display()) return 0;
   // A box must not hide behind a full-screen window.
   if (window_screen && main_window) SDL_SetWindowFullscreen(main_window, 0);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, lines[1], lines[0], main_window);
+  run_message_box(lines[0], lines[1]);
   return 0;
 }
 
