@@ -38,15 +38,7 @@ int32_t transfer_result() {
   return static_cast<int32_t>(block.p[0]);
 }
 
-class DisplayCopy : public ::testing::Test {
- protected:
-  void SetUp() override {
-    install_debug_log();
-    ASSERT_TRUE(start_test_display());
-    ASSERT_EQ(set_video_mode(VIDEO_MODE_640_480), 1);
-    mark_surface(DISPLAY_PRIMARY);
-  }
-};
+using DisplayCopy = test_support::MarkedDisplay;
 
 // Placed copies: the expected source of display pixel (x, y), or none
 // where the display keeps its own.

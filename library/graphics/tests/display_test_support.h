@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "library/debug/debug_log.h"
 #include "library/graphics/display.h"
 #include "library/os/display_device.h"
 #include "library/os/window_requests.h"
@@ -46,5 +47,16 @@ inline void mark_surface(DisplaySurface surface) {
     for (int32_t x = 0; x < video_screen_width; ++x) pixels[y * pitch + x] = surface_marker(x, y);
   unlock_display_surface(surface);
 }
+
+// The display open at 640 by 480 with the visible surface marked.
+class MarkedDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_debug_log();
+    ASSERT_TRUE(start_test_display());
+    ASSERT_EQ(set_video_mode(VIDEO_MODE_640_480), 1);
+    mark_surface(DISPLAY_PRIMARY);
+  }
+};
 
 }  // namespace vrel::test_support

@@ -61,13 +61,10 @@ std::vector<uint8_t> pointer_colours() {
           original_rgb_values + (MOUSE_COLOUR_SECOND + 1) * 3};
 }
 
-class MousePointerOnDisplay : public ::testing::Test {
+class MousePointerOnDisplay : public test_support::MarkedDisplay {
  protected:
   void SetUp() override {
-    install_debug_log();
-    ASSERT_TRUE(start_test_display());
-    ASSERT_EQ(set_video_mode(VIDEO_MODE_640_480), 1);
-    mark_surface(DISPLAY_PRIMARY);
+    MarkedDisplay::SetUp();
     mouse_pointer_x = 100;
     mouse_pointer_y = 50;
   }
