@@ -68,7 +68,8 @@ void unlock_display_surface(DisplaySurface surface);
 // again soon, once for a burst of changes.
 void request_display_redraw();
 
-// Read-back of what was presented last (tests and tools): the visible
+// Read-back of what was presented last (tests and tools, on the window
+// thread like the presenting itself): the visible
 // surface's pixels and the palette it was shown with, and the colours that
 // went to the window. The 8-bit copy is kept only while capture is on.
 struct PresentedFrame {

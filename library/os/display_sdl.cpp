@@ -41,7 +41,10 @@ struct Surface {
 std::mutex surface_mutex;
 Surface surfaces[2];
 
-// Window-thread state.
+// Window-thread state: touched only by the window thread (or, without one,
+// by the thread that does its work), the read-back of presented frames
+// included. Other threads reach the device through the surfaces above and
+// the atomics below.
 struct Presentation {
   bool open = false;
   SDL_Window* window = nullptr;
