@@ -2,7 +2,7 @@
 // and form (effects at 11025 and 22050 Hz, the music stream in stereo, a few
 // 16-bit ones), beside the floor any output pays: a plain copy of one second
 // of 16-bit stereo samples. The mix reports its time as a multiple of that
-// copy.
+// copy. And the mix of silence, while nothing plays.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,6 +87,24 @@ void BM_MixSixteenChannels(benchmark::State& state) {
   vrel::stop_audio_system();
 }
 BENCHMARK(BM_MixSixteenChannels)->Unit(benchmark::kMicrosecond);
+
+// What the idle program pays: one device callback's worth (1024 frames)
+// with nothing playing.
+void BM_MixSilence(benchmark::State& state) {
+  vrel::use_audio_device(vrel::AUDIO_DEVICE_MANUAL, OUTPUT_RATE);
+  if (!vrel::start_audio_system() || !vrel::open_audio_device()) {
+    state.SkipWithError("no mixer");
+    return;
+  }
+  std::vector<int16_t> out(2 * 1024);
+  for (auto _ : state) {
+    vrel::mix_audio_frames(out.data(), 1024);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  vrel::stop_audio_system();
+}
+BENCHMARK(BM_MixSilence)->Unit(benchmark::kNanosecond);
 
 void BM_CopyOneSecondOfOutput(benchmark::State& state) {
   for (auto _ : state) copy_second();
