@@ -78,10 +78,10 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   const auto files = first.files();
   std::set<std::string> names;
   for (const auto& [name, bytes] : files) names.insert(name);
-  const std::set<std::string> expected = {
-      "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
-      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
-  EXPECT_EQ(names, expected);
+  // Each topic checks its own files; these are the toolkit's.
+  for (const char* name : {"vrel.rop", "fonts/11x15.lbm", "uidata/mouse.lbm", "uidata/closeon.bm",
+                           "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"})
+    EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(files, second.files());
 }
 
