@@ -28,9 +28,11 @@ MusicWaits music_waits{sleep_steps, busy_wait_steps};
 
 bool streams_allowed() { return sound_installed && (sound_music_enabled || sound_speech_enabled); }
 
+// Names longer than the field are cut, always terminated.
 void copy_name(char* to, const char* from) {
-  std::strncpy(to, from, MUSIC_STREAM_NAME_SIZE - 1);
-  to[MUSIC_STREAM_NAME_SIZE - 1] = '\0';
+  const std::size_t n = strnlen(from, MUSIC_STREAM_NAME_SIZE - 1);
+  std::memmove(to, from, n);
+  to[n] = '\0';
 }
 
 void close_stream_file() {

@@ -40,7 +40,8 @@ constexpr int32_t WARNING_VOLUME = 40;
 constexpr int32_t COCKPIT_VOLUME = 35;
 constexpr int32_t RADIO_VOLUME = 10;
 constexpr int32_t MAX_EXPLOSION_SOUNDS = 8;
-constexpr int32_t FILE_NAME_SIZE = 24;
+constexpr int32_t FILE_NAME_SIZE = 32;
+constexpr int32_t BARE_NAME_SIZE = 20;
 constexpr uint8_t SILENT_SAMPLE = 0x80;  // the middle of unsigned 8-bit PCM
 
 struct SingleSample {
@@ -104,7 +105,7 @@ void make_effect_table() {
   for (const SingleSample& s : single_samples) set_row(row++, s.name, s.rate, s.loop, s.small);
   for (const NumberedRange& range : numbered_ranges) {
     for (int32_t i = 0; i < range.count; ++i) {
-      char name[FILE_NAME_SIZE];
+      char name[BARE_NAME_SIZE];
       std::snprintf(name, sizeof name, range.format, static_cast<int>(range.first_number + i));
       set_row(range.first_row + i, name, RATE_11K, 0, 0);
     }
