@@ -7,39 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "library/os/audio.h"
-#include "library/os/window_requests.h"
-#include "library/sound/sound.h"
-#include "library/testkit/test_support.h"
-#include "source/menus/front_end.h"
-#include "source/sound/music.h"
-#include "source/sound/sound_effects.h"
+#include "source/sound/tests/effects_test_support.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 
 // The tree built into the test's current directory, with sound started on
 // the test's own mixer clock.
-class TreeSounds : public ::testing::Test {
+class TreeSounds : public testing::SoundGameTest {
  protected:
+  TreeSounds() : testing::SoundGameTest(22000) {}
   void SetUp() override {
+    testing::SoundGameTest::SetUp();
     ASSERT_GT(data_builder::build_data_tree(tree.cwd()), 0);
-    use_audio_device(AUDIO_DEVICE_MANUAL, 22000);
-    install_sound_requests();
-    int32_t started = 0;
-    send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&started));
-    ASSERT_EQ(started, 1);
-    sound_effects_enabled = sound_music_enabled = sound_speech_enabled = 1;
-    sound_effects_minimal = 0;
-    reset_sound_effects_state();
-    reset_music_state();
-  }
-  void TearDown() override {
-    reset_music_state();
-    send_window_request(WindowRequest::RELEASE_SOUND, 0);
   }
   static std::string native(const char* name) {
     std::string path = name;
@@ -53,8 +36,6 @@ class TreeSounds : public ::testing::Test {
     return top;
   }
   static bool near_silence(uint8_t v, int margin) { return std::abs(v - 128) <= margin; }
-
-  test_support::TemporaryTree tree;
 };
 
 TEST_F(TreeSounds, EveryEffectLoadsThroughTheBankAndStartsAndEndsCleanly) {
