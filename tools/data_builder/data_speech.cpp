@@ -27,6 +27,9 @@ namespace {
 
 constexpr int32_t ENGINE_RATE = 22050;  // what espeak-ng writes
 constexpr int32_t CLIP_RATE = 11025;
+// Names the way a spoken clip is finished (filters, rate, silence after):
+// change it with that, so the cache does not hand back clips of the old way.
+constexpr const char CLIP_FORM[] = "clip form 1";
 
 struct Speaker {
   const char* voice;  // an espeak-ng voice and variant
@@ -169,7 +172,7 @@ std::vector<std::string> engine_arguments(const Clip& clip) {
           std::to_string(clip.speaker->pitch), "--stdout", clip.text};
 }
 
-// 64-bit FNV-1a of the engine's version and a clip's arguments.
+// 64-bit FNV-1a of the engine's version, the clip's form and its arguments.
 std::string cache_key(const std::string& version, const std::vector<std::string>& arguments) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const std::string& s) {
@@ -179,7 +182,7 @@ std::string cache_key(const std::string& version, const std::vector<std::string>
   mix(version);
   for (const std::string& a : arguments) mix(a);
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(h));
+  std::snprintf(name, sizeof name, "%016llx.raw", static_cast<unsigned long long>(h));
   return name;
 }
 
@@ -279,23 +282,27 @@ void add_speech_files(std::vector<DataFile>& files) {
   auto speak = [&] {
     for (std::size_t i; (i = next++) < all.size();) {
       const Clip& clip = all[i];
-      Signal voice;
-      if (!version.empty()) {
-        const std::vector<std::string> arguments = engine_arguments(clip);
-        const std::string cached = cache.empty() ? "" : cache + "/" + cache_key(version, arguments);
-        std::vector<uint8_t> wav;
-        if (!cached.empty()) {
-          std::ifstream in(cached, std::ios::binary);
-          wav.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (wav.empty() && run_engine(arguments, wav) && !cached.empty())
-          write_file_atomically(cached.c_str(), wav.data(), wav.size());
-        voice = wav_samples(wav);
-        if (voice.empty()) ++failed;
+      const std::vector<std::string> arguments = engine_arguments(clip);
+      const std::string cached =
+          cache.empty() || version.empty()
+              ? ""
+              : cache + "/" + cache_key(version + CLIP_FORM + std::to_string(clip.row), arguments);
+      if (!cached.empty()) {
+        std::ifstream in(cached, std::ios::binary);
+        made[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!made[i].empty()) continue;
       }
-      if (voice.empty()) voice = stand_in_clip(clip.row);
+      std::vector<uint8_t> wav;
+      Signal voice;
+      if (!version.empty() && run_engine(arguments, wav)) voice = wav_samples(wav);
+      const bool spoken = !voice.empty();
+      if (!spoken) {
+        if (!version.empty()) ++failed;
+        voice = stand_in_clip(clip.row);
+      }
       if (clip.speaker->radio) voice = radio(voice, 5000 + clip.row);
       made[i] = finish_clip(std::move(voice), 7000 + clip.row);
+      if (spoken && !cached.empty()) write_file_atomically(cached.c_str(), made[i].data(), made[i].size());
     }
   };
   std::vector<std::thread> workers;

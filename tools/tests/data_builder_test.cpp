@@ -18,6 +18,7 @@
 #include "library/graphics/text.h"
 #include "library/system/files.h"
 #include "library/system/memory.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
@@ -47,9 +48,7 @@ class BuiltTree {
     std::map<std::string, Bytes> all;
     for (const auto& entry : fs::recursive_directory_iterator(path_)) {
       if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      all[fs::relative(entry.path(), path_).string()] =
-          Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      all[fs::relative(entry.path(), path_).string()] = test_support::read_bytes(entry.path());
     }
     return all;
   }

@@ -7,6 +7,7 @@
 
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
+#include "library/system/exit_list.h"
 #include "source/sound/tests/effects_test_support.h"
 
 namespace vrel {
@@ -154,6 +155,22 @@ TEST_F(SoundBanks, TheSmallBankHoldsOnlyTheSmallSetAndKeepsRowsAlreadyLoaded) {
   EXPECT_EQ(effect[5].buffer, kept);
   EXPECT_EQ(contents(effect[0].buffer, 50), pattern_bytes(50, 0));
   EXPECT_EQ(live_audio_buffers(), 17);
+}
+
+// Exits run newest first: a release registered again when effects come
+// back on would run before a callback registered in between.
+TEST_F(SoundBanks, TheReleaseAtExitIsRegisteredOnceHoweverOftenEffectsComeBack) {
+  write_some_rows();
+  initialise_sound_data();
+  static bool loaded_at_probe = false;
+  register_exit([] { loaded_at_probe = effect[0].buffer != nullptr; });
+  deinitialise_sound_data();
+  initialise_sound_data();
+  initialise_sound_data();
+  do_registered_exits();
+  EXPECT_TRUE(loaded_at_probe);
+  EXPECT_EQ(effect[0].buffer, nullptr);
+  EXPECT_EQ(refused_audio_releases(), 0);
 }
 
 TEST_F(SoundBanks, AMissingSampleOfTheSmallSetIsFatal) {
