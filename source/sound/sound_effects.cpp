@@ -509,6 +509,8 @@ void play_failure_sound() {}
 void play_hit_metal_sound() {}
 
 void load_sound_preferences() {
+  // Read after the start-up's older "Sound Volume" key: this one wins when
+  // both are there.
   read_volume("Sound Master Volume", &sound_master_volume);
   read_volume("Sound Music Volume", &sound_music_volume);
   read_volume("Sound Speech Volume", &sound_speech_volume);

@@ -38,11 +38,14 @@ Signal glide(int32_t rate, double seconds, double f0, double f1, double attack, 
   return s;
 }
 
+// A blast: a broad crack, a roaring body and a long low rumble, all longer
+// and lower the bigger it is.
 Signal explosion(int32_t rate, double size, uint32_t seed) {
-  Signal s = burst(rate, 0.6 + 2.2 * size, 180 + 220 * size, 0.004, 0.25 + 0.6 * size, seed, 1.2);
-  add_into(s, burst(rate, 0.15, 5000, 0.001, 0.03, seed + 1), 0, 0.5);  // the crack
-  add_into(s, glide(rate, 0.5 + size, 70, 35, 0.005, 0.2 + 0.4 * size), 0, 0.9);
-  add_into(s, burst(rate, 0.6 + 2.2 * size, 900, 0.05, 0.35 * size + 0.1, seed + 2), 0, 0.25);
+  const double seconds = 0.8 + 2.0 * size;
+  Signal s = burst(rate, seconds, 500 + 500 * size, 0.003, 0.15 + 0.35 * size, seed, 0.9);
+  add_into(s, burst(rate, 0.3, 6000, 0.0005, 0.04 + 0.03 * size, seed + 1), 0, 0.8);
+  add_into(s, burst(rate, seconds, 140, 0.01, 0.3 + 0.7 * size, seed + 2, 1.5), 0, 2.0);
+  add_into(s, glide(rate, 0.6 + size, 60, 32, 0.004, 0.15 + 0.3 * size), 0, 0.5);
   return s;
 }
 
