@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "library/os/timer.h"
 #include "library/system/exit_list.h"
+#include "library/system/threads.h"
 #include "source/sound/tests/effects_test_support.h"
 
 namespace vrel {
@@ -115,6 +117,25 @@ TEST_F(MusicStream, TheTitleRepeatsFromItsLoopPointWithoutAGap) {
   const Bytes heard = play(660000, true);  // 30 s: 2.5 laps of the ring
   EXPECT_EQ(heard, looped(file, 0, TITLE_MUSIC_LOOP_OFFSET, heard.size()));
   EXPECT_EQ(music_state.music_head % 2048, 0);
+}
+
+// The reader as its own cooperative thread on the virtual clock, started by
+// the sound's start-up: it waits for sound, then keeps ahead of the cursor.
+TEST_F(MusicStream, TheReaderThreadKeepsUpOnTheClock) {
+  const Bytes file = pattern_bytes(490000, 12);
+  write_sound_file("theme.raw", file);
+  set_timer_virtual(true);
+  create_system_thread();
+  initialise_sound();
+  start_music();
+  Bytes heard;
+  for (int32_t step = 0; step < 300; ++step) {  // 30 s of music
+    const Bytes part = play(2200, true, false);
+    heard.insert(heard.end(), part.begin(), part.end());
+    advance_virtual_ticks(10);  // the same tenth of a second on the clock
+    for (int i = 0; i < 3; ++i) yield();
+  }
+  EXPECT_EQ(heard, looped(file, 0, TITLE_MUSIC_LOOP_OFFSET, heard.size()));
 }
 
 TEST_F(MusicStream, AHeldUpReaderRepeatsTheRingAndCountsNoMoreThanItsSize) {
