@@ -119,6 +119,8 @@ void fade(void (*wait_step)(int32_t)) {
   end_sample(m.music_sample);
   m.music_fading = 0;
   close_stream_file();
+  // A faded clip has stopped too: nothing waits for it to play out.
+  m.waiting_for_buffer_empty = 0;
 }
 
 bool stream_sounding() {

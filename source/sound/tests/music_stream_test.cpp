@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
@@ -255,6 +257,27 @@ TEST_F(MusicStream, TerminatingDuringSpeechStopsAtOnceAndNothingResumes) {
   EXPECT_EQ(music_state.music, nullptr);
   EXPECT_EQ(sample_status(music_state.music_sample), SAMPLE_STOPPED);
   EXPECT_EQ(playing_theme(), 1);
+}
+
+// A clip read whole is still playing out; faded out instead, it no longer
+// counts as playing, or a caller waiting for its end would wait for ever.
+TEST_F(MusicStream, AClipFadedOutBeforeItEndsIsNoLongerPlaying) {
+  write_sound_file("clip.raw", pattern_bytes(8000, 2));
+  stream_sample("sound\\clip.raw", 1, 22000, 0, 0);
+  ASSERT_EQ(playing_non_repeating_sample(), 1);
+  restore_music();
+  EXPECT_EQ(playing_non_repeating_sample(), 0);
+  EXPECT_EQ(sample_status(music_state.music_sample), SAMPLE_STOPPED);
+}
+
+TEST_F(MusicStream, ANameLongerThanItsFieldIsCutNotOverrun) {
+  const std::string folder(200, 'a');
+  test_support::make_directories(tree.in_cwd("sound/" + folder));
+  write_sound_file(folder + "/" + std::string(100, 'b') + ".raw", pattern_bytes(5000, 1));
+  const std::string name = "sound\\" + folder + "\\" + std::string(100, 'b') + ".raw";
+  stream_sample(name.c_str(), 1, 22000, 0, 0);
+  EXPECT_EQ(std::strlen(music_state.current_stream_name), MUSIC_STREAM_NAME_SIZE - 1u);
+  EXPECT_EQ(music_state.music, nullptr);  // the cut name names no file
 }
 
 TEST_F(MusicStream, FadesTake64StepsOfTwoClockStepsDownFromTheLevelTheyFind) {
