@@ -63,17 +63,17 @@ int32_t stream_form(int32_t stereo) { return stereo == 2 ? SOUND_FORMAT_STEREO_8
 // file is missing.
 bool open_stream(int64_t position) {
   MusicState& m = music_state;
-  if (!file_exists(m.current_stream_name)) return false;
-  m.music = VREL_OPEN_FILE(m.current_stream_name, FILE_ACCESS_READ, FILE_MODE_EXISTING);
+  if (!file_exists(m.current.name)) return false;
+  m.music = VREL_OPEN_FILE(m.current.name, FILE_ACCESS_READ, FILE_MODE_EXISTING);
   if (!m.music) return false;
   if (position > 0) seek_file(m.music, position);
   m.music_head = m.music_tail = 0;
   m.music_space = MUSIC_RING_BYTES;
-  m.music_sample = get_streaming_sample(stream_form(m.stream_stereo));
+  m.music_sample = get_streaming_sample(stream_form(m.current.stereo));
   m.waiting_for_buffer_empty = 0;
   preread_music_data();
   set_sample_position(m.music_sample, 0);
-  set_sample_playback_rate(m.music_sample, m.current_sample_rate);
+  set_sample_playback_rate(m.music_sample, m.current.rate);
   set_sample_volume(m.music_sample, music_stream_volume());
   play_sample(m.music_sample, 1);
   m.music_fading = 0;
@@ -85,11 +85,7 @@ void store_stream_state() {
   MusicState& m = music_state;
   if (!m.music) return;
   m.stream_store = 1;
-  copy_name(m.stored_stream_name, m.current_stream_name);
-  m.stored_sample_repeating = m.current_sample_repeating;
-  m.stored_stream_stereo = m.stream_stereo;
-  m.stored_sample_loop_index = m.current_sample_loop_index;
-  m.stored_sample_rate = m.current_sample_rate;
+  m.stored = m.current;
   // The bytes written and not yet played were read from the file already.
   int64_t unplayed = MUSIC_RING_BYTES - m.music_space;
   const int64_t size = get_file_size(m.music);
@@ -103,7 +99,7 @@ void store_stream_state() {
 int64_t resume_position(int64_t size) {
   const MusicState& m = music_state;
   int64_t position = m.stored_file_position;
-  if (position < 0) position = m.stored_sample_loop_index;
+  if (position < 0) position = m.stored.loop_index;
   return std::clamp<int64_t>(position, 0, std::max<int64_t>(size, 0));
 }
 
@@ -149,14 +145,14 @@ void preread_music_block() {
   forbid();
   uint8_t* block = lock_sound_buffer(m.music_sample, m.music_head, MUSIC_BLOCK_BYTES);
   const std::size_t got = read_stream(block, MUSIC_BLOCK_BYTES);
-  if (got < static_cast<std::size_t>(MUSIC_BLOCK_BYTES) && m.current_sample_repeating) {
+  if (got < static_cast<std::size_t>(MUSIC_BLOCK_BYTES) && m.current.repeating) {
     // The repeat continues inside the same block, so there is no gap.
-    seek_file(m.music, m.current_sample_loop_index);
+    seek_file(m.music, m.current.loop_index);
     read_stream(block ? block + got : nullptr, MUSIC_BLOCK_BYTES - got);
   }
   unlock_sound_buffer(m.music_sample, block, MUSIC_BLOCK_BYTES);
   permit();
-  if (got == static_cast<std::size_t>(MUSIC_BLOCK_BYTES) || m.current_sample_repeating) {
+  if (got == static_cast<std::size_t>(MUSIC_BLOCK_BYTES) || m.current.repeating) {
     advance_head();
     return;
   }
@@ -236,12 +232,8 @@ void restore_stream_state() {
   }
   while (m.music_fading) music_waits.sleep(READER_WAIT);
   m.stream_store = 0;
-  copy_name(m.current_stream_name, m.stored_stream_name);
-  m.stream_stereo = m.stored_stream_stereo;
-  m.current_sample_repeating = m.stored_sample_repeating;
-  m.current_sample_loop_index = m.stored_sample_loop_index;
-  m.current_sample_rate = m.stored_sample_rate;
-  const int64_t size = get_file_name_size(m.current_stream_name);
+  m.current = m.stored;
+  const int64_t size = get_file_name_size(m.current.name);
   open_stream(resume_position(size));
 }
 
@@ -252,14 +244,14 @@ void stream_sample(const char* name, int32_t channels, int32_t rate, int32_t rep
   if (!file_exists(name)) return;
   MusicState& m = music_state;
   if (stream_sounding()) {
-    if (!m.stream_store && m.current_sample_repeating) store_stream_state();
+    if (!m.stream_store && m.current.repeating) store_stream_state();
     music_fader_routine();
   }
-  m.current_sample_repeating = repeating ? 1 : 0;
-  m.current_sample_loop_index = std::max(loop_offset, 0);
-  m.stream_stereo = channels;
-  m.current_sample_rate = rate;
-  copy_name(m.current_stream_name, name);
+  m.current.repeating = repeating ? 1 : 0;
+  m.current.loop_index = std::max(loop_offset, 0);
+  m.current.stereo = channels;
+  m.current.rate = rate;
+  copy_name(m.current.name, name);
   open_stream(0);
 }
 
@@ -296,7 +288,7 @@ void terminate_music() {
 
 int32_t playing_non_repeating_sample() {
   const MusicState& m = music_state;
-  if (!streams_allowed() || m.current_sample_repeating) return 0;
+  if (!streams_allowed() || m.current.repeating) return 0;
   return m.music || m.waiting_for_buffer_empty ? 1 : 0;
 }
 

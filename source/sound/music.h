@@ -27,6 +27,15 @@ constexpr int32_t TITLE_MUSIC_RATE = 22000;
 constexpr int32_t TITLE_MUSIC_LOOP_OFFSET = 0x75600;
 constexpr int32_t SPEECH_RATE = 22000;
 
+// What a stream is: its file, form and rate, and where a repeat goes on.
+struct MusicStream {
+  char name[MUSIC_STREAM_NAME_SIZE] = {};
+  int32_t stereo = 0;  // 2 stereo, else mono
+  int32_t repeating = 0;
+  int32_t loop_index = 0;  // byte offset in the file where a repeat continues
+  int32_t rate = 0;
+};
+
 struct MusicState {
   FileHandle* music = nullptr;           // the stream being read, null when none
   SoundBuffer* music_sample = nullptr;   // the streaming buffer in use
@@ -35,17 +44,9 @@ struct MusicState {
   int32_t music_space = MUSIC_RING_BYTES;  // bytes free for writing
   int32_t music_fading = 0;
   int32_t waiting_for_buffer_empty = 0;  // an ended stream is still playing out
-  char current_stream_name[MUSIC_STREAM_NAME_SIZE] = {};
-  int32_t stream_stereo = 0;  // 2 stereo, else mono
-  int32_t current_sample_repeating = 0;
-  int32_t current_sample_loop_index = 0;
-  int32_t current_sample_rate = 0;
+  MusicStream current;
   int32_t stream_store = 0;  // a stored stream waits to resume
-  char stored_stream_name[MUSIC_STREAM_NAME_SIZE] = {};
-  int32_t stored_stream_stereo = 0;
-  int32_t stored_sample_repeating = 0;
-  int32_t stored_sample_loop_index = 0;
-  int32_t stored_sample_rate = 0;
+  MusicStream stored;
   int64_t stored_file_position = 0;
 };
 extern MusicState music_state;

@@ -87,7 +87,7 @@ TEST_F(MusicStream, TheFirstPreReadFillsTheRingToItsLimitAndPlays) {
   EXPECT_EQ(m.music_head, 224 * 2048);
   EXPECT_EQ(m.music_space, 65536);
   EXPECT_EQ(get_file_position(m.music), 224 * 2048);
-  EXPECT_EQ(m.stream_stereo, 2);
+  EXPECT_EQ(m.current.stereo, 2);
   EXPECT_EQ(streaming_stereo_sample, 1);
   EXPECT_EQ(audio_buffer_rate(m.music_sample), 22000);
   EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
@@ -193,24 +193,24 @@ TEST_F(MusicStream, SpeechDuringTheTitleStoresItAndItResumesWhereItWas) {
   const MusicState& m = music_state;
   EXPECT_EQ(m.stream_store, 1);
   EXPECT_EQ(m.stored_file_position, played);
-  EXPECT_EQ(m.stored_sample_rate, 11025);
+  EXPECT_EQ(m.stored.rate, 11025);
   EXPECT_EQ(playing_theme(), 0);
   // The title faded out in 64 steps of 2 clock steps while the clip started.
   EXPECT_EQ(CountedWaits::sleeps, std::vector<int32_t>(64, 2));
   EXPECT_EQ(audio_buffer_rate(m.music_sample), 22000);
-  EXPECT_EQ(m.stream_stereo, 1);
+  EXPECT_EQ(m.current.stereo, 1);
 
   // A second clip over the first: the title stays stored.
   play(5000, false);
   stream_sample("sound\\two.raw", 1, 22000, 0, 0);
   EXPECT_EQ(m.stream_store, 1);
   EXPECT_EQ(m.stored_file_position, played);
-  EXPECT_STREQ(m.current_stream_name, "sound\\two.raw");
+  EXPECT_STREQ(m.current.name, "sound\\two.raw");
   for (int i = 0; i < 30 && playing_non_repeating_sample(); ++i) play(2200, false);
   EXPECT_EQ(playing_non_repeating_sample(), 0);
 
   // The title is back, at its place and its rate.
-  EXPECT_STREQ(m.current_stream_name, "sound\\tune.raw");
+  EXPECT_STREQ(m.current.name, "sound\\tune.raw");
   EXPECT_EQ(m.stream_store, 0);
   EXPECT_EQ(playing_theme(), 1);
   EXPECT_EQ(audio_buffer_rate(m.music_sample), 11025);
@@ -229,7 +229,7 @@ TEST_F(MusicStream, AResumptionFromBeforeTheFileStartsAtTheLoopPoint) {
   stream_sample("sound\\clip.raw", 1, 22000, 0, 0);
   EXPECT_LT(music_state.stored_file_position, 0);
   for (int i = 0; i < 10 && playing_non_repeating_sample(); ++i) play(2200, false);
-  EXPECT_STREQ(music_state.current_stream_name, "sound\\short.raw");
+  EXPECT_STREQ(music_state.current.name, "sound\\short.raw");
   EXPECT_EQ(contents(music_state.music_sample, 4096), slice(tune, 1000, 4096));
 }
 
@@ -238,7 +238,7 @@ TEST_F(MusicStream, AMissingClipLeavesTheMusicPlaying) {
   start_music();
   stream_sample("sound\\absent.raw", 1, 22000, 0, 0);
   EXPECT_EQ(music_state.stream_store, 0);
-  EXPECT_STREQ(music_state.current_stream_name, "sound\\theme.raw");
+  EXPECT_STREQ(music_state.current.name, "sound\\theme.raw");
   EXPECT_EQ(ring_volume(), 63);
   EXPECT_TRUE(CountedWaits::sleeps.empty());
 }
@@ -276,7 +276,7 @@ TEST_F(MusicStream, ANameLongerThanItsFieldIsCutNotOverrun) {
   write_sound_file(folder + "/" + std::string(100, 'b') + ".raw", pattern_bytes(5000, 1));
   const std::string name = "sound\\" + folder + "\\" + std::string(100, 'b') + ".raw";
   stream_sample(name.c_str(), 1, 22000, 0, 0);
-  EXPECT_EQ(std::strlen(music_state.current_stream_name), MUSIC_STREAM_NAME_SIZE - 1u);
+  EXPECT_EQ(std::strlen(music_state.current.name), MUSIC_STREAM_NAME_SIZE - 1u);
   EXPECT_EQ(music_state.music, nullptr);  // the cut name names no file
 }
 
@@ -303,7 +303,7 @@ TEST_F(MusicStream, FadesTake64StepsOfTwoClockStepsDownFromTheLevelTheyFind) {
   EXPECT_EQ(music_state.stream_store, 1);
   restore_music();
   EXPECT_EQ(playing_theme(), 1);
-  EXPECT_STREQ(music_state.current_stream_name, "sound\\theme.raw");
+  EXPECT_STREQ(music_state.current.name, "sound\\theme.raw");
   EXPECT_EQ(sample_status(music_state.music_sample), SAMPLE_PLAYING);
   // With nothing stored, restoring fades the stream out.
   CountedWaits::clear();
