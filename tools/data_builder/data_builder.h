@@ -30,6 +30,17 @@ struct BuildError : std::runtime_error {
 
 // Each topic adds its files to the tree (called in order by make_data_files).
 void add_toolkit_files(std::vector<DataFile>& files);
+void add_sound_files(std::vector<DataFile>& files);
+void add_music_files(std::vector<DataFile>& files);
+void add_speech_files(std::vector<DataFile>& files);
+
+// Where spoken clips are kept between runs of the builder: the text-to-
+// speech engine is the slow part. VREL_SPEECH_CACHE names the folder; by
+// default "speech-cache" beside the builder's program. Empty: no cache.
+std::string speech_cache_directory();
+
+// The title music: stereo unsigned 8-bit at the title's rate.
+std::vector<uint8_t> make_title_music();
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

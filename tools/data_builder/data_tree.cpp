@@ -1,5 +1,7 @@
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "library/graphics/picture.h"
 #include "library/system/files.h"
@@ -44,6 +46,9 @@ std::vector<DataFile> make_data_files() {
   files.push_back({"vrel.rop", {}});
   // Each topic of the tree adds its own files, in this order.
   add_toolkit_files(files);
+  add_sound_files(files);
+  add_music_files(files);
+  add_speech_files(files);
   return files;
 }
 
@@ -55,15 +60,26 @@ int build_data_tree(const std::string& directory) {
     std::fprintf(stderr, "vrel-data: %s\n", error.what());
     return -1;
   }
-  for (const DataFile& file : files) {
-    const std::filesystem::path path = std::filesystem::path(directory) / native_name(file.name);
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error || !write_file_atomically(path.c_str(), file.bytes.data(), file.bytes.size())) {
-      std::fprintf(stderr, "vrel-data: cannot write %s\n", path.c_str());
-      return -1;
+  // Each file is made safe on disk before it is renamed into place; a few
+  // at a time keep that from being the slow part of a large tree.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto write = [&] {
+    for (std::size_t i; !failed && (i = next++) < files.size();) {
+      const DataFile& file = files[i];
+      const std::filesystem::path path = std::filesystem::path(directory) / native_name(file.name);
+      std::error_code error;
+      std::filesystem::create_directories(path.parent_path(), error);
+      if (error || !write_file_atomically(path.c_str(), file.bytes.data(), file.bytes.size())) {
+        std::fprintf(stderr, "vrel-data: cannot write %s\n", path.c_str());
+        failed = true;
+      }
     }
-  }
+  };
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 8; ++w) writers.emplace_back(write);
+  for (std::thread& w : writers) w.join();
+  if (failed) return -1;
   return static_cast<int>(files.size());
 }
 

@@ -40,9 +40,7 @@ class BuiltTree {
     std::map<std::string, Bytes> all;
     for (const auto& entry : fs::recursive_directory_iterator(path_)) {
       if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      all[fs::relative(entry.path(), path_).string()] =
-          Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      all[fs::relative(entry.path(), path_).string()] = test_support::read_bytes(entry.path());
     }
     return all;
   }
@@ -72,10 +70,10 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   const auto files = first.files();
   std::set<std::string> names;
   for (const auto& [name, bytes] : files) names.insert(name);
-  const std::set<std::string> expected = {
-      "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
-      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
-  EXPECT_EQ(names, expected);
+  // Each topic checks its own files; these are the toolkit's.
+  for (const char* name : {"vrel.rop", "fonts/11x15.lbm", "uidata/mouse.lbm", "uidata/closeon.bm",
+                           "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"})
+    EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(files, second.files());
 }
 

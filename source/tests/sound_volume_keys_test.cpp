@@ -1,0 +1,48 @@
+// The two keys of the master volume at start-up: the main routine's
+// "Sound Volume" is read first and the sound's "Sound Master Volume" after,
+// so the latter wins when both are there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "library/os/timer.h"
+#include "library/system/exit_list.h"
+#include "library/system/tests/files_test_support.h"
+#include "source/application_main.h"
+#include "source/sound/sound_effects.h"
+
+namespace vrel {
+namespace {
+
+class SoundVolumeKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+    unsetenv("VUDUZA");
+    set_timer_virtual(true);
+  }
+  void TearDown() override { do_registered_exits(); }
+  void start(const std::string& prefs) {
+    testing::write_text_file(tree.in_cwd("prefs.cfg"), prefs);
+    char name[] = "application";
+    char* argv[] = {name, nullptr};
+    start_up_application(1, argv);
+  }
+  testing::TemporaryTree tree;
+};
+
+TEST_F(SoundVolumeKeys, TheLaterKeyWinsWhenBothArePresent) {
+  start("Sound Volume=20\r\nSound Master Volume=44\r\nSound Music Volume=30\r\n");
+  EXPECT_EQ(sound_master_volume, 44);
+  EXPECT_EQ(sound_music_volume, 30);
+}
+
+TEST_F(SoundVolumeKeys, TheOlderKeyAloneStillSetsTheMasterVolume) {
+  start("Sound Volume=20\r\n");
+  EXPECT_EQ(sound_master_volume, 20);
+  EXPECT_EQ(sound_music_volume, 63);
+}
+
+}  // namespace
+}  // namespace vrel
