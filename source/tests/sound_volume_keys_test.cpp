@@ -8,7 +8,7 @@
 
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
-#include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
 #include "source/application_main.h"
 #include "source/sound/sound_effects.h"
 
@@ -24,12 +24,12 @@ class SoundVolumeKeys : public ::testing::Test {
   }
   void TearDown() override { do_registered_exits(); }
   void start(const std::string& prefs) {
-    testing::write_text_file(tree.in_cwd("prefs.cfg"), prefs);
+    test_support::write_text_file(tree.in_cwd("prefs.cfg"), prefs);
     char name[] = "application";
     char* argv[] = {name, nullptr};
     start_up_application(1, argv);
   }
-  testing::TemporaryTree tree;
+  test_support::TemporaryTree tree;
 };
 
 TEST_F(SoundVolumeKeys, TheLaterKeyWinsWhenBothArePresent) {

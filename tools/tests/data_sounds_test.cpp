@@ -13,15 +13,15 @@
 namespace vrel {
 namespace {
 
-using testing::Bytes;
+using test_support::Bytes;
 
 // The tree built into the test's current directory, with sound started on
 // the test's own mixer clock.
-class TreeSounds : public testing::SoundGameTest {
+class TreeSounds : public test_support::SoundGameTest {
  protected:
-  TreeSounds() : testing::SoundGameTest(22000) {}
+  TreeSounds() : test_support::SoundGameTest(22000) {}
   void SetUp() override {
-    testing::SoundGameTest::SetUp();
+    test_support::SoundGameTest::SetUp();
     ASSERT_GT(data_builder::build_data_tree(tree.cwd()), 0);
   }
   static std::string native(const char* name) {

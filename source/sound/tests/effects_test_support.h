@@ -14,7 +14,7 @@
 #include "source/sound/music.h"
 #include "source/sound/sound_effects.h"
 
-namespace vrel::testing {
+namespace vrel::test_support {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -80,4 +80,4 @@ inline Bytes pattern_bytes(std::size_t size, uint32_t seed) {
   return bytes;
 }
 
-}  // namespace vrel::testing
+}  // namespace vrel::test_support

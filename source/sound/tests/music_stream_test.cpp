@@ -14,8 +14,8 @@
 namespace vrel {
 namespace {
 
-using testing::Bytes;
-using testing::pattern_bytes;
+using test_support::Bytes;
+using test_support::pattern_bytes;
 
 // Waits counted instead of waited, with the stream's attenuation at each.
 struct CountedWaits {
@@ -33,17 +33,17 @@ struct CountedWaits {
 
 // The output runs at 22000 Hz, so a 22000 Hz stream moves one frame a
 // mixed frame and what is heard can be read back byte for byte.
-class MusicStream : public testing::SoundGameTest {
+class MusicStream : public test_support::SoundGameTest {
  protected:
-  MusicStream() : testing::SoundGameTest(22000) {}
+  MusicStream() : test_support::SoundGameTest(22000) {}
   void SetUp() override {
-    testing::SoundGameTest::SetUp();
+    test_support::SoundGameTest::SetUp();
     CountedWaits::clear();
     set_music_waits({CountedWaits::sleep, CountedWaits::busy_wait});
   }
   void TearDown() override {
     use_default_music_waits();
-    testing::SoundGameTest::TearDown();
+    test_support::SoundGameTest::TearDown();
   }
   // Mixes `frames` in steps of a tenth of a second, running the reader
   // after each as its thread would (or not, when it is held up); returns

@@ -13,8 +13,8 @@
 namespace vrel {
 namespace {
 
-using testing::Bytes;
-using testing::pattern_bytes;
+using test_support::Bytes;
+using test_support::pattern_bytes;
 
 Bytes words(std::initializer_list<int32_t> values) {
   Bytes out;
@@ -62,7 +62,7 @@ TEST(EffectTable, RowsFollowTheirRangesAndEndWithANullRow) {
   EXPECT_EQ(effect[NUMBER_OF_SOUND_EFFECTS].file_name, nullptr);
 }
 
-class SoundBanks : public testing::SoundGameTest {
+class SoundBanks : public test_support::SoundGameTest {
  protected:
   // A few rows' files; row 2's is two bytes long.
   void write_some_rows() {
@@ -222,10 +222,10 @@ TEST_F(SoundBanks, ACorruptSmallBankIsBuiltAnew) {
   EXPECT_EQ(live_audio_buffers(), 17);
 }
 
-class EffectRules : public testing::SoundGameTest {
+class EffectRules : public test_support::SoundGameTest {
  protected:
   void SetUp() override {
-    testing::SoundGameTest::SetUp();
+    test_support::SoundGameTest::SetUp();
     for (int32_t row : {0, 1, 2, 12, 13, 23, 25, 31, 32, 33, 34, 37, 79, 139, 140, 141, 153, 154,
                         297, 40, 41, 444, 445, 446, 447})
       write_row(row, Bytes(4000, 0x90));
@@ -439,7 +439,7 @@ TEST_F(EffectRules, NothingSoundsWithoutSoundOutput) {
   EXPECT_EQ(sound_effects.sound_data_installed, 0);
 }
 
-class SoundVolumes : public testing::SoundGameTest {};
+class SoundVolumes : public test_support::SoundGameTest {};
 
 TEST_F(SoundVolumes, TheKeysThatArePresentAreReadAndClamped) {
   test_support::write_text_file(tree.in_cwd("prefs.cfg"),
