@@ -1,0 +1,48 @@
+// vrel-workloads list            names, units and baselines, one a line
+// vrel-workloads run NAME        prepares NAME, runs it once unmeasured, then
+//                                once inside measured_workload_run, the
+//                                function callgrind counts; prints the units
+#include <cstdio>
+#include <cstring>
+
+#include "bench/instructions/workloads.h"
+
+namespace vrel::bench {
+
+std::vector<Workload>& workloads() {
+  static std::vector<Workload> list;
+  return list;
+}
+
+}  // namespace vrel::bench
+
+// The one region callgrind collects (--toggle-collect=measured_workload_run).
+extern "C" __attribute__((noinline)) void measured_workload_run(const std::function<void()>* run) {
+  (*run)();
+  asm volatile("" ::: "memory");
+}
+
+int main(int argc, char** argv) {
+  using vrel::bench::workloads;
+  if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+    for (const auto& w : workloads()) {
+      std::printf("%s %s %s\n", w.name.c_str(), w.unit.c_str(),
+                  w.baseline.empty() ? "-" : w.baseline.c_str());
+    }
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "run") == 0) {
+    for (const auto& w : workloads()) {
+      if (w.name != argv[2]) continue;
+      const int64_t units = w.prepare();
+      w.run();  // first calls bind symbols and fault pages in, unmeasured
+      measured_workload_run(&w.run);
+      std::printf("%s %lld %s\n", w.name.c_str(), static_cast<long long>(units), w.unit.c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "no workload %s\n", argv[2]);
+    return 2;
+  }
+  std::fprintf(stderr, "usage: vrel-workloads list | run NAME\n");
+  return 2;
+}
