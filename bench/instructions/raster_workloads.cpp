@@ -12,6 +12,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/texture_spans.h"
+#include "library/os/cpu_features.h"
 #include "library/os/palette_convert.h"
 
 namespace vrel::bench {
@@ -166,7 +167,28 @@ int64_t prepare_frame() {
   return int64_t{WIDTH} * HEIGHT;
 }
 
+// The same workload on the portable path, for processors without AVX2.
+Workload portable(Workload w) {
+  w.name += "_portable";
+  w.prepare = [prepare = w.prepare] {
+    set_vector_level(VectorLevel::portable);
+    return prepare();
+  };
+  return w;
+}
+
 std::vector<uint32_t> copy_source(static_cast<size_t>(WIDTH) * HEIGHT, 0x12345678u);
+
+const Workload gouraud_ramp{"gouraud_ramp", "pixel", prepare_gouraud_ramp,
+                            [] { fill_gouraud_shaded_polygon(screen_quad.v, 0x2A2A2A2A); },
+                            "memset_bulk"};
+const Workload textured_affine{"textured_affine", "pixel", prepare_textured,
+                               [] { fill_textured_polygon(screen_quad.v, texture); },
+                               "memset_bulk"};
+const Workload present_convert{
+    "present_convert", "pixel", prepare_frame,
+    [] { convert_palette_frame(frame.data(), WIDTH, HEIGHT, PITCH, lookup, argb.data()); },
+    "memcpy_frame32"};
 
 const WorkloadRegistration raster{
     {"memset_bulk", "byte", [] { return int64_t{WIDTH} * HEIGHT; },
@@ -195,14 +217,13 @@ const WorkloadRegistration raster{
      [] {
        for (int t = 0; t < TRIANGLES; ++t) scan_convert_polygon(&small_triangles[3 * t]);
      }},
-    {"gouraud_ramp", "pixel", prepare_gouraud_ramp,
-     [] { fill_gouraud_shaded_polygon(screen_quad.v, 0x2A2A2A2A); }, "memset_bulk"},
-    {"textured_affine", "pixel", prepare_textured,
-     [] { fill_textured_polygon(screen_quad.v, texture); }, "memset_bulk"},
+    gouraud_ramp,
+    portable(gouraud_ramp),
+    textured_affine,
+    portable(textured_affine),
     {"lines_across", "pixel", prepare_lines, draw_lines, "memset_bulk"},
-    {"present_convert", "pixel", prepare_frame,
-     [] { convert_palette_frame(frame.data(), WIDTH, HEIGHT, PITCH, lookup, argb.data()); },
-     "memcpy_frame32"},
+    present_convert,
+    portable(present_convert),
 };
 
 }  // namespace

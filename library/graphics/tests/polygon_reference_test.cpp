@@ -14,6 +14,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/tests/polygon_test_support.h"
 #include "library/graphics/texture_spans.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 namespace {
@@ -144,16 +145,21 @@ class FastAgainstReference : public ::testing::Test {
       reference_fill(polygon.first(), fill, p);
       const std::vector<uint8_t> expected = screen.memory();
       const std::string expected_text = screen.text();
-      screen.load(before);
-      fast_fill(fill, polygon.first(), p);
-      if (screen.memory() != expected) {
-        ADD_FAILURE() << "fill " << static_cast<int>(fill) << " differs for " << describe(polygon)
-                      << "\nreference:\n"
-                      << expected_text << "\nfast:\n"
-                      << screen.text();
-        return;
+      for (VectorLevel level : {VectorLevel::portable, VectorLevel::avx2}) {
+        set_vector_level(level);
+        screen.load(before);
+        fast_fill(fill, polygon.first(), p);
+        set_vector_level(best_vector_level());
+        if (screen.memory() != expected) {
+          ADD_FAILURE() << "fill " << static_cast<int>(fill) << " at vector level "
+                        << static_cast<int>(level) << " differs for " << describe(polygon)
+                        << "\nreference:\n"
+                        << expected_text << "\nfast:\n"
+                        << screen.text();
+          return;
+        }
+        ASSERT_TRUE(screen.guards_intact());
       }
-      ASSERT_TRUE(screen.guards_intact());
     }
   }
 

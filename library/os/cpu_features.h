@@ -1,0 +1,19 @@
+// Which vector instructions the fast paths may use. Every fast path keeps a
+// portable form (SSE2 at most, the x86-64 baseline) and takes its AVX2 form
+// only where the processor has it.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+enum class VectorLevel : int32_t { portable = 0, avx2 = 1 };
+
+// What this processor offers.
+VectorLevel best_vector_level();
+// What the fast paths use now: the best, unless set lower.
+VectorLevel vector_level();
+// Tests and benchmarks run each path; a level the processor lacks becomes
+// the best it has.
+void set_vector_level(VectorLevel level);
+
+}  // namespace vrel
