@@ -6,6 +6,8 @@
 
 #include "library/debug/debug_log.h"
 #include "library/graphics/polygon_scan.h"
+#include "library/graphics/polygon_simd.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 
@@ -131,6 +133,31 @@ void fill_shade_runs(uint8_t* p, int32_t count, uint32_t intensity, uint32_t inc
   }
 }
 
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight shades a gather, lanes alternating between shade rows a and b.
+// Returns the pixels drawn, a multiple of 8.
+int32_t draw_shade_span_avx2(uint8_t* p, int32_t count, uint32_t intensity, uint32_t inc,
+                             const uint8_t* a, const uint8_t* b) {
+  using namespace polygon_simd;
+  const int ra = static_cast<int>(a - &colour_intensity[0][0]);
+  const int rb = static_cast<int>(b - &colour_intensity[0][0]);
+  const __m256i rows = _mm256_setr_epi32(ra, rb, ra, rb, ra, rb, ra, rb);
+  __m256i running = eight_steps(intensity, inc);
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(inc * 8));
+  int32_t done = 0;
+  for (; done + 8 <= count; done += 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + done), shades_of(rows, running));
+    running = _mm256_add_epi32(running, step);
+  }
+  return done;
+}
+
+#pragma GCC pop_options
+#endif
+
 }  // namespace
 
 void draw_scan_lines(FillPattern pattern) {
@@ -155,7 +182,8 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
   const uint8_t* even = colour_intensity[byte_of(pattern, 0)];
   const uint8_t* odd = colour_intensity[byte_of(pattern, 1)];
   const ScanTables& s = scan_tables;
-  for_each_span([&s, even, odd](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+  const bool avx2 = vector_level() == VectorLevel::avx2;
+  for_each_span([&s, even, odd, avx2](uint8_t* row, int32_t y, int32_t left, int32_t right) {
     const int32_t n = right - left;
     uint32_t intensity = wrap(s.lhs_scan_intensity[y]);
     const uint32_t inc = n ? step_of(s.lhs_scan_intensity[y], s.rhs_scan_intensity[y], n) : 0;
@@ -168,6 +196,16 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
       fill_shade_runs(p, count, intensity, inc, a, b);
       return;
     }
+#if defined(__x86_64__)
+    if (avx2 && count >= 8) {
+      const int32_t done = draw_shade_span_avx2(p, count, intensity, inc, a, b);
+      intensity += static_cast<uint32_t>(done) * inc;
+      p += done;
+      count -= done;
+    }
+#else
+    (void)avx2;
+#endif
     auto next = [&intensity, inc](const uint8_t* shades) {
       const uint8_t colour = shades[(intensity >> 23) & 0xFF];
       intensity += inc;

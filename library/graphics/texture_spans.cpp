@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "library/graphics/polygon_scan.h"
+#include "library/graphics/polygon_simd.h"
 #include "library/os/cpu_features.h"
 
 #if defined(__x86_64__)
@@ -43,38 +44,17 @@ struct SpanState {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// Value, value + step, .. value + 7 steps.
-inline __m256i eight_steps(uint32_t value, uint32_t step) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(value)),
-                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)), lane));
-}
-
-// The shuffle that takes byte b of every four.
-inline __m256i picking(int b) {
-  const char c0 = static_cast<char>(b), c1 = static_cast<char>(b + 4),
-             c2 = static_cast<char>(b + 8), c3 = static_cast<char>(b + 12);
-  return _mm256_setr_epi8(c0, c1, c2, c3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, c0, c1,
-                          c2, c3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-}
-
-// The picked bytes of eight words as eight bytes, in pixel order.
-inline __m128i pack(__m256i words, __m256i pick) {
-  const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-  return _mm256_castsi256_si128(
-      _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, pick), halves));
-}
-
 // Eight pixels at a time: the texel offsets of eight pixels in one vector,
 // one gather for their texels and, when shaded, one for their shades. A
 // gather reads four bytes, so each texel is read as the last byte of the
 // four ending at it; the eight pixels whose offsets include one below 3 go
 // to the plain loop, which keeps every read inside the texels before it.
 // Shades are read as the aligned four bytes of the shade row holding them.
-// Returns the pixels drawn (a multiple of 8) with `s` advanced past them.
+// Returns the pixels drawn, a multiple of 8.
 template <int Shift, Shading Shade, bool Masked>
-int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState& s, const uint8_t* texels,
+int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState s, const uint8_t* texels,
                        uint32_t constant_column) {
+  using namespace polygon_simd;
   __m256i u = eight_steps(s.u, s.du), v = eight_steps(s.v, s.dv);
   __m256i intensity = eight_steps(s.intensity, s.di);
   const __m256i du = _mm256_set1_epi32(static_cast<int>(s.du * 8));
@@ -83,7 +63,7 @@ int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState& s, const uint8_t* t
   const __m256i three = _mm256_set1_epi32(3);
   const int* texel_words = reinterpret_cast<const int*>(texels);
   const int* shade_words = reinterpret_cast<const int*>(&colour_intensity[0][0]);
-  const __m256i last_byte = picking(3), first_byte = picking(0);
+  const __m256i last_byte = picking(3);
   const __m256i constant_byte = picking(static_cast<int>(constant_column & 3));
   const __m256i constant_offset = _mm256_set1_epi32(static_cast<int>(constant_column & 0xFC));
   int32_t done = 0;
@@ -103,12 +83,7 @@ int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState& s, const uint8_t* t
             _mm256_i32gather_epi32(shade_words, _mm256_add_epi32(row, constant_offset), 1),
             constant_byte);
       } else {
-        const __m256i column = _mm256_and_si256(_mm256_srli_epi32(intensity, 23),
-                                                _mm256_set1_epi32(0xFC));
-        const __m256i shift = _mm256_and_si256(_mm256_srli_epi32(intensity, 20),
-                                               _mm256_set1_epi32(0x18));
-        const __m256i words = _mm256_i32gather_epi32(shade_words, _mm256_add_epi32(row, column), 1);
-        colours = pack(_mm256_srlv_epi32(words, shift), first_byte);
+        colours = shades_of(row, intensity);
         intensity = _mm256_add_epi32(intensity, di);
       }
     }
@@ -122,10 +97,6 @@ int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState& s, const uint8_t* t
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
   }
-  const uint32_t n = static_cast<uint32_t>(done);
-  s.u += n * s.du;
-  s.v += n * s.dv;
-  s.intensity += n * s.di;
   return done;
 }
 
@@ -158,6 +129,10 @@ void draw_rows(const uint8_t* texels, const uint8_t* constant_row) {
       if (count >= 8) {
         const int32_t done =
             draw_span_avx2<Shift, Shade, Masked>(p, count, a, texels, constant_column);
+        const uint32_t drawn = static_cast<uint32_t>(done);
+        a.u += drawn * a.du;
+        a.v += drawn * a.dv;
+        a.intensity += drawn * a.di;
         p += done;
         count -= done;
       }
@@ -165,13 +140,15 @@ void draw_rows(const uint8_t* texels, const uint8_t* constant_row) {
 #endif
     // The next pixel's texel and, unless it is transparent in a masked
     // family, its colour; every attribute advances either way.
+    uint32_t u = a.u, v = a.v, intensity = a.intensity;
+    const uint32_t du = a.du, dv = a.dv, di = a.di;
     auto next = [&](uint8_t& texel) {
-      texel = texels[(static_cast<size_t>(a.v >> 16) << Shift) + (a.u >> 16)];
-      a.u += a.du;
-      a.v += a.dv;
+      texel = texels[(static_cast<size_t>(v >> 16) << Shift) + (u >> 16)];
+      u += du;
+      v += dv;
       if constexpr (Shade == Shading::gouraud) {
-        const uint32_t column = shade_column(a.intensity);
-        a.intensity += a.di;
+        const uint32_t column = shade_column(intensity);
+        intensity += di;
         return shade[(size_t{texel} << 8) | column];
       } else if constexpr (Shade == Shading::constant) {
         return constant_row[size_t{texel} << 8];
