@@ -15,6 +15,11 @@
 #include "library/graphics/display.h"
 #include "library/graphics/polygon_range_check.h"
 #include "library/graphics/screen.h"
+#include "library/os/cpu_features.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vrel {
 
@@ -84,6 +89,61 @@ constexpr i64 MIN_CARRY_WALK = 16;
 // stays below 2^32 (the error of M is then too small to cross a whole
 // number), so each pixel costs one add whose carry picks the step: no
 // error term to test.
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels a round. Lane k holds pixel k's offset from the first pixel
+// and the remainder (k minor + c) mod major, c = major - e0, whose quotient
+// counts the minor steps taken. Eight pixels on, the quotient grows by
+// 8 minor / major, and by one more where the remainder passes major. The
+// offsets are counted from the corner of the line's box nearest the first
+// byte, so that they never go negative and cost no sign extension.
+void draw_walk_avx2(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step,
+                    i64 minor_step) {
+  const i64 corner = major * std::min<i64>(major_step, 0) + minor * std::min<i64>(minor_step, 0);
+  uint8_t* const base = p + corner;
+  alignas(32) uint32_t offsets[8];
+  alignas(32) int32_t remainders[8];
+  // Pixel 0 has taken no minor step; c < major.
+  i64 r = major - (major + 1) / 2, o = -corner;
+  for (int k = 0; k < 8; ++k) {
+    remainders[k] = static_cast<int32_t>(r);
+    offsets[k] = static_cast<uint32_t>(o);
+    r += minor;
+    const bool passed = r >= major;
+    r -= passed ? major : 0;
+    o += major_step + (passed ? minor_step : 0);
+  }
+  __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets));
+  __m256i remainder = _mm256_load_si256(reinterpret_cast<const __m256i*>(remainders));
+  const i64 whole = 8 * minor / major;
+  const __m256i part = _mm256_set1_epi32(static_cast<int32_t>(8 * minor % major));
+  const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(major - 1));
+  const __m256i wrap = _mm256_set1_epi32(static_cast<int32_t>(major));
+  const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(8 * major_step + whole * minor_step));
+  const __m256i extra = _mm256_set1_epi32(static_cast<int32_t>(minor_step));
+  i64 left = major + 1;
+  for (;; left -= 8) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
+    if (left < 8) break;
+    for (int k = 0; k < 8; ++k) base[offsets[k]] = colour;
+    remainder = _mm256_add_epi32(remainder, part);
+    const __m256i passed = _mm256_cmpgt_epi32(remainder, limit);
+    remainder = _mm256_sub_epi32(remainder, _mm256_and_si256(passed, wrap));
+    offset = _mm256_add_epi32(_mm256_add_epi32(offset, step), _mm256_and_si256(passed, extra));
+  }
+  for (i64 k = 0; k < left; ++k) base[offsets[k]] = colour;
+}
+
+#pragma GCC pop_options
+#endif
+
+// Offsets of the vector walk are 32-bit.
+inline bool fits_vector_walk(i64 major, i64 pitch) {
+  return major < 65536 && (major + 16) * (pitch < 0 ? -pitch : pitch) < (i64{1} << 30);
+}
+
 template <bool MAJOR_X, int SX, int SY>
 void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   const i64 row_step = SY * pitch;
@@ -93,6 +153,13 @@ void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   }
   const i64 major_step = MAJOR_X ? SX : row_step;
   const i64 minor_step = MAJOR_X ? row_step : SX;
+#if defined(__x86_64__)
+  if (major >= MIN_CARRY_WALK && vector_level() == VectorLevel::avx2 &&
+      fits_vector_walk(major, pitch)) {
+    draw_walk_avx2(p, colour, major, minor, major_step, minor_step);
+    return;
+  }
+#endif
   if (major >= MIN_CARRY_WALK && minor < major && major < 65536) {
     const uint64_t m = ~uint64_t{0} / static_cast<uint64_t>(major) + 1;
     const uint64_t step = static_cast<uint64_t>(minor) * m;

@@ -8,6 +8,7 @@
 
 #include "library/graphics/lines.h"
 #include "library/graphics/tests/polygon_test_support.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 namespace {
@@ -61,7 +62,16 @@ TEST(LineDraw, WorkedExamplesDrawTheirPixelsInBothDirections) {
   }
 }
 
-TEST(LineDraw, FastLinesMatchThePlainWalkInEveryOctant) {
+// The walks of every vector level the processor has.
+class LineDrawPaths : public ::testing::TestWithParam<VectorLevel> {
+ protected:
+  void SetUp() override { set_vector_level(GetParam()); }
+  void TearDown() override { set_vector_level(best_vector_level()); }
+};
+INSTANTIATE_TEST_SUITE_P(Levels, LineDrawPaths,
+                         ::testing::Values(VectorLevel::portable, VectorLevel::avx2));
+
+TEST_P(LineDrawPaths, FastLinesMatchThePlainWalkInEveryOctant) {
   constexpr int W = 53, H = 37;
   uint32_t seed = 7;
   auto next = [&seed](int n) {
@@ -82,7 +92,7 @@ TEST(LineDraw, FastLinesMatchThePlainWalkInEveryOctant) {
 // Every slope of these lengths in all eight octants, against the walk as
 // it reads: draw fast in colour 1, then take each walked pixel back to 0;
 // a line is major + 1 distinct pixels, so none may be found unset.
-TEST(LineDraw, EverySlopeOfManyLengthsMatchesThePlainWalk) {
+TEST_P(LineDrawPaths, EverySlopeOfManyLengthsMatchesThePlainWalk) {
   constexpr int SIZE = 600, MID = 299;
   TestScreen screen(SIZE, SIZE);
   std::vector<int> majors;
