@@ -306,6 +306,42 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
         ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
         ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
       }
+      scan_convert_polygon(edge.first());  // bounds alone take their own walk
+      for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+        SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy << " row " << y);
+        ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]);
+        ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]);
+      }
+    }
+  }
+}
+
+// Edges as long as a screen allows, every direction, steep and shallow,
+// with heights and widths that stress the quotients (1, 2, powers of two,
+// primes, the largest): the bounds match the plain walk row for row.
+TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
+  TestScreen screen(1000, 600);
+  static ScanTables expected;
+  const int32_t sizes[] = {0, 1, 2, 3, 7, 8, 64, 127, 128, 255, 256, 479, 509, 598, 599, 640, 997, 999};
+  for (int32_t adx : sizes) {
+    for (int32_t ady : sizes) {
+      if (ady > 599) continue;
+      for (int direction = 0; direction < 4; ++direction) {
+        const bool left = direction & 1, up = direction & 2;
+        const int32_t x0 = left ? adx : 0, y0 = up ? ady : 0;
+        TestPolygon edge{{x0, y0}, {left ? x0 - adx : x0 + adx, up ? y0 - ady : y0 + ady}};
+        reference_scan_convert(expected, edge.first());
+        scan_convert_polygon(edge.first());
+        const ScanTables& got = scan_tables;
+        ASSERT_EQ(got.scan_y_min, expected.scan_y_min);
+        ASSERT_EQ(got.scan_y_max, expected.scan_y_max);
+        for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+          SCOPED_TRACE(testing::Message() << "dx " << adx << " dy " << ady << " direction "
+                                          << direction << " row " << y);
+          ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]);
+          ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]);
+        }
+      }
     }
   }
 }
