@@ -60,13 +60,41 @@ inline uint8_t byte_of(uint32_t value, int index) {
   return static_cast<uint8_t>(value >> (8 * index));
 }
 
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// 32 bytes a store, eight a round, the rest through a jump into the
+// unrolled stores, and the last store ending at the span's end: a
+// row-length memset pays more for its entry than for its stores.
+[[gnu::always_inline]] inline void fill_long_span_avx2(uint8_t* p, size_t n, __m256i v) {
+  auto store = [v](uint8_t* at) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); };
+  uint8_t* const last = p + n - 32;
+  size_t before_last = (n - 1) / 32;
+  for (; before_last >= 8; before_last -= 8, p += 256) {
+    for (int k = 0; k < 8; ++k) store(p + 32 * k);
+  }
+  switch (before_last) {
+    case 7: store(p + 192); [[fallthrough]];
+    case 6: store(p + 160); [[fallthrough]];
+    case 5: store(p + 128); [[fallthrough]];
+    case 4: store(p + 96); [[fallthrough]];
+    case 3: store(p + 64); [[fallthrough]];
+    case 2: store(p + 32); [[fallthrough]];
+    case 1: store(p); [[fallthrough]];
+    default: break;
+  }
+  store(last);
+}
+
+#pragma GCC pop_options
+#endif
+
 // Most polygon rows are short: up to 16 bytes go as two overlapping stores
 // instead of a call.
-inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
+inline void fill_short_span(uint8_t* p, size_t n, uint8_t colour) {
   const uint64_t word = colour * 0x0101010101010101ull;
-  if (n > 16) {
-    std::memset(p, colour, n);
-  } else if (n >= 8) {
+  if (n >= 8) {
     store_bytes(p, word, 8);
     store_bytes(p + n - 8, word, 8);
   } else if (n >= 4) {
@@ -79,6 +107,39 @@ inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
     *p = colour;
   }
 }
+
+inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
+  if (n > 16) {
+    std::memset(p, colour, n);
+  } else {
+    fill_short_span(p, n, colour);
+  }
+}
+
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Spans of 32 bytes or more take 32-byte stores, inline in the row loop.
+void draw_solid_scan_lines_avx2(uint8_t colour) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(colour));
+  for_each_span([colour, v](uint8_t* row, int32_t, int32_t left, int32_t right) {
+    const size_t n = static_cast<size_t>(right - left + 1);
+    uint8_t* const p = row + left;
+    if (n <= 16) {
+      fill_short_span(p, n, colour);
+    } else if (n >= 32) {
+      fill_long_span_avx2(p, n, v);
+    } else {
+      const __m128i half = _mm256_castsi256_si128(v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), half);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 16), half);
+    }
+  });
+}
+
+#pragma GCC pop_options
+#endif
 
 // Two alternating colours: `first_word` starts with p[0]'s colour and
 // `second_word` with the other, for stores that begin at odd offsets.
@@ -163,6 +224,9 @@ int32_t draw_shade_span_avx2(uint8_t* p, int32_t count, uint32_t intensity, uint
 void draw_scan_lines(FillPattern pattern) {
   const uint8_t even = byte_of(pattern, 0), odd = byte_of(pattern, 1);
   if (even == odd) {
+#if defined(__x86_64__)
+    if (vector_level() == VectorLevel::avx2) return draw_solid_scan_lines_avx2(even);
+#endif
     for_each_span([even](uint8_t* row, int32_t, int32_t left, int32_t right) {
       fill_solid_span(row + left, static_cast<size_t>(right - left + 1), even);
     });

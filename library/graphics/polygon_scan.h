@@ -301,7 +301,7 @@ void scan_convert(const PolygonVertex* first) {
 // Calls span(row_pixels, y, left, right) for every row of the tables, left to
 // right bounds inclusive, after putting reversed bounds in order.
 template <class Span>
-inline void for_each_span(Span&& span) {
+[[gnu::always_inline]] inline void for_each_span(Span&& span) {
   ScanTables& s = scan_tables;
   const int32_t y_max = s.scan_y_max;
   VREL_RANGE_CHECK(s.scan_y_min > y_max ||

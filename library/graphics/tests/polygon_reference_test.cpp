@@ -127,19 +127,23 @@ class FastAgainstReference : public ::testing::Test {
 
   // Draws the polygon with every fill, each time over the same random
   // picture, once by the reference and once fast; all memory must match.
+  // Set by the tests that need a wider screen, or attributes of their own.
+  int32_t screen_width_ = WIDTH, screen_height_ = HEIGHT;
+  bool keep_attributes_ = false;
+
   void expect_same(TestPolygon polygon, Intensities intensities = Intensities::in_range) {
-    TestScreen screen(WIDTH, HEIGHT, MODULO);
+    TestScreen screen(screen_width_, screen_height_, MODULO);
     for (ReferenceFill fill : all_fills) {
-      const int index = static_cast<int>(random(MAX_TEXTURE_SIZE_INDEX + 1));
-      randomise_attributes(polygon, index, intensities);
+      const int index = keep_attributes_ ? 0 : static_cast<int>(random(MAX_TEXTURE_SIZE_INDEX + 1));
+      if (!keep_attributes_) randomise_attributes(polygon, index, intensities);
       ReferenceFillParameters p;
       p.pattern = random(2) ? (random(256) * 0x01010101u) : random_();
       if (random(2)) p.pattern = (p.pattern & 0xFFFF) * 0x00010001u;  // a proper a, b, a, b
       p.map = &map_;
       p.texture = &textures_[index];
       p.intensity = static_cast<int32_t>(random_());
-      for (int32_t y = 0; y < HEIGHT; ++y) {
-        for (int32_t x = 0; x < WIDTH; ++x) screen.at(x, y) = static_cast<uint8_t>(random_());
+      for (int32_t y = 0; y < screen_height_; ++y) {
+        for (int32_t x = 0; x < screen_width_; ++x) screen.at(x, y) = static_cast<uint8_t>(random_());
       }
       const std::vector<uint8_t> before = screen.memory();
       reference_fill(polygon.first(), fill, p);
@@ -253,6 +257,37 @@ TEST_F(FastAgainstReference, EveryShortSpanWidthAndAlignment) {
                      {left + width, 1 + y + 1},
                      {left + 1, 1 + y + 1}});
       }
+    }
+  }
+}
+
+// Rows as wide as the vector paths take: every width up to 300 at every
+// start column modulo 8 (whole rounds of stores, every remainder, the jump
+// into the unrolled stores and the final store that ends at the span's end).
+TEST_F(FastAgainstReference, WideSpansOfEveryWidthAndAlignment) {
+  screen_width_ = 310;
+  screen_height_ = 3;
+  for (int32_t width = 1; width <= 300; ++width) {
+    const int32_t left = width % 8;
+    expect_same({{left, 0}, {left + width - 1, 0}, {left + width - 1, 2}, {left, 2}});
+  }
+}
+
+// Texels near the start of the texture, where the eight-pixel texel reads
+// would begin before the texels: u runs down to 0 and up from it, in rows
+// 0 and 1 of the texture, for every family.
+TEST_F(FastAgainstReference, TexelsAtTheStartOfTheTexture) {
+  keep_attributes_ = true;
+  for (int32_t width : {8, 9, 16, 23, 40, 61}) {
+    for (int rising = 0; rising < 2; ++rising) {
+      TestPolygon box{{0, 0}, {width - 1, 0}, {width - 1, 1}, {0, 1}};
+      const int32_t far = (width - 1) << 16;
+      box[0].u = box[3].u = rising ? 0 : far;
+      box[1].u = box[2].u = rising ? far : 0;
+      box[0].v = box[1].v = 0;
+      box[2].v = box[3].v = 0x1FFFF;
+      for (size_t i = 0; i < box.size(); ++i) box[i].intensity = static_cast<int32_t>(random_() >> 1);
+      expect_same(box);
     }
   }
 }
