@@ -283,12 +283,10 @@ inline uint8_t* display_pixel(i64 x, i64 y) {
   return windows_primary_buffer + y * windows_primary_buffer_pitch + x;
 }
 
-// XORs the stretch first..last of the walk; with a pattern, pixel k is drawn
-// when bit 31 of the pattern rotated left by k is set.
-void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pattern) {
-  const LineWalk w = measure_line(x1, y1, x2, y2);
-  i64 first, last;
-  if (!visible_steps(w, x1, y1, &first, &last)) return;
+// Steps first..last of the walk, exactly as it reads: one pixel at a time,
+// directions tested at every step; plot(k, x, y) for each.
+template <typename Plot>
+void walk_steps(const LineWalk& w, int32_t x1, int32_t y1, i64 first, i64 last, Plot plot) {
   const i64 n = minor_steps_after(w, first);
   const i64 e0 = (w.major + 1) / 2;
   i64 e = static_cast<i64>(e0 - i128{first} * w.minor + i128{n} * w.major);
@@ -300,11 +298,9 @@ void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pa
     y += w.sy * first;
     x += w.sx * n;
   }
-  uint32_t bits = pattern ? std::rotl(*pattern, static_cast<int>(first & 31)) : 0;
   for (i64 k = first;; ++k) {
-    if (!pattern || (bits & 0x80000000u)) *display_pixel(x, y) ^= DISPLAY_XOR_COLOUR;
-    if (k == last) break;
-    bits = std::rotl(bits, 1);
+    plot(k, x, y);
+    if (k == last) return;
     if (w.major_x) x += w.sx; else y += w.sy;
     e -= w.minor;
     if (e <= 0) {
@@ -312,6 +308,19 @@ void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pa
       if (w.major_x) y += w.sy; else x += w.sx;
     }
   }
+}
+
+// XORs the stretch of the walk inside the display; with a pattern, pixel k
+// is drawn when bit 31 of the pattern rotated left by k is set.
+void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pattern) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  i64 first, last;
+  if (!visible_steps(w, x1, y1, &first, &last)) return;
+  walk_steps(w, x1, y1, first, last, [pattern](i64 k, i64 x, i64 y) {
+    if (!pattern || (std::rotl(*pattern, static_cast<int>(k & 31)) & 0x80000000u)) {
+      *display_pixel(x, y) ^= DISPLAY_XOR_COLOUR;
+    }
+  });
 }
 
 }  // namespace
@@ -375,28 +384,9 @@ void xor_video_point(int32_t x, int32_t y) {
   }
 }
 
-// The walk exactly as it reads: one pixel at a time, directions tested at
-// every step.
-namespace {
-template <typename Plot>
-void walk_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot plot) {
-  const LineWalk w = measure_line(x1, y1, x2, y2);
-  i64 x = x1, y = y1, e = (w.major + 1) / 2;
-  for (i64 i = 0;; ++i) {
-    plot(x, y);
-    if (i == w.major) return;
-    if (w.major_x) x += w.sx; else y += w.sy;
-    e -= w.minor;
-    if (e <= 0) {
-      e += w.major;
-      if (w.major_x) y += w.sy; else x += w.sx;
-    }
-  }
-}
-}  // namespace
-
 void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  walk_line_reference(x1, y1, x2, y2, [colour](i64 x, i64 y) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  walk_steps(w, x1, y1, 0, w.major, [colour](i64, i64 x, i64 y) {
     check_screen_point(x, y);
     screen_line_start[y][x] = colour;
   });
@@ -405,7 +395,8 @@ void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int
 void draw_xored_video_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                         bool patterned) {
   uint32_t bits = line_texture;
-  walk_line_reference(x1, y1, x2, y2, [&](i64 x, i64 y) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  walk_steps(w, x1, y1, 0, w.major, [&](i64, i64 x, i64 y) {
     bits = std::rotl(bits, 1);
     if (!patterned || (bits & 1u)) {
       xor_video_point(static_cast<int32_t>(x), static_cast<int32_t>(y));

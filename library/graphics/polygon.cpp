@@ -333,46 +333,37 @@ void draw_translucent_heat_hazed_scan_lines(uint32_t pattern) {
   });
 }
 
+using polygon_scan::fill_counted;
+
 void fill_polygon(const PolygonVertex* first, FillPattern pattern) {
-  scan_convert_polygon(first);
-  draw_scan_lines(pattern);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_scan_lines(pattern); });
 }
 
 void fill_gouraud_shaded_polygon(const PolygonVertex* first, FillPattern pattern) {
-  scan_convert_gouraud_shaded_polygon(first);
-  draw_gouraud_shaded_scan_lines(pattern);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_gouraud_shaded_polygon, first,
+               [=] { draw_gouraud_shaded_scan_lines(pattern); });
 }
 
 void fill_fine_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
-  scan_convert_polygon(first);
-  draw_fine_meshed_scan_lines(colour);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_fine_meshed_scan_lines(colour); });
 }
 
 void fill_medium_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
-  scan_convert_polygon(first);
-  draw_medium_meshed_scan_lines(colour);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_medium_meshed_scan_lines(colour); });
 }
 
 void fill_coarse_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
-  scan_convert_polygon(first);
-  draw_coarse_meshed_scan_lines(colour);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_coarse_meshed_scan_lines(colour); });
 }
 
 void fill_translucent_polygon(const PolygonVertex* first, const ColourMap& map) {
-  scan_convert_polygon(first);
-  draw_translucent_scan_lines(map);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [&] { draw_translucent_scan_lines(map); });
 }
 
 void fill_translucent_heat_hazed_polygon(const PolygonVertex* first) {
-  scan_convert_polygon(first);
-  draw_translucent_heat_hazed_scan_lines(static_cast<uint32_t>(heat_haze_offsets[heat_haze_index]));
-  ++polygons_per_frame;
+  const auto pattern = static_cast<uint32_t>(heat_haze_offsets[heat_haze_index]);
+  fill_counted(scan_convert_polygon, first,
+               [=] { draw_translucent_heat_hazed_scan_lines(pattern); });
 }
 
 int point_inside_polygon(const PolygonVertex* first, int32_t x, int32_t y) {

@@ -298,6 +298,15 @@ void scan_convert(const PolygonVertex* first) {
   s.scan_y_max = y_max;
 }
 
+// Every fill entry point: convert, draw, count.
+template <class Draw>
+inline void fill_counted(void (*convert)(const PolygonVertex*), const PolygonVertex* first,
+                         Draw&& draw) {
+  convert(first);
+  draw();
+  ++polygons_per_frame;
+}
+
 // Calls span(row_pixels, y, left, right) for every row of the tables, left to
 // right bounds inclusive, after putting reversed bounds in order.
 template <class Span>

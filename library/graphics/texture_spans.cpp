@@ -218,45 +218,40 @@ void draw_gouraud_shaded_masked_textured_scan_lines(const TextureDescriptor& tex
   draw_family<Shading::gouraud, true>(texture, 0);
 }
 
+using polygon_scan::fill_counted;
+
 void fill_textured_polygon(const PolygonVertex* first, const TextureDescriptor& texture) {
-  scan_convert_textured_polygon(first);
-  draw_textured_scan_lines(texture);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_textured_polygon, first, [&] { draw_textured_scan_lines(texture); });
 }
 
 void fill_masked_textured_polygon(const PolygonVertex* first, const TextureDescriptor& texture) {
-  scan_convert_textured_polygon(first);
-  draw_masked_textured_scan_lines(texture);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_textured_polygon, first,
+               [&] { draw_masked_textured_scan_lines(texture); });
 }
 
 void fill_constant_shaded_textured_polygon(const PolygonVertex* first,
                                            const TextureDescriptor& texture, int32_t intensity) {
-  scan_convert_textured_polygon(first);
-  draw_constant_shaded_textured_scan_lines(texture, intensity);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_textured_polygon, first,
+               [&] { draw_constant_shaded_textured_scan_lines(texture, intensity); });
 }
 
 void fill_constant_shaded_masked_textured_polygon(const PolygonVertex* first,
                                                   const TextureDescriptor& texture,
                                                   int32_t intensity) {
-  scan_convert_textured_polygon(first);
-  draw_constant_shaded_masked_textured_scan_lines(texture, intensity);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_textured_polygon, first,
+               [&] { draw_constant_shaded_masked_textured_scan_lines(texture, intensity); });
 }
 
 void fill_gouraud_shaded_textured_polygon(const PolygonVertex* first,
                                           const TextureDescriptor& texture) {
-  scan_convert_gouraud_shaded_textured_polygon(first);
-  draw_gouraud_shaded_textured_scan_lines(texture);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_gouraud_shaded_textured_polygon, first,
+               [&] { draw_gouraud_shaded_textured_scan_lines(texture); });
 }
 
 void fill_gouraud_shaded_masked_textured_polygon(const PolygonVertex* first,
                                                  const TextureDescriptor& texture) {
-  scan_convert_gouraud_shaded_textured_polygon(first);
-  draw_gouraud_shaded_masked_textured_scan_lines(texture);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_gouraud_shaded_textured_polygon, first,
+               [&] { draw_gouraud_shaded_masked_textured_scan_lines(texture); });
 }
 
 }  // namespace vrel
