@@ -199,10 +199,9 @@ const WorkloadRegistration raster{
      }},
     {"memcpy_frame32", "pixel", [] { return int64_t{WIDTH} * HEIGHT; },
      [] { std::memcpy(argb.data(), copy_source.data(), argb.size() * sizeof(uint32_t)); }},
-    {"flat_screen", "pixel", prepare_screen_quad,
-     [] { fill_polygon(screen_quad.v, 0x2A2A2A2A); }, "memset_bulk"},
-    {"flat_small_triangles", "pixel", prepare_small_triangles, fill_small_triangles,
+    {"flat_screen", "pixel", prepare_screen_quad, [] { fill_polygon(screen_quad.v, 0x2A2A2A2A); },
      "memset_bulk"},
+    {"flat_small_triangles", "pixel", prepare_small_triangles, fill_small_triangles, "memset_bulk"},
     {"flat_small_triangles_per_polygon", "polygon",
      [] {
        prepare_small_triangles();

@@ -16,10 +16,10 @@ namespace vrel::bench {
 
 struct Workload {
   std::string name;
-  std::string unit;                // what one unit of the count is
+  std::string unit;                  // what one unit of the count is
   std::function<int64_t()> prepare;  // returns the units one run processes
   std::function<void()> run;
-  std::string baseline = "";       // workload to print beside this one
+  std::string baseline = "";  // workload to print beside this one
 };
 
 std::vector<Workload>& workloads();

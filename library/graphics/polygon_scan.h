@@ -78,7 +78,8 @@ struct Reciprocals {
 inline constexpr Reciprocals reciprocals{};
 
 template <bool Leftward, bool Upward, bool Shallow>
-[[gnu::always_inline]] inline void walk_bounds(ScanTables& s, const PolygonVertex& f, const PolygonVertex& t) {
+[[gnu::always_inline]] inline void walk_bounds(ScanTables& s, const PolygonVertex& f,
+                                               const PolygonVertex& t) {
   const int32_t adx = Leftward ? f.screen_x - t.screen_x : t.screen_x - f.screen_x;
   const int32_t ady = Upward ? f.screen_y - t.screen_y : t.screen_y - f.screen_y;
   constexpr int32_t row_step = Upward ? -1 : 1;
@@ -279,14 +280,30 @@ void scan_convert(const PolygonVertex* first) {
       if constexpr (Set == CARRY_NONE) {
         // Bounds alone are short enough to walk in place.
         switch (octant) {
-          case 0: walk_bounds<false, false, false>(s, *f, t); break;
-          case 1: walk_bounds<false, false, true>(s, *f, t); break;
-          case 2: walk_bounds<false, true, false>(s, *f, t); break;
-          case 3: walk_bounds<false, true, true>(s, *f, t); break;
-          case 4: walk_bounds<true, false, false>(s, *f, t); break;
-          case 5: walk_bounds<true, false, true>(s, *f, t); break;
-          case 6: walk_bounds<true, true, false>(s, *f, t); break;
-          default: walk_bounds<true, true, true>(s, *f, t); break;
+          case 0:
+            walk_bounds<false, false, false>(s, *f, t);
+            break;
+          case 1:
+            walk_bounds<false, false, true>(s, *f, t);
+            break;
+          case 2:
+            walk_bounds<false, true, false>(s, *f, t);
+            break;
+          case 3:
+            walk_bounds<false, true, true>(s, *f, t);
+            break;
+          case 4:
+            walk_bounds<true, false, false>(s, *f, t);
+            break;
+          case 5:
+            walk_bounds<true, false, true>(s, *f, t);
+            break;
+          case 6:
+            walk_bounds<true, true, false>(s, *f, t);
+            break;
+          default:
+            walk_bounds<true, true, true>(s, *f, t);
+            break;
         }
       } else {
         edge_walkers<Set>[octant](s, *f, t);

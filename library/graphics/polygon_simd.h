@@ -40,10 +40,11 @@ inline __m128i pack(__m256i words, __m256i pick) {
 // plus bits 23..30 of its intensity, read as the aligned four bytes of the
 // row that hold it, so no read leaves the row.
 inline __m128i shades_of(__m256i row, __m256i intensity) {
-  const __m256i column = _mm256_and_si256(_mm256_srli_epi32(intensity, 23), _mm256_set1_epi32(0xFC));
+  const __m256i column =
+      _mm256_and_si256(_mm256_srli_epi32(intensity, 23), _mm256_set1_epi32(0xFC));
   const __m256i shift = _mm256_and_si256(_mm256_srli_epi32(intensity, 20), _mm256_set1_epi32(0x18));
-  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(&colour_intensity[0][0]),
-                                               _mm256_add_epi32(row, column), 1);
+  const __m256i words = _mm256_i32gather_epi32(
+      reinterpret_cast<const int*>(&colour_intensity[0][0]), _mm256_add_epi32(row, column), 1);
   return pack(_mm256_srlv_epi32(words, shift), picking(0));
 }
 

@@ -79,9 +79,9 @@ int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState s, const uint8_t* te
     } else {
       const __m256i row = _mm256_slli_epi32(_mm256_srli_epi32(texel_word, 24), 8);
       if constexpr (Shade == Shading::constant) {
-        colours = pack(
-            _mm256_i32gather_epi32(shade_words, _mm256_add_epi32(row, constant_offset), 1),
-            constant_byte);
+        colours =
+            pack(_mm256_i32gather_epi32(shade_words, _mm256_add_epi32(row, constant_offset), 1),
+                 constant_byte);
       } else {
         colours = shades_of(row, intensity);
         intensity = _mm256_add_epi32(intensity, di);

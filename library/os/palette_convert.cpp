@@ -34,12 +34,12 @@ void convert_row(const uint8_t* row, int32_t width, const uint32_t* lookup, uint
 #pragma GCC push_options
 #pragma GCC target("avx2")
 // Eight pixels a gather: one table look-up instruction for eight colours.
-void convert_frame_avx2(const uint8_t* pixels, int32_t width,
-                                                        int32_t height, int32_t pitch,
-                                                        const uint32_t* lookup, uint32_t* argb) {
+void convert_frame_avx2(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                        const uint32_t* lookup, uint32_t* argb) {
   const int* table = reinterpret_cast<const int*>(lookup);
   auto eight = [table](const uint8_t* from, uint32_t* to) {
-    const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
+    const __m256i index =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_i32gather_epi32(table, index, 4));
   };
   const uint8_t* row = pixels;

@@ -143,7 +143,8 @@ class FastAgainstReference : public ::testing::Test {
       p.texture = &textures_[index];
       p.intensity = static_cast<int32_t>(random_());
       for (int32_t y = 0; y < screen_height_; ++y) {
-        for (int32_t x = 0; x < screen_width_; ++x) screen.at(x, y) = static_cast<uint8_t>(random_());
+        for (int32_t x = 0; x < screen_width_; ++x)
+          screen.at(x, y) = static_cast<uint8_t>(random_());
       }
       const std::vector<uint8_t> before = screen.memory();
       reference_fill(polygon.first(), fill, p);
@@ -286,7 +287,8 @@ TEST_F(FastAgainstReference, TexelsAtTheStartOfTheTexture) {
       box[1].u = box[2].u = rising ? far : 0;
       box[0].v = box[1].v = 0;
       box[2].v = box[3].v = 0x1FFFF;
-      for (size_t i = 0; i < box.size(); ++i) box[i].intensity = static_cast<int32_t>(random_() >> 1);
+      for (size_t i = 0; i < box.size(); ++i)
+        box[i].intensity = static_cast<int32_t>(random_() >> 1);
       expect_same(box);
     }
   }
@@ -343,7 +345,8 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
       }
       scan_convert_polygon(edge.first());  // bounds alone take their own walk
       for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
-        SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy << " row " << y);
+        SCOPED_TRACE(testing::Message()
+                     << "bounds only, dx " << dx << " dy " << dy << " row " << y);
         ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]);
         ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]);
       }
@@ -357,7 +360,8 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
 TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
   TestScreen screen(1000, 600);
   static ScanTables expected;
-  const int32_t sizes[] = {0, 1, 2, 3, 7, 8, 64, 127, 128, 255, 256, 479, 509, 598, 599, 640, 997, 999};
+  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   64,  127, 128,
+                           255, 256, 479, 509, 598, 599, 640, 997, 999};
   for (int32_t adx : sizes) {
     for (int32_t ady : sizes) {
       if (ady > 599) continue;

@@ -178,7 +178,8 @@ TEST_F(ShadedTexture, GouraudColumnAdvancesPerPixelThroughHoles) {
 // (they would fault here), and the rows still come out right.
 TEST(TexturedFill, NoTexelReadStartsBeforeTheTexels) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* memory =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(memory, MAP_FAILED);
   uint8_t* texels = static_cast<uint8_t*>(memory) + page;
   ASSERT_EQ(mprotect(memory, page, PROT_NONE), 0);
