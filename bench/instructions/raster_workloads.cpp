@@ -8,6 +8,7 @@
 
 #include "bench/instructions/workloads.h"
 #include "library/graphics/lines.h"
+#include "bench/clockwise_triangle.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/polygon.h"
 #include "library/graphics/screen.h"
@@ -78,12 +79,7 @@ int64_t prepare_small_triangles() {
       v[k].screen_x = x0 + below(24);
       v[k].screen_y = y0 + below(24);
     }
-    const int64_t area = int64_t{v[1].screen_x - v[0].screen_x} * (v[2].screen_y - v[0].screen_y) -
-                         int64_t{v[1].screen_y - v[0].screen_y} * (v[2].screen_x - v[0].screen_x);
-    if (area < 0) std::swap(v[1], v[2]);
-    v[0].next = &v[1];
-    v[1].next = &v[2];
-    v[2].next = nullptr;
+    bench::link_clockwise(v);
     scan_convert_polygon(v);
     covered += covered_pixels();
   }

@@ -123,16 +123,24 @@ void draw_walk_avx2(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_
   const __m256i wrap = _mm256_set1_epi32(static_cast<int32_t>(major));
   const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(8 * major_step + whole * minor_step));
   const __m256i extra = _mm256_set1_epi32(static_cast<int32_t>(minor_step));
-  i64 left = major + 1;
-  for (;; left -= 8) {
+  auto round = [&] {
     _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
-    if (left < 8) break;
     for (int k = 0; k < 8; ++k) base[offsets[k]] = colour;
     remainder = _mm256_add_epi32(remainder, part);
     const __m256i passed = _mm256_cmpgt_epi32(remainder, limit);
     remainder = _mm256_sub_epi32(remainder, _mm256_and_si256(passed, wrap));
     offset = _mm256_add_epi32(_mm256_add_epi32(offset, step), _mm256_and_si256(passed, extra));
+  };
+  i64 left = major + 1;
+  for (; left >= 16; left -= 16) {
+    round();
+    round();
   }
+  if (left >= 8) {
+    round();
+    left -= 8;
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
   for (i64 k = 0; k < left; ++k) base[offsets[k]] = colour;
 }
 

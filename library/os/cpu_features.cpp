@@ -1,13 +1,8 @@
 #include "library/os/cpu_features.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace vrel {
-
-namespace {
-std::atomic<int32_t> chosen_level{-1};
-}  // namespace
 
 VectorLevel best_vector_level() {
   static const VectorLevel best = [] {
@@ -20,13 +15,11 @@ VectorLevel best_vector_level() {
   return best;
 }
 
-VectorLevel vector_level() {
-  const int32_t level = chosen_level.load(std::memory_order_relaxed);
-  return level < 0 ? best_vector_level() : static_cast<VectorLevel>(level);
-}
+VectorLevel cpu_features_detail::current_level = best_vector_level();
 
 void set_vector_level(VectorLevel level) {
-  chosen_level = std::min(static_cast<int32_t>(level), static_cast<int32_t>(best_vector_level()));
+  cpu_features_detail::current_level = static_cast<VectorLevel>(
+      std::min(static_cast<int32_t>(level), static_cast<int32_t>(best_vector_level())));
 }
 
 }  // namespace vrel

@@ -8,12 +8,17 @@ namespace vrel {
 
 enum class VectorLevel : int32_t { portable = 0, avx2 = 1 };
 
+namespace cpu_features_detail {
+// Portable until the program's start-up has asked the processor.
+extern VectorLevel current_level;
+}  // namespace cpu_features_detail
+
 // What this processor offers.
 VectorLevel best_vector_level();
 // What the fast paths use now: the best, unless set lower.
-VectorLevel vector_level();
-// Tests and benchmarks run each path; a level the processor lacks becomes
-// the best it has.
+inline VectorLevel vector_level() { return cpu_features_detail::current_level; }
+// Tests and benchmarks run each path (before drawing starts); a level the
+// processor lacks becomes the best it has.
 void set_vector_level(VectorLevel level);
 
 }  // namespace vrel

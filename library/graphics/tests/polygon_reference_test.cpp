@@ -314,6 +314,17 @@ TEST_F(FastAgainstReference, SlowShadeRamps) {
   }
 }
 
+// The row range and the x bounds of every row match.
+void expect_same_bounds(const ScanTables& expected) {
+  const ScanTables& got = scan_tables;
+  ASSERT_EQ(got.scan_y_min, expected.scan_y_min);
+  ASSERT_EQ(got.scan_y_max, expected.scan_y_max);
+  for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+    ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]) << "row " << y;
+    ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]) << "row " << y;
+  }
+}
+
 // Every edge direction and slope up to 20 pixels: the scan tables match,
 // bounds and every attribute.
 TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
@@ -344,12 +355,9 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
         ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
       }
       scan_convert_polygon(edge.first());  // bounds alone take their own walk
-      for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
-        SCOPED_TRACE(testing::Message()
-                     << "bounds only, dx " << dx << " dy " << dy << " row " << y);
-        ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]);
-        ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]);
-      }
+      SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy);
+      expect_same_bounds(expected);
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -371,15 +379,10 @@ TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
         TestPolygon edge{{x0, y0}, {left ? x0 - adx : x0 + adx, up ? y0 - ady : y0 + ady}};
         reference_scan_convert(expected, edge.first());
         scan_convert_polygon(edge.first());
-        const ScanTables& got = scan_tables;
-        ASSERT_EQ(got.scan_y_min, expected.scan_y_min);
-        ASSERT_EQ(got.scan_y_max, expected.scan_y_max);
-        for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
-          SCOPED_TRACE(testing::Message() << "dx " << adx << " dy " << ady << " direction "
-                                          << direction << " row " << y);
-          ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]);
-          ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]);
-        }
+        SCOPED_TRACE(testing::Message()
+                     << "dx " << adx << " dy " << ady << " direction " << direction);
+        expect_same_bounds(expected);
+        if (HasFatalFailure()) return;
       }
     }
   }
