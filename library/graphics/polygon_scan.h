@@ -79,9 +79,7 @@ inline constexpr Reciprocals reciprocals{};
 
 template <bool Leftward, bool Upward, bool Shallow>
 [[gnu::always_inline]] inline void walk_bounds(ScanTables& s, const PolygonVertex& f,
-                                               const PolygonVertex& t) {
-  const int32_t adx = Leftward ? f.screen_x - t.screen_x : t.screen_x - f.screen_x;
-  const int32_t ady = Upward ? f.screen_y - t.screen_y : t.screen_y - f.screen_y;
+                                               const PolygonVertex& t, int32_t adx, int32_t ady) {
   constexpr int32_t row_step = Upward ? -1 : 1;
   constexpr bool starts_special = Shallow && Leftward != Upward;
   int32_t* xs = (Upward ? s.lhs_scan_x_crt : s.rhs_scan_x_crt) + f.screen_y;
@@ -139,10 +137,6 @@ template <bool Leftward, bool Upward, bool Shallow>
 // its run farthest toward the outside of the polygon.
 template <int Set, bool Leftward, bool Upward, bool Shallow>
 void walk_edge(ScanTables& s, const PolygonVertex& f, const PolygonVertex& t) {
-  if constexpr (Set == CARRY_NONE) {
-    walk_bounds<Leftward, Upward, Shallow>(s, f, t);
-    return;
-  }
   using C = Carried<Set>;
   constexpr int n_attr = C::count;
   const int32_t adx = Leftward ? f.screen_x - t.screen_x : t.screen_x - f.screen_x;
@@ -276,36 +270,28 @@ void scan_convert(const PolygonVertex* first) {
     } else {
       const int32_t adx = dx < 0 ? -dx : dx;
       const int32_t ady = dy < 0 ? -dy : dy;
-      const int octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (adx > ady ? 1 : 0);
       if constexpr (Set == CARRY_NONE) {
-        // Bounds alone are short enough to walk in place.
-        switch (octant) {
-          case 0:
-            walk_bounds<false, false, false>(s, *f, t);
-            break;
-          case 1:
-            walk_bounds<false, false, true>(s, *f, t);
-            break;
-          case 2:
-            walk_bounds<false, true, false>(s, *f, t);
-            break;
-          case 3:
-            walk_bounds<false, true, true>(s, *f, t);
-            break;
-          case 4:
-            walk_bounds<true, false, false>(s, *f, t);
-            break;
-          case 5:
-            walk_bounds<true, false, true>(s, *f, t);
-            break;
-          case 6:
-            walk_bounds<true, true, false>(s, *f, t);
-            break;
-          default:
-            walk_bounds<true, true, true>(s, *f, t);
-            break;
+        // Bounds alone are short enough to walk in place, chosen by tests
+        // rather than a table.
+        if (dy > 0) {
+          if (dx >= 0) {
+            if (adx > ady) walk_bounds<false, false, true>(s, *f, t, adx, ady);
+            else walk_bounds<false, false, false>(s, *f, t, adx, ady);
+          } else {
+            if (adx > ady) walk_bounds<true, false, true>(s, *f, t, adx, ady);
+            else walk_bounds<true, false, false>(s, *f, t, adx, ady);
+          }
+        } else {
+          if (dx >= 0) {
+            if (adx > ady) walk_bounds<false, true, true>(s, *f, t, adx, ady);
+            else walk_bounds<false, true, false>(s, *f, t, adx, ady);
+          } else {
+            if (adx > ady) walk_bounds<true, true, true>(s, *f, t, adx, ady);
+            else walk_bounds<true, true, false>(s, *f, t, adx, ady);
+          }
         }
       } else {
+        const int octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (adx > ady ? 1 : 0);
         edge_walkers<Set>[octant](s, *f, t);
       }
     }
