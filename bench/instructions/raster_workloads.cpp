@@ -163,24 +163,40 @@ int64_t prepare_frame() {
   return int64_t{WIDTH} * HEIGHT;
 }
 
-// The same workload on the portable path, for processors without AVX2.
-Workload portable(Workload w) {
-  w.name += "_portable";
-  w.prepare = [prepare = w.prepare] {
-    set_vector_level(VectorLevel::portable);
+// The same workload at another vector level: the portable path, for
+// processors without AVX2, or AVX2 with the gathers that save instructions
+// but, on the processors measured, not time.
+Workload at_level(Workload w, VectorLevel level, const char* suffix) {
+  w.name += suffix;
+  w.prepare = [prepare = w.prepare, level] {
+    set_vector_level(level);
     return prepare();
   };
   return w;
 }
+Workload portable(const Workload& w) { return at_level(w, VectorLevel::portable, "_portable"); }
+Workload gather(const Workload& w) { return at_level(w, VectorLevel::avx2_gather, "_gather"); }
 
 std::vector<uint32_t> copy_source(static_cast<size_t>(WIDTH) * HEIGHT, 0x12345678u);
 
+const Workload flat_screen{"flat_screen", "pixel", prepare_screen_quad,
+                           [] { fill_polygon(screen_quad.v, 0x2A2A2A2A); }, "memset_bulk"};
 const Workload gouraud_ramp{"gouraud_ramp", "pixel", prepare_gouraud_ramp,
                             [] { fill_gouraud_shaded_polygon(screen_quad.v, 0x2A2A2A2A); },
                             "memset_bulk"};
 const Workload textured_affine{"textured_affine", "pixel", prepare_textured,
                                [] { fill_textured_polygon(screen_quad.v, texture); },
                                "memset_bulk"};
+const Workload gouraud_textured{"gouraud_textured", "pixel",
+                                [] {
+                                  for (int k = 0; k < 4; ++k) {
+                                    screen_quad.v[k].intensity = k == 1 || k == 2 ? 0x7FFFFFFF : 0;
+                                  }
+                                  return prepare_textured();
+                                },
+                                [] { fill_gouraud_shaded_textured_polygon(screen_quad.v, texture); },
+                                "memset_bulk"};
+const Workload lines_across{"lines_across", "pixel", prepare_lines, draw_lines, "memset_bulk"};
 const Workload present_convert{
     "present_convert", "pixel", prepare_frame,
     [] { convert_palette_frame(frame.data(), WIDTH, HEIGHT, PITCH, lookup, argb.data()); },
@@ -213,12 +229,15 @@ const WorkloadRegistration raster{
        for (int t = 0; t < TRIANGLES; ++t) scan_convert_polygon(&small_triangles[3 * t]);
      }},
     gouraud_ramp,
-    portable(gouraud_ramp),
+    gather(gouraud_ramp),
     textured_affine,
     portable(textured_affine),
-    {"lines_across", "pixel", prepare_lines, draw_lines, "memset_bulk"},
+    gouraud_textured,
+    portable(gouraud_textured),
+    lines_across,
+    portable(lines_across),
     present_convert,
-    portable(present_convert),
+    gather(present_convert),
 };
 
 }  // namespace

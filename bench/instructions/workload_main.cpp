@@ -2,6 +2,11 @@
 // vrel-workloads run NAME        prepares NAME, runs it once unmeasured, then
 //                                once inside measured_workload_run, the
 //                                function callgrind counts; prints the units
+// vrel-workloads time NAME       the best of 20 timed runs, in nanoseconds a
+//                                unit (a rough check that fewer instructions
+//                                are also less time)
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -31,11 +36,25 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc == 3 && std::strcmp(argv[1], "run") == 0) {
+  const bool timed = argc == 3 && std::strcmp(argv[1], "time") == 0;
+  if (argc == 3 && (timed || std::strcmp(argv[1], "run") == 0)) {
     for (const auto& w : workloads()) {
       if (w.name != argv[2]) continue;
       const int64_t units = w.prepare();
       w.run();  // first calls bind symbols and fault pages in, unmeasured
+      if (timed) {
+        double best = 1e30;
+        for (int i = 0; i < 20; ++i) {
+          const auto start = std::chrono::steady_clock::now();
+          w.run();
+          best = std::min(best, std::chrono::duration<double, std::nano>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+        }
+        std::printf("%s %.3f ns/%s\n", w.name.c_str(), best / static_cast<double>(units),
+                    w.unit.c_str());
+        return 0;
+      }
       measured_workload_run(&w.run);
       std::printf("%s %lld %s\n", w.name.c_str(), static_cast<long long>(units), w.unit.c_str());
       return 0;
@@ -43,6 +62,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no workload %s\n", argv[2]);
     return 2;
   }
-  std::fprintf(stderr, "usage: vrel-workloads list | run NAME\n");
+  std::fprintf(stderr, "usage: vrel-workloads list | run NAME | time NAME\n");
   return 2;
 }

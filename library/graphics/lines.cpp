@@ -162,7 +162,7 @@ void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   const i64 major_step = MAJOR_X ? SX : row_step;
   const i64 minor_step = MAJOR_X ? row_step : SX;
 #if defined(__x86_64__)
-  if (major >= MIN_CARRY_WALK && vector_level() == VectorLevel::avx2 &&
+  if (major >= MIN_CARRY_WALK && vector_level() >= VectorLevel::avx2 &&
       fits_vector_walk(major, pitch)) {
     draw_walk_avx2(p, colour, major, minor, major_step, minor_step);
     return;

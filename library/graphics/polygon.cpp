@@ -225,7 +225,7 @@ void draw_scan_lines(FillPattern pattern) {
   const uint8_t even = byte_of(pattern, 0), odd = byte_of(pattern, 1);
   if (even == odd) {
 #if defined(__x86_64__)
-    if (vector_level() == VectorLevel::avx2) return draw_solid_scan_lines_avx2(even);
+    if (vector_level() >= VectorLevel::avx2) return draw_solid_scan_lines_avx2(even);
 #endif
     for_each_span([even](uint8_t* row, int32_t, int32_t left, int32_t right) {
       fill_solid_span(row + left, static_cast<size_t>(right - left + 1), even);
@@ -246,8 +246,8 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
   const uint8_t* even = colour_intensity[byte_of(pattern, 0)];
   const uint8_t* odd = colour_intensity[byte_of(pattern, 1)];
   const ScanTables& s = scan_tables;
-  const bool avx2 = vector_level() == VectorLevel::avx2;
-  for_each_span([&s, even, odd, avx2](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+  const bool gather = vector_level() == VectorLevel::avx2_gather;
+  for_each_span([&s, even, odd, gather](uint8_t* row, int32_t y, int32_t left, int32_t right) {
     const int32_t n = right - left;
     uint32_t intensity = wrap(s.lhs_scan_intensity[y]);
     const uint32_t inc = n ? step_of(s.lhs_scan_intensity[y], s.rhs_scan_intensity[y], n) : 0;
@@ -261,14 +261,14 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
       return;
     }
 #if defined(__x86_64__)
-    if (avx2 && count >= 8) {
+    if (gather && count >= 8) {
       const int32_t done = draw_shade_span_avx2(p, count, intensity, inc, a, b);
       intensity += static_cast<uint32_t>(done) * inc;
       p += done;
       count -= done;
     }
 #else
-    (void)avx2;
+    (void)gather;
 #endif
     auto next = [&intensity, inc](const uint8_t* shades) {
       const uint8_t colour = shades[(intensity >> 23) & 0xFF];

@@ -185,7 +185,7 @@ template <Shading Shade, bool Masked>
 void draw_family(const TextureDescriptor& texture, int32_t intensity) {
   VREL_RANGE_CHECK(texture.size_index >= 0 && texture.size_index <= MAX_TEXTURE_SIZE_INDEX);
   const uint8_t* constant_row = &colour_intensity[0][shade_column(wrap(intensity))];
-  const RowDrawer* drawers = vector_level() == VectorLevel::avx2
+  const RowDrawer* drawers = vector_level() >= VectorLevel::avx2
                                  ? stride_drawers<Shade, Masked, true>
                                  : stride_drawers<Shade, Masked, false>;
   drawers[texture.size_index](texture.texels, constant_row);

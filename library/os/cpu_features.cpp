@@ -1,7 +1,5 @@
 #include "library/os/cpu_features.h"
 
-#include <algorithm>
-
 namespace vrel {
 
 VectorLevel best_vector_level() {
@@ -18,8 +16,8 @@ VectorLevel best_vector_level() {
 VectorLevel cpu_features_detail::current_level = best_vector_level();
 
 void set_vector_level(VectorLevel level) {
-  cpu_features_detail::current_level = static_cast<VectorLevel>(
-      std::min(static_cast<int32_t>(level), static_cast<int32_t>(best_vector_level())));
+  const bool offered = level == VectorLevel::portable || best_vector_level() == VectorLevel::avx2;
+  cpu_features_detail::current_level = offered ? level : VectorLevel::portable;
 }
 
 }  // namespace vrel

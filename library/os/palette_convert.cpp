@@ -52,7 +52,7 @@ void convert_frame_avx2(const uint8_t* pixels, int32_t width, int32_t height, in
       eight(row + x + 24, argb + x + 24);
     }
     for (; x + 8 <= width; x += 8) eight(row + x, argb + x);
-    convert_row(row + x, width - x, lookup, argb + x);
+    if (x < width) convert_row(row + x, width - x, lookup, argb + x);
   }
 }
 #pragma GCC pop_options
@@ -63,7 +63,7 @@ void convert_frame_avx2(const uint8_t* pixels, int32_t width, int32_t height, in
 void convert_palette_frame(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                            const uint32_t* lookup, uint32_t* argb) {
 #if defined(__x86_64__)
-  if (vector_level() == VectorLevel::avx2) {
+  if (vector_level() == VectorLevel::avx2_gather) {
     convert_frame_avx2(pixels, width, height, pitch, lookup, argb);
     return;
   }

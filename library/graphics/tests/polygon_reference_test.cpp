@@ -150,7 +150,8 @@ class FastAgainstReference : public ::testing::Test {
       reference_fill(polygon.first(), fill, p);
       const std::vector<uint8_t> expected = screen.memory();
       const std::string expected_text = screen.text();
-      for (VectorLevel level : {VectorLevel::portable, VectorLevel::avx2}) {
+      for (VectorLevel level :
+           {VectorLevel::portable, VectorLevel::avx2, VectorLevel::avx2_gather}) {
         set_vector_level(level);
         screen.load(before);
         fast_fill(fill, polygon.first(), p);

@@ -28,7 +28,8 @@ TEST(PaletteConvert, EveryPathMatchesThePlainLookup) {
   std::mt19937 random(11);
   uint32_t lookup[256];
   for (uint32_t& entry : lookup) entry = static_cast<uint32_t>(random());
-  for (VectorLevel level : {VectorLevel::portable, VectorLevel::avx2}) {
+  for (VectorLevel level :
+       {VectorLevel::portable, VectorLevel::avx2, VectorLevel::avx2_gather}) {
     set_vector_level(level);
     for (int32_t width = 1; width <= 70; ++width) {
       const int32_t height = 3, pitch = width + static_cast<int32_t>(random() % 9);
