@@ -187,15 +187,15 @@ const Workload gouraud_ramp{"gouraud_ramp", "pixel", prepare_gouraud_ramp,
 const Workload textured_affine{"textured_affine", "pixel", prepare_textured,
                                [] { fill_textured_polygon(screen_quad.v, texture); },
                                "memset_bulk"};
-const Workload gouraud_textured{"gouraud_textured", "pixel",
-                                [] {
-                                  for (int k = 0; k < 4; ++k) {
-                                    screen_quad.v[k].intensity = k == 1 || k == 2 ? 0x7FFFFFFF : 0;
-                                  }
-                                  return prepare_textured();
-                                },
-                                [] { fill_gouraud_shaded_textured_polygon(screen_quad.v, texture); },
-                                "memset_bulk"};
+const Workload gouraud_textured{
+    "gouraud_textured", "pixel",
+    [] {
+      for (int k = 0; k < 4; ++k) {
+        screen_quad.v[k].intensity = k == 1 || k == 2 ? 0x7FFFFFFF : 0;
+      }
+      return prepare_textured();
+    },
+    [] { fill_gouraud_shaded_textured_polygon(screen_quad.v, texture); }, "memset_bulk"};
 const Workload lines_across{"lines_across", "pixel", prepare_lines, draw_lines, "memset_bulk"};
 const Workload present_convert{
     "present_convert", "pixel", prepare_frame,
