@@ -57,6 +57,15 @@ struct Carried {
   static constexpr const Channel& channel(int k) { return all_channels[first + k]; }
 };
 
+// ceil(2^64 / n) for every edge height n from 2 to the last table row.
+struct Reciprocals {
+  uint64_t of[SCAN_TABLE_ROWS];
+  constexpr Reciprocals() : of{} {
+    for (int n = 2; n < SCAN_TABLE_ROWS; ++n) of[n] = ~uint64_t{0} / uint64_t(n) + 1;
+  }
+};
+inline constexpr Reciprocals reciprocals{};
+
 // The bounds alone (no attributes), in closed form. Every row's column, but
 // one row at an end, is D + floor((k adx + B) / ady) for the k-th of ady
 // rows; with M = ceil(2^64 / ady) the quotient is the high word of
@@ -68,15 +77,6 @@ struct Carried {
 //   F's; T's row takes T's x;
 // - shallow, writing run starts: B likewise, D = 0, the rows after F's;
 //   F's row takes F's x.
-// ceil(2^64 / n) for every edge height n from 2 to the last table row.
-struct Reciprocals {
-  uint64_t of[SCAN_TABLE_ROWS];
-  constexpr Reciprocals() : of{} {
-    for (int n = 2; n < SCAN_TABLE_ROWS; ++n) of[n] = ~uint64_t{0} / uint64_t(n) + 1;
-  }
-};
-inline constexpr Reciprocals reciprocals{};
-
 template <bool Leftward, bool Upward, bool Shallow>
 [[gnu::always_inline]] inline void walk_bounds(ScanTables& s, const PolygonVertex& f,
                                                const PolygonVertex& t, int32_t adx, int32_t ady) {
