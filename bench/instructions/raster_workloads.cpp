@@ -103,6 +103,15 @@ int64_t prepare_gouraud_ramp() {
   return prepare_screen_quad();
 }
 
+// Sixteen shade columns across the screen: runs of 40 pixels, as lit faces
+// mostly are.
+int64_t prepare_gouraud_slow() {
+  for (int k = 0; k < 4; ++k) {
+    screen_quad.v[k].intensity = (k == 1 || k == 2) ? 0x28000000 : 0x20000000;
+  }
+  return prepare_screen_quad();
+}
+
 // A 64-texel texture mapped turned, so that u and v both change along rows.
 std::vector<uint8_t> texels(64 * 64);
 const TextureDescriptor texture{2, 64, texels.data()};
@@ -184,6 +193,9 @@ const Workload flat_screen{"flat_screen", "pixel", prepare_screen_quad,
 const Workload gouraud_ramp{"gouraud_ramp", "pixel", prepare_gouraud_ramp,
                             [] { fill_gouraud_shaded_polygon(screen_quad.v, 0x2A2A2A2A); },
                             "memset_bulk"};
+const Workload gouraud_slow{"gouraud_slow_ramp", "pixel", prepare_gouraud_slow,
+                            [] { fill_gouraud_shaded_polygon(screen_quad.v, 0x2A2A2A2A); },
+                            "memset_bulk"};
 const Workload textured_affine{"textured_affine", "pixel", prepare_textured,
                                [] { fill_textured_polygon(screen_quad.v, texture); },
                                "memset_bulk"};
@@ -230,6 +242,8 @@ const WorkloadRegistration raster{
      }},
     gouraud_ramp,
     gather(gouraud_ramp),
+    gouraud_slow,
+    portable(gouraud_slow),
     textured_affine,
     portable(textured_affine),
     gouraud_textured,

@@ -108,11 +108,25 @@ inline void fill_short_span(uint8_t* p, size_t n, uint8_t colour) {
   }
 }
 
+// Sixteen bytes a store (SSE2 on x86-64, and portable as written).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+inline void store_16(uint8_t* p, Bytes16 v) { std::memcpy(p, &v, 16); }
+
+// Up to 64 bytes as two or four overlapping 16-byte stores, longer rows
+// through memset.
 inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
-  if (n > 16) {
+  if (n <= 16) return fill_short_span(p, n, colour);
+  if (n > 64) {
     std::memset(p, colour, n);
-  } else {
-    fill_short_span(p, n, colour);
+    return;
+  }
+  const Bytes16 v = Bytes16{} + colour;
+  store_16(p, v);
+  store_16(p + n - 16, v);
+  if (n > 32) {
+    store_16(p + 16, v);
+    store_16(p + n - 32, v);
   }
 }
 
