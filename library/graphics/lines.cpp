@@ -14,6 +14,7 @@
 
 #include "library/graphics/display.h"
 #include "library/graphics/polygon_range_check.h"
+#include "library/graphics/polygon_scan.h"
 #include "library/graphics/screen.h"
 #include "library/os/cpu_features.h"
 
@@ -36,11 +37,7 @@ inline void check_screen_point([[maybe_unused]] i64 x, [[maybe_unused]] i64 y) {
 }
 
 inline void fill_run(uint8_t* p, uint8_t colour, i64 n) {
-  if (n < 8) {
-    for (i64 i = 0; i < n; ++i) p[i] = colour;
-  } else {
-    std::memset(p, colour, static_cast<size_t>(n));
-  }
+  polygon_scan::fill_solid_span(p, static_cast<size_t>(n), colour);
 }
 
 // A flat line whose runs average this many pixels or more is stored run by

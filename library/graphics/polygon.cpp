@@ -53,6 +53,8 @@ void scan_convert_gouraud_shaded_polygon(const PolygonVertex* first) {
 
 namespace {
 
+using polygon_scan::fill_short_span;
+using polygon_scan::fill_solid_span;
 using polygon_scan::four_pixels;
 using polygon_scan::store_bytes;
 
@@ -89,46 +91,6 @@ inline uint8_t byte_of(uint32_t value, int index) {
 
 #pragma GCC pop_options
 #endif
-
-// Most polygon rows are short: up to 16 bytes go as two overlapping stores
-// instead of a call.
-inline void fill_short_span(uint8_t* p, size_t n, uint8_t colour) {
-  const uint64_t word = colour * 0x0101010101010101ull;
-  if (n >= 8) {
-    store_bytes(p, word, 8);
-    store_bytes(p + n - 8, word, 8);
-  } else if (n >= 4) {
-    store_bytes(p, word, 4);
-    store_bytes(p + n - 4, word, 4);
-  } else if (n >= 2) {
-    store_bytes(p, word, 2);
-    store_bytes(p + n - 2, word, 2);
-  } else {
-    *p = colour;
-  }
-}
-
-// Sixteen bytes a store (SSE2 on x86-64, and portable as written).
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-
-inline void store_16(uint8_t* p, Bytes16 v) { std::memcpy(p, &v, 16); }
-
-// Up to 64 bytes as two or four overlapping 16-byte stores, longer rows
-// through memset.
-inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
-  if (n <= 16) return fill_short_span(p, n, colour);
-  if (n > 64) {
-    std::memset(p, colour, n);
-    return;
-  }
-  const Bytes16 v = Bytes16{} + colour;
-  store_16(p, v);
-  store_16(p + n - 16, v);
-  if (n > 32) {
-    store_16(p + 16, v);
-    store_16(p + n - 32, v);
-  }
-}
 
 #if defined(__x86_64__)
 #pragma GCC push_options

@@ -37,6 +37,46 @@ static_assert(std::endian::native == std::endian::little);
 
 inline void store_bytes(uint8_t* p, uint64_t word, size_t count) { std::memcpy(p, &word, count); }
 
+// Most polygon rows are short: up to 16 bytes go as two overlapping stores
+// instead of a call.
+inline void fill_short_span(uint8_t* p, size_t n, uint8_t colour) {
+  const uint64_t word = colour * 0x0101010101010101ull;
+  if (n >= 8) {
+    store_bytes(p, word, 8);
+    store_bytes(p + n - 8, word, 8);
+  } else if (n >= 4) {
+    store_bytes(p, word, 4);
+    store_bytes(p + n - 4, word, 4);
+  } else if (n >= 2) {
+    store_bytes(p, word, 2);
+    store_bytes(p + n - 2, word, 2);
+  } else {
+    *p = colour;
+  }
+}
+
+// Sixteen bytes a store (SSE2 on x86-64, and portable as written).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+inline void store_16(uint8_t* p, Bytes16 v) { std::memcpy(p, &v, 16); }
+
+// Up to 64 bytes as two or four overlapping 16-byte stores, longer rows
+// through memset.
+inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
+  if (n <= 16) return fill_short_span(p, n, colour);
+  if (n > 64) {
+    std::memset(p, colour, n);
+    return;
+  }
+  const Bytes16 v = Bytes16{} + colour;
+  store_16(p, v);
+  store_16(p + n - 16, v);
+  if (n > 32) {
+    store_16(p + 16, v);
+    store_16(p + n - 32, v);
+  }
+}
+
 // Four pixels' colours in one word, p[0] first.
 inline uint32_t four_pixels(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return a | uint32_t{b} << 8 | uint32_t{c} << 16 | uint32_t{d} << 24;
