@@ -156,6 +156,23 @@ TEST(LineDraw, RunsCoverExactlyTheirColumnsOrRows) {
   }
 }
 
+// Every run length up to 130 from every column modulo 4: the short, the
+// 16-byte and the long stores each cover exactly their columns.
+TEST(LineDraw, HorizontalRunsOfEveryLength) {
+  TestScreen screen(140, 1, 3);
+  for (int width = 1; width <= 130; ++width) {
+    for (int start = 0; start < 4; ++start) {
+      draw_hline(7, start, start + width - 1, 0);
+      for (int x = 0; x < 140; ++x) {
+        ASSERT_EQ(screen.at(x, 0), x >= start && x < start + width ? 7 : 0)
+            << "width " << width << " from " << start << " at " << x;
+        screen.at(x, 0) = 0;
+      }
+      ASSERT_TRUE(screen.guards_intact());
+    }
+  }
+}
+
 #ifndef NDEBUG
 TEST(LineDrawDeathTest, AnEndOutsideTheScreenIsCaughtInTestBuilds) {
   TestScreen screen(10, 10);
