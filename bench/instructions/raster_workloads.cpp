@@ -232,6 +232,18 @@ const WorkloadRegistration raster{
        return int64_t{TRIANGLES};
      },
      fill_small_triangles},
+    {"textured_small_triangles_per_polygon", "polygon",
+     [] {
+       prepare_small_triangles();
+       for (PolygonVertex& v : small_triangles) {
+         v.u = (v.screen_x % 64) << 16;
+         v.v = (v.screen_y % 64) << 16;
+       }
+       return int64_t{TRIANGLES};
+     },
+     [] {
+       for (int t = 0; t < TRIANGLES; ++t) fill_textured_polygon(&small_triangles[3 * t], texture);
+     }},
     {"scan_small_triangles_per_polygon", "polygon",
      [] {
        prepare_small_triangles();
