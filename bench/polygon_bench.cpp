@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/clockwise_triangle.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/polygon.h"
 #include "library/graphics/screen.h"
@@ -69,13 +70,7 @@ const Scene& scene_for(Spread spread) {
       v[k].v = below(64 << 16);
       v[k].intensity = static_cast<int32_t>(random() >> 1);
     }
-    // Positive area is clockwise with rows growing downward.
-    const int64_t area = int64_t{v[1].screen_x - v[0].screen_x} * (v[2].screen_y - v[0].screen_y) -
-                         int64_t{v[1].screen_y - v[0].screen_y} * (v[2].screen_x - v[0].screen_x);
-    if (area < 0) std::swap(v[1], v[2]);
-    v[0].next = &v[1];
-    v[1].next = &v[2];
-    v[2].next = nullptr;
+    bench::link_clockwise(v);
     scan_convert_polygon(v);
     for (int32_t y = scan_tables.scan_y_min; y <= scan_tables.scan_y_max; ++y) {
       const int32_t l = scan_tables.lhs_scan_x_crt[y], r = scan_tables.rhs_scan_x_crt[y];

@@ -14,7 +14,13 @@
 
 #include "library/graphics/display.h"
 #include "library/graphics/polygon_range_check.h"
+#include "library/graphics/polygon_scan.h"
 #include "library/graphics/screen.h"
+#include "library/os/cpu_features.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vrel {
 
@@ -31,11 +37,7 @@ inline void check_screen_point([[maybe_unused]] i64 x, [[maybe_unused]] i64 y) {
 }
 
 inline void fill_run(uint8_t* p, uint8_t colour, i64 n) {
-  if (n < 8) {
-    for (i64 i = 0; i < n; ++i) p[i] = colour;
-  } else {
-    std::memset(p, colour, static_cast<size_t>(n));
-  }
+  polygon_scan::fill_solid_span(p, static_cast<size_t>(n), colour);
 }
 
 // A flat line whose runs average this many pixels or more is stored run by
@@ -84,6 +86,69 @@ constexpr i64 MIN_CARRY_WALK = 16;
 // stays below 2^32 (the error of M is then too small to cross a whole
 // number), so each pixel costs one add whose carry picks the step: no
 // error term to test.
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels a round. Lane k holds pixel k's offset from the first pixel
+// and the remainder (k minor + c) mod major, c = major - e0, whose quotient
+// counts the minor steps taken. Eight pixels on, the quotient grows by
+// 8 minor / major, and by one more where the remainder passes major. The
+// offsets are counted from the corner of the line's box nearest the first
+// byte, so that they never go negative and cost no sign extension.
+void draw_walk_avx2(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step,
+                    i64 minor_step) {
+  const i64 corner = major * std::min<i64>(major_step, 0) + minor * std::min<i64>(minor_step, 0);
+  uint8_t* const base = p + corner;
+  alignas(32) uint32_t offsets[8];
+  alignas(32) int32_t remainders[8];
+  // Pixel 0 has taken no minor step; c < major.
+  i64 r = major - (major + 1) / 2, o = -corner;
+  for (int k = 0; k < 8; ++k) {
+    remainders[k] = static_cast<int32_t>(r);
+    offsets[k] = static_cast<uint32_t>(o);
+    r += minor;
+    const bool passed = r >= major;
+    r -= passed ? major : 0;
+    o += major_step + (passed ? minor_step : 0);
+  }
+  __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets));
+  __m256i remainder = _mm256_load_si256(reinterpret_cast<const __m256i*>(remainders));
+  const i64 whole = 8 * minor / major;
+  const __m256i part = _mm256_set1_epi32(static_cast<int32_t>(8 * minor % major));
+  const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(major - 1));
+  const __m256i wrap = _mm256_set1_epi32(static_cast<int32_t>(major));
+  const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(8 * major_step + whole * minor_step));
+  const __m256i extra = _mm256_set1_epi32(static_cast<int32_t>(minor_step));
+  auto round = [&] {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
+    for (int k = 0; k < 8; ++k) base[offsets[k]] = colour;
+    remainder = _mm256_add_epi32(remainder, part);
+    const __m256i passed = _mm256_cmpgt_epi32(remainder, limit);
+    remainder = _mm256_sub_epi32(remainder, _mm256_and_si256(passed, wrap));
+    offset = _mm256_add_epi32(_mm256_add_epi32(offset, step), _mm256_and_si256(passed, extra));
+  };
+  i64 left = major + 1;
+  for (; left >= 16; left -= 16) {
+    round();
+    round();
+  }
+  if (left >= 8) {
+    round();
+    left -= 8;
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
+  for (i64 k = 0; k < left; ++k) base[offsets[k]] = colour;
+}
+
+#pragma GCC pop_options
+#endif
+
+// Offsets of the vector walk are 32-bit.
+inline bool fits_vector_walk(i64 major, i64 pitch) {
+  return major < 65536 && (major + 16) * (pitch < 0 ? -pitch : pitch) < (i64{1} << 30);
+}
+
 template <bool MAJOR_X, int SX, int SY>
 void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   const i64 row_step = SY * pitch;
@@ -93,6 +158,13 @@ void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   }
   const i64 major_step = MAJOR_X ? SX : row_step;
   const i64 minor_step = MAJOR_X ? row_step : SX;
+#if defined(__x86_64__)
+  if (major >= MIN_CARRY_WALK && vector_level() >= VectorLevel::avx2 &&
+      fits_vector_walk(major, pitch)) {
+    draw_walk_avx2(p, colour, major, minor, major_step, minor_step);
+    return;
+  }
+#endif
   if (major >= MIN_CARRY_WALK && minor < major && major < 65536) {
     const uint64_t m = ~uint64_t{0} / static_cast<uint64_t>(major) + 1;
     const uint64_t step = static_cast<uint64_t>(minor) * m;
@@ -216,12 +288,10 @@ inline uint8_t* display_pixel(i64 x, i64 y) {
   return windows_primary_buffer + y * windows_primary_buffer_pitch + x;
 }
 
-// XORs the stretch first..last of the walk; with a pattern, pixel k is drawn
-// when bit 31 of the pattern rotated left by k is set.
-void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pattern) {
-  const LineWalk w = measure_line(x1, y1, x2, y2);
-  i64 first, last;
-  if (!visible_steps(w, x1, y1, &first, &last)) return;
+// Steps first..last of the walk, exactly as it reads: one pixel at a time,
+// directions tested at every step; plot(k, x, y) for each.
+template <typename Plot>
+void walk_steps(const LineWalk& w, int32_t x1, int32_t y1, i64 first, i64 last, Plot plot) {
   const i64 n = minor_steps_after(w, first);
   const i64 e0 = (w.major + 1) / 2;
   i64 e = static_cast<i64>(e0 - i128{first} * w.minor + i128{n} * w.major);
@@ -233,11 +303,9 @@ void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pa
     y += w.sy * first;
     x += w.sx * n;
   }
-  uint32_t bits = pattern ? std::rotl(*pattern, static_cast<int>(first & 31)) : 0;
   for (i64 k = first;; ++k) {
-    if (!pattern || (bits & 0x80000000u)) *display_pixel(x, y) ^= DISPLAY_XOR_COLOUR;
-    if (k == last) break;
-    bits = std::rotl(bits, 1);
+    plot(k, x, y);
+    if (k == last) return;
     if (w.major_x) x += w.sx; else y += w.sy;
     e -= w.minor;
     if (e <= 0) {
@@ -245,6 +313,19 @@ void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pa
       if (w.major_x) y += w.sy; else x += w.sx;
     }
   }
+}
+
+// XORs the stretch of the walk inside the display; with a pattern, pixel k
+// is drawn when bit 31 of the pattern rotated left by k is set.
+void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pattern) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  i64 first, last;
+  if (!visible_steps(w, x1, y1, &first, &last)) return;
+  walk_steps(w, x1, y1, first, last, [pattern](i64 k, i64 x, i64 y) {
+    if (!pattern || (std::rotl(*pattern, static_cast<int>(k & 31)) & 0x80000000u)) {
+      *display_pixel(x, y) ^= DISPLAY_XOR_COLOUR;
+    }
+  });
 }
 
 }  // namespace
@@ -308,28 +389,9 @@ void xor_video_point(int32_t x, int32_t y) {
   }
 }
 
-// The walk exactly as it reads: one pixel at a time, directions tested at
-// every step.
-namespace {
-template <typename Plot>
-void walk_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot plot) {
-  const LineWalk w = measure_line(x1, y1, x2, y2);
-  i64 x = x1, y = y1, e = (w.major + 1) / 2;
-  for (i64 i = 0;; ++i) {
-    plot(x, y);
-    if (i == w.major) return;
-    if (w.major_x) x += w.sx; else y += w.sy;
-    e -= w.minor;
-    if (e <= 0) {
-      e += w.major;
-      if (w.major_x) y += w.sy; else x += w.sx;
-    }
-  }
-}
-}  // namespace
-
 void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  walk_line_reference(x1, y1, x2, y2, [colour](i64 x, i64 y) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  walk_steps(w, x1, y1, 0, w.major, [colour](i64, i64 x, i64 y) {
     check_screen_point(x, y);
     screen_line_start[y][x] = colour;
   });
@@ -338,7 +400,8 @@ void draw_line_reference(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int
 void draw_xored_video_line_reference(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                         bool patterned) {
   uint32_t bits = line_texture;
-  walk_line_reference(x1, y1, x2, y2, [&](i64 x, i64 y) {
+  const LineWalk w = measure_line(x1, y1, x2, y2);
+  walk_steps(w, x1, y1, 0, w.major, [&](i64, i64 x, i64 y) {
     bits = std::rotl(bits, 1);
     if (!patterned || (bits & 1u)) {
       xor_video_point(static_cast<int32_t>(x), static_cast<int32_t>(y));

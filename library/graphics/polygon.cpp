@@ -6,6 +6,8 @@
 
 #include "library/debug/debug_log.h"
 #include "library/graphics/polygon_scan.h"
+#include "library/graphics/polygon_simd.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 
@@ -51,6 +53,8 @@ void scan_convert_gouraud_shaded_polygon(const PolygonVertex* first) {
 
 namespace {
 
+using polygon_scan::fill_short_span;
+using polygon_scan::fill_solid_span;
 using polygon_scan::four_pixels;
 using polygon_scan::store_bytes;
 
@@ -58,25 +62,60 @@ inline uint8_t byte_of(uint32_t value, int index) {
   return static_cast<uint8_t>(value >> (8 * index));
 }
 
-// Most polygon rows are short: up to 16 bytes go as two overlapping stores
-// instead of a call.
-inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
-  const uint64_t word = colour * 0x0101010101010101ull;
-  if (n > 16) {
-    std::memset(p, colour, n);
-  } else if (n >= 8) {
-    store_bytes(p, word, 8);
-    store_bytes(p + n - 8, word, 8);
-  } else if (n >= 4) {
-    store_bytes(p, word, 4);
-    store_bytes(p + n - 4, word, 4);
-  } else if (n >= 2) {
-    store_bytes(p, word, 2);
-    store_bytes(p + n - 2, word, 2);
-  } else {
-    *p = colour;
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// 32 bytes a store, eight a round, the rest through a jump into the
+// unrolled stores, and the last store ending at the span's end: a
+// row-length memset pays more for its entry than for its stores.
+[[gnu::always_inline]] inline void fill_long_span_avx2(uint8_t* p, size_t n, __m256i v) {
+  auto store = [v](uint8_t* at) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); };
+  uint8_t* const last = p + n - 32;
+  size_t before_last = (n - 1) / 32;
+  for (; before_last >= 8; before_last -= 8, p += 256) {
+    for (int k = 0; k < 8; ++k) store(p + 32 * k);
   }
+  switch (before_last) {
+    case 7: store(p + 192); [[fallthrough]];
+    case 6: store(p + 160); [[fallthrough]];
+    case 5: store(p + 128); [[fallthrough]];
+    case 4: store(p + 96); [[fallthrough]];
+    case 3: store(p + 64); [[fallthrough]];
+    case 2: store(p + 32); [[fallthrough]];
+    case 1: store(p); [[fallthrough]];
+    default: break;
+  }
+  store(last);
 }
+
+#pragma GCC pop_options
+#endif
+
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Spans of 32 bytes or more take 32-byte stores, inline in the row loop.
+void draw_solid_scan_lines_avx2(uint8_t colour) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(colour));
+  for_each_span([colour, v](uint8_t* row, int32_t, int32_t left, int32_t right) {
+    const size_t n = static_cast<size_t>(right - left + 1);
+    uint8_t* const p = row + left;
+    if (n <= 16) {
+      fill_short_span(p, n, colour);
+    } else if (n >= 32) {
+      fill_long_span_avx2(p, n, v);
+    } else {
+      const __m128i half = _mm256_castsi256_si128(v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), half);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 16), half);
+    }
+  });
+}
+
+#pragma GCC pop_options
+#endif
 
 // Two alternating colours: `first_word` starts with p[0]'s colour and
 // `second_word` with the other, for stores that begin at odd offsets.
@@ -131,11 +170,39 @@ void fill_shade_runs(uint8_t* p, int32_t count, uint32_t intensity, uint32_t inc
   }
 }
 
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight shades a gather, lanes alternating between shade rows a and b.
+// Returns the pixels drawn, a multiple of 8.
+int32_t draw_shade_span_avx2(uint8_t* p, int32_t count, uint32_t intensity, uint32_t inc,
+                             const uint8_t* a, const uint8_t* b) {
+  using namespace polygon_simd;
+  const int ra = static_cast<int>(a - &colour_intensity[0][0]);
+  const int rb = static_cast<int>(b - &colour_intensity[0][0]);
+  const __m256i rows = _mm256_setr_epi32(ra, rb, ra, rb, ra, rb, ra, rb);
+  __m256i running = eight_steps(intensity, inc);
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(inc * 8));
+  int32_t done = 0;
+  for (; done + 8 <= count; done += 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + done), shades_of(rows, running));
+    running = _mm256_add_epi32(running, step);
+  }
+  return done;
+}
+
+#pragma GCC pop_options
+#endif
+
 }  // namespace
 
 void draw_scan_lines(FillPattern pattern) {
   const uint8_t even = byte_of(pattern, 0), odd = byte_of(pattern, 1);
   if (even == odd) {
+#if defined(__x86_64__)
+    if (vector_level() >= VectorLevel::avx2) return draw_solid_scan_lines_avx2(even);
+#endif
     for_each_span([even](uint8_t* row, int32_t, int32_t left, int32_t right) {
       fill_solid_span(row + left, static_cast<size_t>(right - left + 1), even);
     });
@@ -155,7 +222,8 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
   const uint8_t* even = colour_intensity[byte_of(pattern, 0)];
   const uint8_t* odd = colour_intensity[byte_of(pattern, 1)];
   const ScanTables& s = scan_tables;
-  for_each_span([&s, even, odd](uint8_t* row, int32_t y, int32_t left, int32_t right) {
+  const bool gather = vector_level() == VectorLevel::avx2_gather;
+  for_each_span([&s, even, odd, gather](uint8_t* row, int32_t y, int32_t left, int32_t right) {
     const int32_t n = right - left;
     uint32_t intensity = wrap(s.lhs_scan_intensity[y]);
     const uint32_t inc = n ? step_of(s.lhs_scan_intensity[y], s.rhs_scan_intensity[y], n) : 0;
@@ -168,6 +236,16 @@ void draw_gouraud_shaded_scan_lines(FillPattern pattern) {
       fill_shade_runs(p, count, intensity, inc, a, b);
       return;
     }
+#if defined(__x86_64__)
+    if (gather && count >= 8) {
+      const int32_t done = draw_shade_span_avx2(p, count, intensity, inc, a, b);
+      intensity += static_cast<uint32_t>(done) * inc;
+      p += done;
+      count -= done;
+    }
+#else
+    (void)gather;
+#endif
     auto next = [&intensity, inc](const uint8_t* shades) {
       const uint8_t colour = shades[(intensity >> 23) & 0xFF];
       intensity += inc;
@@ -231,46 +309,37 @@ void draw_translucent_heat_hazed_scan_lines(uint32_t pattern) {
   });
 }
 
+using polygon_scan::fill_counted;
+
 void fill_polygon(const PolygonVertex* first, FillPattern pattern) {
-  scan_convert_polygon(first);
-  draw_scan_lines(pattern);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_scan_lines(pattern); });
 }
 
 void fill_gouraud_shaded_polygon(const PolygonVertex* first, FillPattern pattern) {
-  scan_convert_gouraud_shaded_polygon(first);
-  draw_gouraud_shaded_scan_lines(pattern);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_gouraud_shaded_polygon, first,
+               [=] { draw_gouraud_shaded_scan_lines(pattern); });
 }
 
 void fill_fine_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
-  scan_convert_polygon(first);
-  draw_fine_meshed_scan_lines(colour);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_fine_meshed_scan_lines(colour); });
 }
 
 void fill_medium_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
-  scan_convert_polygon(first);
-  draw_medium_meshed_scan_lines(colour);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_medium_meshed_scan_lines(colour); });
 }
 
 void fill_coarse_meshed_polygon(const PolygonVertex* first, uint32_t colour) {
-  scan_convert_polygon(first);
-  draw_coarse_meshed_scan_lines(colour);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [=] { draw_coarse_meshed_scan_lines(colour); });
 }
 
 void fill_translucent_polygon(const PolygonVertex* first, const ColourMap& map) {
-  scan_convert_polygon(first);
-  draw_translucent_scan_lines(map);
-  ++polygons_per_frame;
+  fill_counted(scan_convert_polygon, first, [&] { draw_translucent_scan_lines(map); });
 }
 
 void fill_translucent_heat_hazed_polygon(const PolygonVertex* first) {
-  scan_convert_polygon(first);
-  draw_translucent_heat_hazed_scan_lines(static_cast<uint32_t>(heat_haze_offsets[heat_haze_index]));
-  ++polygons_per_frame;
+  const auto pattern = static_cast<uint32_t>(heat_haze_offsets[heat_haze_index]);
+  fill_counted(scan_convert_polygon, first,
+               [=] { draw_translucent_heat_hazed_scan_lines(pattern); });
 }
 
 int point_inside_polygon(const PolygonVertex* first, int32_t x, int32_t y) {

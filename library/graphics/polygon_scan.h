@@ -37,6 +37,46 @@ static_assert(std::endian::native == std::endian::little);
 
 inline void store_bytes(uint8_t* p, uint64_t word, size_t count) { std::memcpy(p, &word, count); }
 
+// Most polygon rows are short: up to 16 bytes go as two overlapping stores
+// instead of a call.
+inline void fill_short_span(uint8_t* p, size_t n, uint8_t colour) {
+  const uint64_t word = colour * 0x0101010101010101ull;
+  if (n >= 8) {
+    store_bytes(p, word, 8);
+    store_bytes(p + n - 8, word, 8);
+  } else if (n >= 4) {
+    store_bytes(p, word, 4);
+    store_bytes(p + n - 4, word, 4);
+  } else if (n >= 2) {
+    store_bytes(p, word, 2);
+    store_bytes(p + n - 2, word, 2);
+  } else {
+    *p = colour;
+  }
+}
+
+// Sixteen bytes a store (SSE2 on x86-64, and portable as written).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+inline void store_16(uint8_t* p, Bytes16 v) { std::memcpy(p, &v, 16); }
+
+// Up to 64 bytes as two or four overlapping 16-byte stores, longer rows
+// through memset.
+inline void fill_solid_span(uint8_t* p, size_t n, uint8_t colour) {
+  if (n <= 16) return fill_short_span(p, n, colour);
+  if (n > 64) {
+    std::memset(p, colour, n);
+    return;
+  }
+  const Bytes16 v = Bytes16{} + colour;
+  store_16(p, v);
+  store_16(p + n - 16, v);
+  if (n > 32) {
+    store_16(p + 16, v);
+    store_16(p + n - 32, v);
+  }
+}
+
 // Four pixels' colours in one word, p[0] first.
 inline uint32_t four_pixels(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return a | uint32_t{b} << 8 | uint32_t{c} << 16 | uint32_t{d} << 24;
@@ -56,6 +96,81 @@ struct Carried {
   static constexpr int count = ((Set & CARRY_INTENSITY) ? 1 : 0) + ((Set & CARRY_TEXTURE) ? 2 : 0);
   static constexpr const Channel& channel(int k) { return all_channels[first + k]; }
 };
+
+// ceil(2^64 / n) for every edge height n from 2 to the last table row.
+struct Reciprocals {
+  uint64_t of[SCAN_TABLE_ROWS];
+  constexpr Reciprocals() : of{} {
+    for (int n = 2; n < SCAN_TABLE_ROWS; ++n) of[n] = ~uint64_t{0} / uint64_t(n) + 1;
+  }
+};
+inline constexpr Reciprocals reciprocals{};
+
+// The bounds alone (no attributes), in closed form. Every row's column, but
+// one row at an end, is D + floor((k adx + B) / ady) for the k-th of ady
+// rows; with M = ceil(2^64 / ady) the quotient is the high word of
+// (k adx + B) M, exact while (k adx + B) ady < 2^64, so each row costs one
+// add and one add-with-carry of the two words of adx M.
+// - steep: B = ady - ady / 2, D = 0, the rows from F's; T's row takes T's x
+//   (Bresenham's column steps stop at |dx|);
+// - shallow, writing run ends: B = adx / 2 + ady - 1, D = -1, rows from
+//   F's; T's row takes T's x;
+// - shallow, writing run starts: B likewise, D = 0, the rows after F's;
+//   F's row takes F's x.
+template <bool Leftward, bool Upward, bool Shallow>
+[[gnu::always_inline]] inline void walk_bounds(ScanTables& s, const PolygonVertex& f,
+                                               const PolygonVertex& t, int32_t adx, int32_t ady) {
+  constexpr int32_t row_step = Upward ? -1 : 1;
+  constexpr bool starts_special = Shallow && Leftward != Upward;
+  int32_t* xs = (Upward ? s.lhs_scan_x_crt : s.rhs_scan_x_crt) + f.screen_y;
+  const uint64_t b = Shallow ? uint64_t(adx / 2) + uint64_t(ady) - 1 : uint64_t(ady - ady / 2);
+  const int32_t d = Shallow && !starts_special ? -1 : 0;
+  if (ady == 1) {  // one step: M would not fit, and a steep edge's error starts at 0
+    if constexpr (Shallow) {
+      const int32_t column = starts_special ? int32_t(b) : int32_t(b) + d;
+      xs[0] = starts_special ? f.screen_x : f.screen_x + (Leftward ? -column : column);
+      xs[row_step] = starts_special ? f.screen_x + (Leftward ? -column : column) : t.screen_x;
+    } else {
+      xs[0] = f.screen_x;
+      xs[row_step] = t.screen_x;
+    }
+    return;
+  }
+  const uint64_t m = reciprocals.of[ady];
+  const unsigned __int128 start = static_cast<unsigned __int128>(b) * m;
+  const unsigned __int128 step = static_cast<unsigned __int128>(uint64_t(adx)) * m;
+  const uint64_t step_low = static_cast<uint64_t>(step);
+  const uint32_t step_high = static_cast<uint32_t>(step >> 64);
+  uint64_t fraction = static_cast<uint64_t>(start);
+  const uint32_t first = static_cast<uint32_t>(start >> 64) + uint32_t(d);
+  uint32_t x = uint32_t(f.screen_x) + (Leftward ? 0u - first : first);
+  if constexpr (starts_special) {
+    *xs = f.screen_x;
+    xs += row_step;
+  }
+  auto advance = [&] {
+    uint64_t next;
+    const uint32_t carry = __builtin_add_overflow(fraction, step_low, &next);
+    fraction = next;
+    if constexpr (Leftward) {
+      x -= step_high + carry;
+    } else {
+      x += step_high + carry;
+    }
+  };
+  int32_t k = 0;
+  for (; k + 2 <= ady; k += 2, xs += 2 * row_step) {
+    xs[0] = static_cast<int32_t>(x);
+    advance();
+    xs[row_step] = static_cast<int32_t>(x);
+    advance();
+  }
+  if (k < ady) {
+    *xs = static_cast<int32_t>(x);
+    xs += row_step;
+  }
+  if constexpr (!starts_special) *xs = t.screen_x;
+}
 
 // Writes rows F.y..T.y of one side. Down edges (T below F) feed the right
 // bounds, up edges the left. A shallow edge writes, per row, the column of
@@ -171,15 +286,17 @@ void scan_convert(const PolygonVertex* first) {
   }
   if (!first->next) return;
 
+  // The walks never read the row range, so it stays in registers.
+  int32_t y_min = r0, y_max = r0;
   for (const PolygonVertex* f = first;; f = f->next) {
     const PolygonVertex& t = f->next ? *f->next : *first;
     check_vertex(t);
     const int32_t row = t.screen_y;
-    if (row < s.scan_y_min) {
-      s.scan_y_min = row;
+    if (row < y_min) {
+      y_min = row;
       s.lhs_scan_x_crt[row] = s.rhs_scan_x_crt[row] = t.screen_x;
-    } else if (row > s.scan_y_max) {
-      s.scan_y_max = row;
+    } else if (row > y_max) {
+      y_max = row;
       s.lhs_scan_x_crt[row] = s.rhs_scan_x_crt[row] = t.screen_x;
     }
     const int32_t dx = t.screen_x - f->screen_x;
@@ -193,16 +310,50 @@ void scan_convert(const PolygonVertex* first) {
     } else {
       const int32_t adx = dx < 0 ? -dx : dx;
       const int32_t ady = dy < 0 ? -dy : dy;
-      edge_walkers<Set>[(dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (adx > ady ? 1 : 0)](s, *f, t);
+      if constexpr (Set == CARRY_NONE) {
+        // Bounds alone are short enough to walk in place, chosen by tests
+        // rather than a table.
+        if (dy > 0) {
+          if (dx >= 0) {
+            if (adx > ady) walk_bounds<false, false, true>(s, *f, t, adx, ady);
+            else walk_bounds<false, false, false>(s, *f, t, adx, ady);
+          } else {
+            if (adx > ady) walk_bounds<true, false, true>(s, *f, t, adx, ady);
+            else walk_bounds<true, false, false>(s, *f, t, adx, ady);
+          }
+        } else {
+          if (dx >= 0) {
+            if (adx > ady) walk_bounds<false, true, true>(s, *f, t, adx, ady);
+            else walk_bounds<false, true, false>(s, *f, t, adx, ady);
+          } else {
+            if (adx > ady) walk_bounds<true, true, true>(s, *f, t, adx, ady);
+            else walk_bounds<true, true, false>(s, *f, t, adx, ady);
+          }
+        }
+      } else {
+        const int octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (adx > ady ? 1 : 0);
+        edge_walkers<Set>[octant](s, *f, t);
+      }
     }
     if (!f->next) break;
   }
+  s.scan_y_min = y_min;
+  s.scan_y_max = y_max;
+}
+
+// Every fill entry point: convert, draw, count.
+template <class Draw>
+inline void fill_counted(void (*convert)(const PolygonVertex*), const PolygonVertex* first,
+                         Draw&& draw) {
+  convert(first);
+  draw();
+  ++polygons_per_frame;
 }
 
 // Calls span(row_pixels, y, left, right) for every row of the tables, left to
 // right bounds inclusive, after putting reversed bounds in order.
 template <class Span>
-inline void for_each_span(Span&& span) {
+[[gnu::always_inline]] inline void for_each_span(Span&& span) {
   ScanTables& s = scan_tables;
   const int32_t y_max = s.scan_y_max;
   VREL_RANGE_CHECK(s.scan_y_min > y_max ||

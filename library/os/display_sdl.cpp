@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "library/os/display_device.h"
+#include "library/os/palette_convert.h"
 #include "library/os/sdl_event_hooks.h"
 #include "library/os/window.h"
 
@@ -144,29 +145,8 @@ void choose_scale() {
 }
 
 void rebuild_lookup() {
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* rgb = display.palette + i * 3;
-    display.argb_lookup[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-  }
+  build_palette_lookup(display.palette, display.argb_lookup);
   display.lookup_stale = false;
-}
-
-void convert_frame(const Surface& surface, const uint32_t* lookup, uint32_t* argb) {
-  // Locals: the 32-bit stores could otherwise alias the surface's fields.
-  const int32_t width = surface.width, height = surface.height, pitch = surface.pitch;
-  const uint8_t* row = surface.pixels.data();
-  for (int32_t y = 0; y < height; ++y, row += pitch, argb += width) {
-    int32_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-      const uint32_t a = lookup[row[x]], b = lookup[row[x + 1]];
-      const uint32_t c = lookup[row[x + 2]], d = lookup[row[x + 3]];
-      argb[x] = a;
-      argb[x + 1] = b;
-      argb[x + 2] = c;
-      argb[x + 3] = d;
-    }
-    for (; x < width; ++x) argb[x] = lookup[row[x]];
-  }
 }
 
 // Surfaces get a pitch wider than their rows, as display memory has, so
@@ -329,7 +309,8 @@ void present_display() {
     const Surface& visible = surfaces[DISPLAY_PRIMARY];
     if (visible.exists && display.texture && visible.width == display.width &&
         visible.height == display.height) {
-      convert_frame(visible, display.argb_lookup, display.argb.data());
+      convert_palette_frame(visible.pixels.data(), visible.width, visible.height, visible.pitch,
+                            display.argb_lookup, display.argb.data());
       if (display.capture) {
         display.last.pixels.resize(static_cast<std::size_t>(visible.width) * visible.height);
         for (int32_t y = 0; y < visible.height; ++y)

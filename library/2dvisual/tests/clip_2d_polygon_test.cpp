@@ -12,8 +12,8 @@
 namespace vrel {
 namespace {
 
-using test::TestPolygon;
-using test::TestScreen;
+using test_support::TestPolygon;
+using test_support::TestScreen;
 
 struct Corner {
   int32_t x, y;
@@ -157,7 +157,7 @@ TEST_F(PolygonClip, APolygonTooBigForThePoolIsTreatedAsInvisible) {
 // origins and rotations: whatever the clip makes of them, the fills (and the
 // lines and circles) write only inside the viewport.
 TEST_F(PolygonClip, WildCoordinatesNeverTakeAFillOutsideTheViewport) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   uint32_t seed = 12345;
   auto next32 = [&seed] {
     seed = seed * 1103515245u + 12345u;

@@ -7,7 +7,7 @@
 namespace vrel {
 namespace {
 
-using test::TestScreen;
+using test_support::TestScreen;
 
 // A 101-pixel viewport over a 1000-unit window: ten units to the pixel.
 class LineClip : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(LineClip, RawLinesComeInWindowSpaceWithTheirOutcodes) {
 }
 
 TEST_F(LineClip, ARotatedWindowClipsInItsOwnAxes) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   set_2d_rotation(0x40000000u);  // a quarter turn: world x runs up the screen
   set_2d_object_origin(500, 500);
   int32_t x1 = -5000, y1 = 0, x2 = 5000, y2 = 0;

@@ -7,10 +7,10 @@
 #include "library/graphics/tests/polygon_test_support.h"
 #include "library/maths/trig_tables.h"
 
-namespace vrel::test {
+namespace vrel::test_support {
 
 inline void compute_sine_table() {
   for (size_t i = 0; i < SIN_COS_TABLE_SIZE; ++i) sin_cos_table[i] = compute_sin_cos_entry(i);
 }
 
-}  // namespace vrel::test
+}  // namespace vrel::test_support

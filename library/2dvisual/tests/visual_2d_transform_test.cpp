@@ -16,7 +16,7 @@
 namespace vrel {
 namespace {
 
-using test::TestScreen;
+using test_support::TestScreen;
 
 TEST(Visual2DTransform, StartsWithTheDefaultViewportWindowAndRotation) {
   Visual2DState s;
@@ -39,7 +39,7 @@ TEST(Visual2DTransform, StartsWithTheDefaultViewportWindowAndRotation) {
 }
 
 TEST(Visual2DTransform, TheViewportSetsTheExtentAndTheWindowLandsOnItsCorners) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   TestScreen screen(128, 80);
   set_2d_viewport(10, 20, 100, 50);
   EXPECT_EQ(screen_x_min, 10);
@@ -86,7 +86,7 @@ TEST(Visual2DTransform, AWindowNarrowerThanItsViewportSaturatesTheScale) {
 }
 
 TEST(Visual2DTransform, TheLastHalfStepOfATurnLooksUpTheFullTurn) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   set_2d_rotation(0xFFFC0000u);  // 2^32 - 2^18
   EXPECT_EQ(sin_theta_2d, sin_cos_table[8192]);
   EXPECT_EQ(sin_theta_2d, sin_cos_table[0]);
@@ -99,7 +99,7 @@ TEST(Visual2DTransform, TheLastHalfStepOfATurnLooksUpTheFullTurn) {
 }
 
 TEST(Visual2DTransform, APositiveAngleTurnsTheWorldAnticlockwiseAndTheInverseUndoesIt) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   TestScreen screen(210, 210);
   set_2d_viewport_and_window(0, 0, 201, 201, -1000, -1000, 1000, 1000);
   set_2d_object_origin(0, 0);
@@ -126,7 +126,7 @@ TEST(Visual2DTransform, APositiveAngleTurnsTheWorldAnticlockwiseAndTheInverseUnd
 }
 
 TEST(Visual2DTransform, RestoringTheStateBringsBackAllOfItAndItsClipExtent) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   TestScreen screen(64, 48);
   set_2d_viewport_and_window(3, 4, 50, 40, -500, -300, 700, 900);
   set_2d_object_origin(123, -45);

@@ -10,7 +10,7 @@ namespace {
 
 using test_support::SENTINEL;
 using test_support::TestRandom;
-using test_support::TestScreen;
+using test_support::SentinelScreen;
 
 TEST(BlockFill, TwoColourDitherFollowsTheScreenCheckerboard) {
   struct Case {
@@ -18,7 +18,7 @@ TEST(BlockFill, TwoColourDitherFollowsTheScreenCheckerboard) {
   };
   for (const Case c : {Case{3, 5, 10, 2}, Case{2, 5, 10, 2}, Case{3, 5, 4, 2}, Case{2, 5, 4, 2},
                        Case{0, 0, 1, 1}, Case{7, 2, 9, 3}}) {
-    TestScreen screen(24, 12);
+    SentinelScreen screen(24, 12);
     fill_block(0x02010201, c.x, c.y, c.width, c.height);
     for (int32_t y = 0; y < screen.height(); ++y) {
       for (int32_t x = 0; x < screen.width(); ++x) {
@@ -39,7 +39,7 @@ TEST(BlockFill, FastFillMatchesThePlainOneEverywhere) {
       for (int32_t y = 0; y < 2; ++y) {
         for (int32_t width = 0; width <= 19; ++width) {
           for (int32_t height = 0; height <= 5; ++height) {
-            TestScreen fast(28, 8);
+            SentinelScreen fast(28, 8);
             fill_block(pattern, x, y, width, height);
             const std::vector<uint8_t> got = fast.memory();
             fast.fill(SENTINEL);
@@ -54,7 +54,7 @@ TEST(BlockFill, FastFillMatchesThePlainOneEverywhere) {
 }
 
 TEST(BlockFill, NarrowBlocksAlternateTwoBytesPerRow) {
-  TestScreen screen(8, 4);
+  SentinelScreen screen(8, 4);
   fill_block(0x04030201, 0, 0, 5, 3);
   const uint8_t rows[3][5] = {{1, 2, 1, 2, 1}, {2, 3, 2, 3, 2}, {3, 4, 3, 4, 3}};
   for (int32_t y = 0; y < 3; ++y)
@@ -62,7 +62,7 @@ TEST(BlockFill, NarrowBlocksAlternateTwoBytesPerRow) {
 }
 
 TEST(BlockCopy, GetAndSetHonourTheBufferRowSkip) {
-  TestScreen screen(16, 6);
+  SentinelScreen screen(16, 6);
   for (int32_t y = 0; y < 6; ++y)
     for (int32_t x = 0; x < 16; ++x) screen_line_start[y][x] = static_cast<uint8_t>(y * 16 + x);
   // A 5 by 3 block read into a buffer 7 wide (skip 2).
@@ -91,7 +91,7 @@ TEST(BlockCopy, MaskedCopyMatchesThePlainOne) {
         std::fill(buffer.begin(), buffer.begin() + 8, 0);
         std::fill(buffer.begin() + 8, buffer.begin() + 16, 9);
       }
-      TestScreen screen(40, 6);
+      SentinelScreen screen(40, 6);
       set_masked_block(1, 1, width, 4, buffer.data(), 1);
       const std::vector<uint8_t> got = screen.memory();
       screen.fill(SENTINEL);
@@ -117,7 +117,7 @@ TEST(BlockCopy, EndMaskedCopiesStopAtTheFirstHole) {
   for (const Case& c : cases) {
     const int32_t width = static_cast<int32_t>(c.row.size());
     for (const bool left : {true, false}) {
-      TestScreen screen(8, 2);
+      SentinelScreen screen(8, 2);
       // Two rows: each row stops on its own.
       std::vector<uint8_t> buffer = c.row;
       buffer.insert(buffer.end(), {9, 9, 9, 9});
@@ -137,7 +137,7 @@ TEST(BlockCopy, EndMaskedCopiesStopAtTheFirstHole) {
 }
 
 TEST(BlockCopy, TransparentBlockMarksOnlyTheHoles) {
-  TestScreen screen(8, 3);
+  SentinelScreen screen(8, 3);
   const uint8_t solid[6] = {1, 2, 3, 4, 5, 6};
   set_transparent_block(1, 1, 3, 2, solid, 0);
   for (uint8_t b : screen.memory()) ASSERT_EQ(b, SENTINEL);
@@ -153,7 +153,7 @@ TEST(BlockCopy, TransparentBlockMarksOnlyTheHoles) {
 }
 
 TEST(BlockCopy, EmptyBlocksTouchNothing) {
-  TestScreen screen(8, 3);
+  SentinelScreen screen(8, 3);
   const uint8_t buffer[4] = {1, 2, 3, 4};
   uint8_t out[4] = {7, 7, 7, 7};
   fill_block(0x01010101, 2, 1, 0, 2);

@@ -12,17 +12,17 @@ namespace vrel::test_support {
 constexpr uint8_t SENTINEL = 0xEE;
 
 // A caller-memory screen filled with SENTINEL, active while it lives.
-class TestScreen {
+class SentinelScreen {
  public:
-  TestScreen(int32_t width, int32_t height, int32_t modulo = 3)
+  SentinelScreen(int32_t width, int32_t height, int32_t modulo = 3)
       : width_(width), height_(height), pitch_(width + modulo),
         pixels_(std::size_t(pitch_) * height, SENTINEL) {
     screen_ = assign_screen(width, height, modulo, pixels_.data());
     set_active_screen(screen_);
   }
-  ~TestScreen() { destroy_screen(screen_); }
-  TestScreen(const TestScreen&) = delete;
-  TestScreen& operator=(const TestScreen&) = delete;
+  ~SentinelScreen() { destroy_screen(screen_); }
+  SentinelScreen(const SentinelScreen&) = delete;
+  SentinelScreen& operator=(const SentinelScreen&) = delete;
 
   uint8_t at(int32_t x, int32_t y) const { return pixels_[std::size_t(y) * pitch_ + x]; }
   void fill(uint8_t value) { std::fill(pixels_.begin(), pixels_.end(), value); }

@@ -13,7 +13,7 @@
 namespace vrel {
 namespace {
 
-using test::TestScreen;
+using test_support::TestScreen;
 
 constexpr FillPattern SOLID_1 = 0x01010101;
 

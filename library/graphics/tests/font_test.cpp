@@ -11,7 +11,7 @@ namespace vrel {
 namespace {
 
 using test_support::SENTINEL;
-using test_support::TestScreen;
+using test_support::SentinelScreen;
 
 template <std::size_t N>
 std::string glyph_bytes(const std::array<uint8_t, N>& table, int rows, int c) {
@@ -58,11 +58,11 @@ TEST(FontCells, ClippedGlyphsDrawTheVisiblePartOfTheWholeOne) {
   };
   for (const Font f : {Font{print_3x5_character, 3, 5}, Font{print_5x9_character, 5, 9}}) {
     for (const int32_t character : {int32_t{'@'}, int32_t{'W'}, int32_t{'g'}, int32_t{127}}) {
-      TestScreen whole(32, 32);
+      SentinelScreen whole(32, 32);
       f.print(character, 10, 10, 7);
       for (int32_t dy = -f.height; dy <= f.height; ++dy) {
         for (int32_t dx = -f.width; dx <= f.width; ++dx) {
-          TestScreen screen(32, 32);
+          SentinelScreen screen(32, 32);
           set_screen_extent(10, 10, 10 + f.width - 1, 10 + f.height - 1);
           f.print(character, 10 + dx, 10 + dy, 7);
           for (int32_t y = 0; y < 32; ++y) {
@@ -82,16 +82,16 @@ TEST(FontCells, ClippedGlyphsDrawTheVisiblePartOfTheWholeOne) {
 }
 
 TEST(FontCells, A5x9GlyphAtTheRightEdgeDrawsItsFirstTwoColumns) {
-  TestScreen whole(16, 12);
+  SentinelScreen whole(16, 12);
   print_5x9_character('M', 0, 0, 3);
-  TestScreen screen(16, 12);
+  SentinelScreen screen(16, 12);
   print_5x9_character('M', screen_x_max - 1, 0, 3);
   for (int32_t y = 0; y < 9; ++y) {
     EXPECT_EQ(screen.at(14, y), whole.at(0, y));
     EXPECT_EQ(screen.at(15, y), whole.at(1, y));
   }
   // Codes above 127 have no glyph.
-  TestScreen blank(16, 12);
+  SentinelScreen blank(16, 12);
   print_5x9_character(200, 2, 2, 3);
   print_3x5_character(128, 2, 2, 3);
   for (uint8_t b : blank.memory()) ASSERT_EQ(b, SENTINEL);
@@ -148,7 +148,7 @@ TEST(FontGlyphSheet, GlyphCellsDrawInkInTheColourOnly) {
   std::vector<uint8_t> cells(GLYPH_CELLS_BYTES);
   uint8_t widths[256];
   read_glyph_sheet(sheet.data(), cells.data(), widths);
-  TestScreen screen(20, 20);
+  SentinelScreen screen(20, 20);
   set_screen_extent(0, 0, 17, 17);
   draw_glyph_cell(cells.data(), 'x', 2, 2, 200);
   draw_glyph_cell(cells.data(), 'y', 2, 2, 100);

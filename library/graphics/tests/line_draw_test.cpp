@@ -8,11 +8,12 @@
 
 #include "library/graphics/lines.h"
 #include "library/graphics/tests/polygon_test_support.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 namespace {
 
-using test::TestScreen;
+using test_support::TestScreen;
 using Pixels = std::set<std::pair<int, int>>;
 
 Pixels lit(const TestScreen& s, int width, int height) {
@@ -61,7 +62,16 @@ TEST(LineDraw, WorkedExamplesDrawTheirPixelsInBothDirections) {
   }
 }
 
-TEST(LineDraw, FastLinesMatchThePlainWalkInEveryOctant) {
+// The walks of every vector level the processor has.
+class LineDrawPaths : public ::testing::TestWithParam<VectorLevel> {
+ protected:
+  void SetUp() override { set_vector_level(GetParam()); }
+  void TearDown() override { set_vector_level(best_vector_level()); }
+};
+INSTANTIATE_TEST_SUITE_P(Levels, LineDrawPaths,
+                         ::testing::Values(VectorLevel::portable, VectorLevel::avx2));
+
+TEST_P(LineDrawPaths, FastLinesMatchThePlainWalkInEveryOctant) {
   constexpr int W = 53, H = 37;
   uint32_t seed = 7;
   auto next = [&seed](int n) {
@@ -82,7 +92,7 @@ TEST(LineDraw, FastLinesMatchThePlainWalkInEveryOctant) {
 // Every slope of these lengths in all eight octants, against the walk as
 // it reads: draw fast in colour 1, then take each walked pixel back to 0;
 // a line is major + 1 distinct pixels, so none may be found unset.
-TEST(LineDraw, EverySlopeOfManyLengthsMatchesThePlainWalk) {
+TEST_P(LineDrawPaths, EverySlopeOfManyLengthsMatchesThePlainWalk) {
   constexpr int SIZE = 600, MID = 299;
   TestScreen screen(SIZE, SIZE);
   std::vector<int> majors;
@@ -143,6 +153,23 @@ TEST(LineDraw, RunsCoverExactlyTheirColumnsOrRows) {
     }
     EXPECT_EQ(lit(screen, 20, 6), expected) << c.a << " to " << c.b << " at " << c.at;
     EXPECT_TRUE(screen.guards_intact());
+  }
+}
+
+// Every run length up to 130 from every column modulo 4: the short, the
+// 16-byte and the long stores each cover exactly their columns.
+TEST(LineDraw, HorizontalRunsOfEveryLength) {
+  TestScreen screen(140, 1, 3);
+  for (int width = 1; width <= 130; ++width) {
+    for (int start = 0; start < 4; ++start) {
+      draw_hline(7, start, start + width - 1, 0);
+      for (int x = 0; x < 140; ++x) {
+        ASSERT_EQ(screen.at(x, 0), x >= start && x < start + width ? 7 : 0)
+            << "width " << width << " from " << start << " at " << x;
+        screen.at(x, 0) = 0;
+      }
+      ASSERT_TRUE(screen.guards_intact());
+    }
   }
 }
 

@@ -21,7 +21,7 @@ namespace {
 using test_support::TemporaryTree;
 using test_support::SENTINEL;
 using test_support::TestRandom;
-using test_support::TestScreen;
+using test_support::SentinelScreen;
 using Bytes = std::vector<uint8_t>;
 
 void put32(Bytes& b, uint32_t v) {
@@ -279,7 +279,7 @@ TEST(PictureShot, ShotsShareOneNumberingAndReadBack) {
   set_window_request_handler(WindowRequest::READ_PALETTE, read_hardware_palette);
 
   // An odd width: the rows need their pad bytes.
-  TestScreen screen(7, 3);
+  SentinelScreen screen(7, 3);
   for (int32_t y = 0; y < 3; ++y)
     for (int32_t x = 0; x < 7; ++x) screen_line_start[y][x] = uint8_t(10 * y + x);
   EXPECT_EQ(find_free_screen_shot_number(), 2);

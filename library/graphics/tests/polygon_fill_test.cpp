@@ -12,8 +12,8 @@
 namespace vrel {
 namespace {
 
-using test::TestPolygon;
-using test::TestScreen;
+using test_support::TestPolygon;
+using test_support::TestScreen;
 
 constexpr FillPattern solid(uint8_t c) { return c * 0x01010101u; }
 constexpr FillPattern dither(uint8_t a, uint8_t b) { return (a | b << 8) * 0x00010001u; }

@@ -18,8 +18,8 @@
 namespace vrel {
 namespace {
 
-using test::TestPolygon;
-using test::TestScreen;
+using test_support::TestPolygon;
+using test_support::TestScreen;
 
 // Every fill leaves a visible mark: texels and map entries are non-zero.
 uint8_t texels[64 * 64];
@@ -120,7 +120,7 @@ TEST(PolygonRangeCheck, TextureSizeIndexOutsideTheStrides) {
 // Wild world coordinates through the 2D clipper, then every fill: whatever
 // the clip makes of them, nothing is written outside the viewport.
 TEST(PolygonRangeCheck, ClippedWildPolygonsStayInsideTheViewport) {
-  test::compute_sine_table();
+  test_support::compute_sine_table();
   prepare_colours();
   TestScreen screen(40, 30, 3);
   constexpr int32_t VX = 5, VY = 4, VW = 31, VH = 21;

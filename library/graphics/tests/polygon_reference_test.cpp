@@ -14,12 +14,13 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/tests/polygon_test_support.h"
 #include "library/graphics/texture_spans.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 namespace {
 
-using test::TestPolygon;
-using test::TestScreen;
+using test_support::TestPolygon;
+using test_support::TestScreen;
 
 constexpr ReferenceFill all_fills[] = {
     ReferenceFill::pattern,
@@ -126,34 +127,45 @@ class FastAgainstReference : public ::testing::Test {
 
   // Draws the polygon with every fill, each time over the same random
   // picture, once by the reference and once fast; all memory must match.
+  // Set by the tests that need a wider screen, or attributes of their own.
+  int32_t screen_width_ = WIDTH, screen_height_ = HEIGHT;
+  bool keep_attributes_ = false;
+
   void expect_same(TestPolygon polygon, Intensities intensities = Intensities::in_range) {
-    TestScreen screen(WIDTH, HEIGHT, MODULO);
+    TestScreen screen(screen_width_, screen_height_, MODULO);
     for (ReferenceFill fill : all_fills) {
-      const int index = static_cast<int>(random(MAX_TEXTURE_SIZE_INDEX + 1));
-      randomise_attributes(polygon, index, intensities);
+      const int index = keep_attributes_ ? 0 : static_cast<int>(random(MAX_TEXTURE_SIZE_INDEX + 1));
+      if (!keep_attributes_) randomise_attributes(polygon, index, intensities);
       ReferenceFillParameters p;
       p.pattern = random(2) ? (random(256) * 0x01010101u) : random_();
       if (random(2)) p.pattern = (p.pattern & 0xFFFF) * 0x00010001u;  // a proper a, b, a, b
       p.map = &map_;
       p.texture = &textures_[index];
       p.intensity = static_cast<int32_t>(random_());
-      for (int32_t y = 0; y < HEIGHT; ++y) {
-        for (int32_t x = 0; x < WIDTH; ++x) screen.at(x, y) = static_cast<uint8_t>(random_());
+      for (int32_t y = 0; y < screen_height_; ++y) {
+        for (int32_t x = 0; x < screen_width_; ++x)
+          screen.at(x, y) = static_cast<uint8_t>(random_());
       }
       const std::vector<uint8_t> before = screen.memory();
       reference_fill(polygon.first(), fill, p);
       const std::vector<uint8_t> expected = screen.memory();
       const std::string expected_text = screen.text();
-      screen.load(before);
-      fast_fill(fill, polygon.first(), p);
-      if (screen.memory() != expected) {
-        ADD_FAILURE() << "fill " << static_cast<int>(fill) << " differs for " << describe(polygon)
-                      << "\nreference:\n"
-                      << expected_text << "\nfast:\n"
-                      << screen.text();
-        return;
+      for (VectorLevel level :
+           {VectorLevel::portable, VectorLevel::avx2, VectorLevel::avx2_gather}) {
+        set_vector_level(level);
+        screen.load(before);
+        fast_fill(fill, polygon.first(), p);
+        set_vector_level(best_vector_level());
+        if (screen.memory() != expected) {
+          ADD_FAILURE() << "fill " << static_cast<int>(fill) << " at vector level "
+                        << static_cast<int>(level) << " differs for " << describe(polygon)
+                        << "\nreference:\n"
+                        << expected_text << "\nfast:\n"
+                        << screen.text();
+          return;
+        }
+        ASSERT_TRUE(screen.guards_intact());
       }
-      ASSERT_TRUE(screen.guards_intact());
     }
   }
 
@@ -251,6 +263,38 @@ TEST_F(FastAgainstReference, EveryShortSpanWidthAndAlignment) {
   }
 }
 
+// Rows as wide as the vector paths take: every width up to 300 at every
+// start column modulo 8 (whole rounds of stores, every remainder, the jump
+// into the unrolled stores and the final store that ends at the span's end).
+TEST_F(FastAgainstReference, WideSpansOfEveryWidthAndAlignment) {
+  screen_width_ = 310;
+  screen_height_ = 3;
+  for (int32_t width = 1; width <= 300; ++width) {
+    const int32_t left = width % 8;
+    expect_same({{left, 0}, {left + width - 1, 0}, {left + width - 1, 2}, {left, 2}});
+  }
+}
+
+// Texels near the start of the texture, where the eight-pixel texel reads
+// would begin before the texels: u runs down to 0 and up from it, in rows
+// 0 and 1 of the texture, for every family.
+TEST_F(FastAgainstReference, TexelsAtTheStartOfTheTexture) {
+  keep_attributes_ = true;
+  for (int32_t width : {8, 9, 16, 23, 40, 61}) {
+    for (int rising = 0; rising < 2; ++rising) {
+      TestPolygon box{{0, 0}, {width - 1, 0}, {width - 1, 1}, {0, 1}};
+      const int32_t far = (width - 1) << 16;
+      box[0].u = box[3].u = rising ? 0 : far;
+      box[1].u = box[2].u = rising ? far : 0;
+      box[0].v = box[1].v = 0;
+      box[2].v = box[3].v = 0x1FFFF;
+      for (size_t i = 0; i < box.size(); ++i)
+        box[i].intensity = static_cast<int32_t>(random_() >> 1);
+      expect_same(box);
+    }
+  }
+}
+
 TEST_F(FastAgainstReference, RandomConvexPolygons) {
   for (int i = 0; i < 300; ++i) expect_same(random_convex(3 + i % 8));
 }
@@ -268,6 +312,17 @@ TEST_F(FastAgainstReference, SlowShadeRamps) {
   for (int i = 0; i < 60; ++i) {
     expect_same(screen_box, Intensities::slow_ramp);
     expect_same(random_convex(6), Intensities::slow_ramp);
+  }
+}
+
+// The row range and the x bounds of every row match.
+void expect_same_bounds(const ScanTables& expected) {
+  const ScanTables& got = scan_tables;
+  ASSERT_EQ(got.scan_y_min, expected.scan_y_min);
+  ASSERT_EQ(got.scan_y_max, expected.scan_y_max);
+  for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+    ASSERT_EQ(got.lhs_scan_x_crt[y], expected.lhs_scan_x_crt[y]) << "row " << y;
+    ASSERT_EQ(got.rhs_scan_x_crt[y], expected.rhs_scan_x_crt[y]) << "row " << y;
   }
 }
 
@@ -299,6 +354,36 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
         ASSERT_EQ(got.rhs_scan_x_texture[y], expected.rhs_scan_x_texture[y]);
         ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
         ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
+      }
+      scan_convert_polygon(edge.first());  // bounds alone take their own walk
+      SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy);
+      expect_same_bounds(expected);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Edges as long as a screen allows, every direction, steep and shallow,
+// with heights and widths that stress the quotients (1, 2, powers of two,
+// primes, the largest): the bounds match the plain walk row for row.
+TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
+  TestScreen screen(1000, 600);
+  static ScanTables expected;
+  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   64,  127, 128,
+                           255, 256, 479, 509, 598, 599, 640, 997, 999};
+  for (int32_t adx : sizes) {
+    for (int32_t ady : sizes) {
+      if (ady > 599) continue;
+      for (int direction = 0; direction < 4; ++direction) {
+        const bool left = direction & 1, up = direction & 2;
+        const int32_t x0 = left ? adx : 0, y0 = up ? ady : 0;
+        TestPolygon edge{{x0, y0}, {left ? x0 - adx : x0 + adx, up ? y0 - ady : y0 + ady}};
+        reference_scan_convert(expected, edge.first());
+        scan_convert_polygon(edge.first());
+        SCOPED_TRACE(testing::Message()
+                     << "dx " << adx << " dy " << ady << " direction " << direction);
+        expect_same_bounds(expected);
+        if (HasFatalFailure()) return;
       }
     }
   }

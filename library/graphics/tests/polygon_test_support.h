@@ -13,7 +13,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/screen.h"
 
-namespace vrel::test {
+namespace vrel::test_support {
 
 class TestScreen {
  public:
@@ -160,4 +160,4 @@ class TestPolygon {
   std::vector<PolygonVertex> vertices_;
 };
 
-}  // namespace vrel::test
+}  // namespace vrel::test_support

@@ -13,7 +13,7 @@ namespace {
 using test_support::TemporaryTree;
 using test_support::SENTINEL;
 using test_support::TestRandom;
-using test_support::TestScreen;
+using test_support::SentinelScreen;
 
 struct OwnedSprite {
   std::vector<uint8_t> pixels;
@@ -25,7 +25,7 @@ struct OwnedSprite {
 };
 
 TEST(SpriteClip, HotSpotAtTheCornerDrawsTheLowerRightQuarter) {
-  TestScreen screen(20, 20);
+  SentinelScreen screen(20, 20);
   OwnedSprite s(16, 16, 8, 8);
   for (int32_t r = 0; r < 16; ++r)
     for (int32_t k = 0; k < 16; ++k)
@@ -53,7 +53,7 @@ TEST(SpriteClip, FastDrawsMatchThePlainOneAroundTheExtent) {
     // the other, against an extent inside the screen.
     for (int32_t y = -12; y <= 32; y += 1) {
       for (int32_t x = -16; x <= 44; x += 3) {
-        TestScreen screen(40, 28);
+        SentinelScreen screen(40, 28);
         set_screen_extent(5, 4, 30, 20);
         if (recolour)
           draw_recoloured_sprite(x, y, &s.sprite, map);
@@ -79,7 +79,7 @@ TEST(SpriteClip, SpritesJustOutsideTheExtentDrawNothing) {
   for (const Case c : {Case{-2, 3, false}, Case{-1, 3, true}, Case{10, 3, false},
                        Case{9, 3, true}, Case{2, 0, false}, Case{2, 1, true}, Case{2, 8, false},
                        Case{2, 7, true}}) {
-    TestScreen screen(12, 10);
+    SentinelScreen screen(12, 10);
     set_screen_extent(2, 3, 9, 7);
     draw_sprite(c.x, c.y, &s.sprite);
     int drawn = 0;

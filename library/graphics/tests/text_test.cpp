@@ -10,7 +10,7 @@ namespace vrel {
 namespace {
 
 using test_support::SENTINEL;
-using test_support::TestScreen;
+using test_support::SentinelScreen;
 
 struct Call {
   int32_t character, x, y, colour;
@@ -28,7 +28,7 @@ TEST(TextLayout, BuiltInFontsAdvanceByCellWidthPlusOne) {
     int32_t advance, height;
   };
   for (const Case c : {Case{&standard_3x5, 8, 6}, Case{&standard_5x9, 12, 10}}) {
-    TestScreen screen(40, 12);
+    SentinelScreen screen(40, 12);
     set_text_font(c.font);
     text_x_position = 3;
     text_y_position = 1;
@@ -80,7 +80,7 @@ TEST(TextLayout, FontsWithTheirOwnColoursIgnoreTheTextColour) {
   set_text_font(&font);
   std::vector<uint8_t> first;
   for (const int32_t colour : {1, 250}) {
-    TestScreen screen(30, 12);
+    SentinelScreen screen(30, 12);
     calls.clear();
     text_colour = colour;
     text_x_position = 2;

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
 #include <vector>
 
 #include "library/graphics/palette.h"
 #include "library/graphics/tests/polygon_test_support.h"
 #include "library/graphics/texture_spans.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel {
 namespace {
 
-using test::TestPolygon;
-using test::TestScreen;
+using test_support::TestPolygon;
+using test_support::TestScreen;
 
 constexpr int32_t fixed(int32_t whole) { return whole << 16; }
 
@@ -167,6 +171,39 @@ TEST_F(ShadedTexture, GouraudColumnAdvancesPerPixelThroughHoles) {
     const bool hole = (x * (fixed(15) / 255)) >> 16 < 8;
     ASSERT_EQ(screen.at(x, 0), hole ? 1 : static_cast<uint8_t>(10 + x)) << x;
   }
+}
+
+// Texels at the very start of a page whose previous page is unmapped: the
+// wide texel reads must not reach before the first texel, in any family
+// (they would fault here), and the rows still come out right.
+TEST(TexturedFill, NoTexelReadStartsBeforeTheTexels) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* memory =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  uint8_t* texels = static_cast<uint8_t*>(memory) + page;
+  ASSERT_EQ(mprotect(memory, page, PROT_NONE), 0);
+  for (size_t i = 0; i < page; ++i) texels[i] = static_cast<uint8_t>(1 + i % 7);
+  const TextureDescriptor texture{0, 16, texels};
+  for (VectorLevel level : {VectorLevel::portable, VectorLevel::avx2}) {
+    set_vector_level(level);
+    TestScreen screen(40, 2);
+    TestPolygon p = box(0, 0, 39, 1);
+    set_uv(p, 0, 0);
+    p[0].u = p[3].u = fixed(39);  // falling to texel 0 at the right
+    fill_textured_polygon(p.first(), texture);
+    fill_masked_textured_polygon(p.first(), texture);
+    fill_constant_shaded_textured_polygon(p.first(), texture, 0);
+    fill_constant_shaded_masked_textured_polygon(p.first(), texture, 0);
+    fill_gouraud_shaded_textured_polygon(p.first(), texture);
+    fill_gouraud_shaded_masked_textured_polygon(p.first(), texture);
+    set_uv(p, 0, 0);
+    p[1].u = p[2].u = fixed(39);  // rising from texel 0
+    fill_textured_polygon(p.first(), texture);
+    for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(screen.at(x, 0), texels[x]) << x;
+  }
+  set_vector_level(best_vector_level());
+  munmap(memory, 2 * page);
 }
 
 // Only the x bounds of a reversed row are exchanged, so a counter-clockwise
