@@ -80,8 +80,14 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   for (const auto& [name, bytes] : files) names.insert(name);
   const std::set<std::string> expected = {
       "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
-      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
-  EXPECT_EQ(names, expected);
+      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm", "3ddata/TERRTEXT.BMP",
+      "3ddata/TERRTEXT.CMP"};
+  std::set<std::string> with_theatres = expected;
+  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
+    for (const char* file : {"GRIDPOST.BIN", "TERRAIN.RGB", "TERRCOLS.BIN", "FEATURES.BIN",
+                             "FEATURE1.LYR", "SUPER.BIN", "SUPER1.LYR", "STARMAP.BIN"})
+      with_theatres.insert(std::string(theatre) + "/" + file);
+  EXPECT_EQ(names, with_theatres);
   EXPECT_EQ(files, second.files());
 }
 
