@@ -13,6 +13,8 @@
 #include "library/system/install_lib.h"
 #include "library/system/keys.h"
 #include "library/system/tests/files_test_support.h"
+#include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/application_main.h"
 #include "source/startup_options.h"
 
@@ -22,6 +24,8 @@ namespace {
 TEST(FirstRunChoice, LeftShiftHeldShowsTheMainScreenAndCountsTheRun) {
   testing::TemporaryTree tree;
   setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+  test_support::write_bytes(tree.in_rop("vrel.rop"), {});
+  test_support::write_test_theatre(tree.rop(), "afghan.wz");
   unsetenv("VUDUZA");
   set_timer_virtual(true);
   windows_key_int(KEY_LEFT_SHIFT);

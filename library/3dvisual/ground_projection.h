@@ -1,0 +1,27 @@
+// Eye space to the 3D viewport, shared by the ground's drawers: z scaled to
+// the square pyramid, and a point inside it projected with the viewport's
+// clamps.
+#pragma once
+#include <cstdint>
+
+#include "library/3dvisual/view_core_least.h"
+
+namespace vrel {
+
+// z times scale_z_eye, 27 fraction bits, rounded.
+inline int32_t scale_eye_z(int32_t z) {
+  return static_cast<int32_t>((int64_t{z} * scale_z_eye + (1 << 26)) >> 27);
+}
+
+// x, y (depth) and z (already scaled) of a point in view to screen x and y.
+inline void project_eye_vertex(PolygonVertex& v) {
+  const int64_t depth = v.y;
+  int64_t sx = viewport_x_min_3d + (((int64_t{v.x} + depth) * viewport_width_3d) >> 1) / depth;
+  int64_t sy = viewport_y_max_3d - (((int64_t{v.z} + depth) * viewport_height_3d) >> 1) / depth;
+  if (sx > viewport_x_max_3d) sx = viewport_x_max_3d;
+  if (sy < viewport_y_min_3d) sy = viewport_y_min_3d;
+  v.screen_x = static_cast<int32_t>(sx);
+  v.screen_y = static_cast<int32_t>(sy);
+}
+
+}  // namespace vrel
