@@ -57,7 +57,7 @@ double height_of(const TheatreStyle& style, int i, int j) {
       break;
     }
     case LAND_DESERT:
-      v = n > 0.55 ? std::pow((n - 0.55) / 0.45, 0.7) : 0;
+      v = n > 0.55 ? std::pow((n - 0.55) / 0.3, 0.7) : 0;
       break;
     case LAND_PLAIN:
       v = std::pow(std::max(0.0, n - 0.52) / 0.48, 2.0);
