@@ -40,6 +40,16 @@ void draw_features();
 void draw_super_features();
 SurfaceType get_surface_type(int32_t x, int32_t y);
 
+constexpr const char* ILLEGAL_RENDER_MODE_MESSAGE =
+    "Illegal render mode encountered in feature or super feature data.";
+
+// Little-endian fields of the feature files.
+inline int32_t read_feature_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+inline int32_t read_feature_i32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                              uint32_t{p[3]} << 24);
+}
+
 // Checks a feature file image (super: the super feature form) and makes its
 // records: 1 when every count, offset, index and mode is sound, else 0 with
 // the fault. `records` gets one entry per feature number, 1 first.

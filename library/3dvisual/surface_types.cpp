@@ -9,11 +9,9 @@ const char* const surface_type_names[SURFACE_TYPES] = {"Unknown", "River",  "Lak
 
 namespace {
 
-int32_t read_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-
 // Vertex positions relative to the record's origin, in world units.
 void scan_surface_vertex_list(const uint8_t* list, bool super, PolygonVertex* out) {
-  const int count = read_i16(list);
+  const int count = read_feature_i16(list);
   const uint8_t* p = list + 2;
   for (int k = 0; k < count; ++k) {
     PolygonVertex& v = out[k];
@@ -35,14 +33,14 @@ void scan_surface_vertex_list(const uint8_t* list, bool super, PolygonVertex* ou
 }
 
 SurfaceType scan_surface_face_list(const uint8_t* list, PolygonVertex* vertices, int32_t x, int32_t y) {
-  const int faces = read_i16(list);
+  const int faces = read_feature_i16(list);
   const uint8_t* p = list + 2;
   for (int f = 0; f < faces; ++f) {
     const uint8_t mode = p[0], surface = p[1], n = p[2];
     const uint8_t* index = p + 3 + (mode == 3 ? 2 : 1);
     p = index + n;
     if (mode > 5) {
-      VREL_FATAL("Illegal render mode encountered in feature or super feature data.");
+      VREL_FATAL("%s", ILLEGAL_RENDER_MODE_MESSAGE);
       return SURFACE_UNKNOWN;
     }
     if (mode < 2) continue;  // dots and lines cover nothing

@@ -183,6 +183,7 @@ TEST(FeatureFiles, EveryDamageIsFound) {
       {"negative count", negative_count, false, "a feature count beyond the file"},
       {"truncated face", past_end, false, "a face past the end"},
       {"record offset outside", wild_offset, false, "a feature offset outside the file"},
+      {"record in a file shorter than a record", {1, 0, 0, 0, 8, 0, 0, 0}, false, "a feature offset outside the file"},
       {"medium index 65", with_record(record(1, medium_65, {})), false, "a grid index above 64"},
       {"small part alone", with_record(record(1, small_only, {})), false, "a small part without a medium part"},
       {"257 vertices", with_record(record(257, too_many, {})), false, "a vertex count outside 0..256"},
