@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,10 @@
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
@@ -157,6 +161,45 @@ TEST_F(SampleTheatres, EachHasLandOfItsOwn) {
     for (std::size_t b = a + 1; b < grids.size(); ++b) EXPECT_NE(grids[a], grids[b]);
   for (const char* theatre : {"korea.wz", "afghan.wz", "saratov.wz"})
     EXPECT_NE(bytes(std::string(theatre) + "/TERRAIN.RGB"), bytes("vurav.wz/TERRAIN.RGB")) << theatre;
+}
+
+// A frame of each theatre from low over its middle, at full detail: land,
+// scenery and sky, every pixel inside the screen. With VREL_TEST_PICTURES the
+// frames are written out in the theatre's colours.
+TEST_F(SampleTheatres, EachDrawsAFrameOfItsOwnColours) {
+  std::vector<uint8_t> pixels(640 * 480 + 2 * 4096, 0xee);
+  for (const char* theatre : THEATRES) {
+    SCOPED_TRACE(theatre);
+    load(theatre);
+    initialise_colour_intensity();
+    initialise_solid_colours();
+    initialise_terrain_palette();
+    Screen* screen = assign_screen(640, 480, 0, pixels.data() + 4096);
+    set_active_screen(screen);
+    set_3d_viewport(0, 0, 640, 480);
+    VisualConfig config = default_visual_config;
+    config.scan_radius = 7;
+    config.object_detail = 2;
+    set_3d_visual_configuration(&config);
+    Viewpoint eye{0x7800000, 0x7400000, 0, {}};
+    eye.z = get_terrain_elevation(eye.x, eye.y) + 800 * 256;
+    get_transformation_matrix(45 * ANGLE_DEGREE, static_cast<BinaryAngle>(-6 * int32_t(ANGLE_DEGREE)), 0, eye.matrix);
+    draw_3d_visual(&eye);
+    std::map<uint8_t, int> colours;
+    for (int k = 0; k < 640 * 480; ++k) ++colours[pixels[4096 + k]];
+    int terrain = 0;
+    for (const auto& [colour, count] : colours) terrain += colour >= 83 && colour <= 154 ? count : 0;
+    EXPECT_GT(terrain, 640 * 480 / 3);
+    EXPECT_GT(colours.size(), 12u);
+    for (int k = 0; k < 4096; ++k) ASSERT_TRUE(pixels[k] == 0xee && pixels[4096 + 640 * 480 + k] == 0xee);
+    // Seen in the theatre's own colours, a clear sky and a white sun.
+    uint8_t palette[768] = {};
+    std::memcpy(palette, original_rgb_values, sizeof palette);
+    for (int c = 155; c <= 167; ++c) palette[3 * c] = 110, palette[3 * c + 1] = 150, palette[3 * c + 2] = 210;
+    test_support::write_test_picture(test_support::test_picture_name(theatre), pixels.data() + 4096, 640, 480, 640,
+                                     palette);
+    destroy_screen(screen);
+  }
 }
 
 }  // namespace
