@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "library/3dvisual/features.h"
+#include "library/3dvisual/ground_projection.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
@@ -19,12 +20,6 @@ ObjectBufferEntry object_buffer[OBJECT_BUFFER_SIZE];
 ObjectBufferEntry* queued[OBJECT_BUFFER_SIZE];
 int32_t num_buffered_objects = 0;
 int32_t num_queued = 0;
-
-int32_t split_offset(const int32_t* huge, const int32_t* large, int32_t n) {
-  if (n >= -128 && n <= 128) return large[128 + n];
-  const int32_t q = n >= 0 ? (n + 128) / 256 : (n - 128) / 256;
-  return huge[8 + q] + large[128 + n - 256 * q];
-}
 
 void draw_super_sectors() {
   if (!get_culled_super_sector_scan()) return;
@@ -45,9 +40,9 @@ void draw_sectors() {
   for (int32_t dx = sector_scan_x_min; dx <= sector_scan_x_max; ++dx)
     for (int32_t dy = sector_scan_y_min; dy <= sector_scan_y_max; ++dy) {
       x_sector = vp_x_sector + dx, y_sector = vp_y_sector + dy;
-      xeo = vp_xeo + split_offset(xgx_h, xgx_l, 16 * dx) + split_offset(xgy_h, xgy_l, 16 * dy);
-      yeo = vp_yeo + split_offset(ygx_h, ygx_l, 16 * dx) + split_offset(ygy_h, ygy_l, 16 * dy);
-      zeo = vp_zeo + split_offset(zgx_h, zgx_l, 16 * dx) + split_offset(zgy_h, zgy_l, 16 * dy);
+      xeo = vp_xeo + get_grid_offset(xgx_h, xgx_l, 16 * dx) + get_grid_offset(xgy_h, xgy_l, 16 * dy);
+      yeo = vp_yeo + get_grid_offset(ygx_h, ygx_l, 16 * dx) + get_grid_offset(ygy_h, ygy_l, 16 * dy);
+      zeo = vp_zeo + get_grid_offset(zgx_h, zgx_l, 16 * dx) + get_grid_offset(zgy_h, zgy_l, 16 * dy);
       if (alternative) {
         // Untested sectors take the clipping path.
         sector_visibility = 1, approx_sector = 0;

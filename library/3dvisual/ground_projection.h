@@ -24,4 +24,13 @@ inline void project_eye_vertex(PolygonVertex& v) {
   v.screen_y = static_cast<int32_t>(sy);
 }
 
+// Eye coordinate of an offset of n large steps (2^18 units) along one world
+// axis: the large table alone within 128 steps, else split into super-sector
+// steps (the huge table) and what remains.
+inline int32_t get_grid_offset(const int32_t* huge, const int32_t* large, int32_t n) {
+  if (n >= -128 && n <= 128) return large[128 + n];
+  const int32_t q = n >= 0 ? (n + 128) / 256 : (n - 128) / 256;
+  return huge[8 + q] + large[128 + n - 256 * q];
+}
+
 }  // namespace vrel

@@ -21,18 +21,6 @@ PolygonVertex grid_post_coords[GRID_POST_COORDS][GRID_POST_COORDS];
 int32_t x_grid_ref, y_grid_ref, vp_x_grid, vp_y_grid;
 PolygonVertex subdiv[9][9];
 
-namespace {
-
-// Eye coordinate of a grid offset of n large steps (2^18 units) along one
-// world axis: the large table alone within 128 steps, else split into
-// super-sector steps and the rest.
-int32_t grid_offset(const int32_t* huge, const int32_t* large, int32_t n) {
-  if (n >= -128 && n <= 128) return large[128 + n];
-  const int32_t q = n >= 0 ? (n + 128) / 256 : (n - 128) / 256;
-  return huge[8 + q] + large[128 + n - 256 * q];
-}
-
-}  // namespace
 
 void get_terrain_coords() {
   vp_x_grid = vp.x >> 20, vp_y_grid = vp.y >> 20;
@@ -44,15 +32,15 @@ void get_terrain_coords() {
   int32_t column_part[GRID_POST_COORDS][3];
   for (int32_t c = 0; c < columns; ++c) {
     const int32_t n = 4 * (y_grid_ref + c - 4 * vp_y_sector);
-    column_part[c][0] = grid_offset(xgy_h, xgy_l, n);
-    column_part[c][1] = grid_offset(ygy_h, ygy_l, n);
-    column_part[c][2] = grid_offset(zgy_h, zgy_l, n);
+    column_part[c][0] = get_grid_offset(xgy_h, xgy_l, n);
+    column_part[c][1] = get_grid_offset(ygy_h, ygy_l, n);
+    column_part[c][2] = get_grid_offset(zgy_h, zgy_l, n);
   }
   for (int32_t r = 0; r < rows; ++r) {
     const int32_t n = 4 * (x_grid_ref + r - 4 * vp_x_sector);
-    const int32_t row_x = vp_xeo + grid_offset(xgx_h, xgx_l, n);
-    const int32_t row_y = vp_yeo + grid_offset(ygx_h, ygx_l, n);
-    const int32_t row_z = vp_zeo + grid_offset(zgx_h, zgx_l, n);
+    const int32_t row_x = vp_xeo + get_grid_offset(xgx_h, xgx_l, n);
+    const int32_t row_y = vp_yeo + get_grid_offset(ygx_h, ygx_l, n);
+    const int32_t row_z = vp_zeo + get_grid_offset(zgx_h, zgx_l, n);
     const GridPost* posts = terrain_grid + (x_grid_ref + r) * GRID_POSTS + y_grid_ref;
     for (int32_t c = 0; c < columns; ++c) {
       const GridPost& post = posts[c];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "library/3dvisual/ground_projection.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/tests/ground_test_fixture.h"
 #include "library/3dvisual/view_core_least.h"
@@ -146,11 +147,7 @@ TEST_F(SectorScan, SuperSectorRangesGrowWithHeightOnTheEyesSide) {
 TEST_F(SectorScan, SectorBoxesAreInsideCrossingOrOutside) {
   look(MIDDLE, MIDDLE, 1000 * FOOT, 0, -10);
   const auto box = [](int32_t dx, int32_t dy) {
-    const auto split = [](const int32_t* huge, const int32_t* large, int32_t n) {
-      if (n >= -128 && n <= 128) return large[128 + n];
-      const int32_t q = n >= 0 ? (n + 128) / 256 : (n - 128) / 256;
-      return huge[8 + q] + large[128 + n - 256 * q];
-    };
+    const auto split = get_grid_offset;
     xeo = vp_xeo + split(xgx_h, xgx_l, 16 * dx) + split(xgy_h, xgy_l, 16 * dy);
     yeo = vp_yeo + split(ygx_h, ygx_l, 16 * dx) + split(ygy_h, ygy_l, 16 * dy);
     zeo = vp_zeo + split(zgx_h, zgx_l, 16 * dx) + split(zgy_h, zgy_l, 16 * dy);
