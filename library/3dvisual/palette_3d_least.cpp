@@ -1,25 +1,24 @@
 #include "library/3dvisual/palette_3d_least.h"
 
-#include <array>
-
 namespace vrel {
 
 namespace {
-constexpr std::array<uint8_t, 256> identity() {
-  std::array<uint8_t, 256> table{};
-  for (int k = 0; k < 256; ++k) table[k] = static_cast<uint8_t>(k);
-  return table;
-}
+// The standard remap: every colour to itself.
+struct IdentityRemap {
+  uint8_t colours[256];
+  constexpr IdentityRemap() : colours() {
+    for (int k = 0; k < 256; ++k) colours[k] = static_cast<uint8_t>(k);
+  }
+};
+constexpr IdentityRemap STANDARD_REMAP;
 }  // namespace
 
-uint8_t remap_visual_colours[256] = {};
+uint8_t remap_visual_colours[256];
 int32_t sun_glare_level = 0;
 
 namespace {
-// The standard remap sends every colour to itself.
-const bool remap_ready = [] {
-  const auto table = identity();
-  for (int k = 0; k < 256; ++k) remap_visual_colours[k] = table[k];
+const bool remap_set = [] {
+  for (int k = 0; k < 256; ++k) remap_visual_colours[k] = STANDARD_REMAP.colours[k];
   return true;
 }();
 }  // namespace

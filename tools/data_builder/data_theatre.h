@@ -77,10 +77,10 @@ struct Point2 {
 // A convex outline in world units, clockwise seen from above (x east, y north).
 struct Shape {
   std::vector<Point2> points;
-  uint8_t mode;  // face render mode 0..5
-  uint8_t surface;
-  uint8_t colour1, colour2;
-  bool approximate;  // part of the distant form
+  uint8_t mode = 2;  // face render mode 0..5
+  uint8_t surface = 0;
+  uint8_t colour1 = 0, colour2 = 0;
+  bool approximate = false;  // part of the distant form
 };
 
 struct Land {
