@@ -85,6 +85,17 @@ int32_t get_terrain_elevation(int32_t x, int32_t y);
 // The highest corner of the cell holding x, y; 0 outside the theatre.
 int32_t get_approx_terrain_elevation(int32_t x, int32_t y);
 
+// How a triangle is drawn, by terrain detail, its level and its flags.
+enum TerrainRenderer : int {
+  TERRAIN_RENDER_NONE,
+  TERRAIN_RENDER_CONSTANT,
+  TERRAIN_RENDER_GOURAUD,
+  TERRAIN_RENDER_TEXTURED,
+  TERRAIN_RENDER_SUBDIV_GOURAUD,
+  TERRAIN_RENDER_SUBDIV_TEXTURED,
+};
+TerrainRenderer choose_terrain_renderer(int32_t detail, int32_t level, uint32_t flags);
+
 // Per frame, after the sector scan: the posts of the scan rectangle.
 void get_terrain_coords();
 // Per visible sector (x_sector, y_sector): its triangles, drawn or queued.

@@ -231,19 +231,30 @@ void render_subdiv_gouraud_shaded_textured_terrain(const TerrainTriangle* t) { r
 
 }  // namespace
 
+TerrainRenderer choose_terrain_renderer(int32_t detail, int32_t level, uint32_t flags) {
+  const bool near = (flags & TERRAIN_FLAG_NEAR) != 0;
+  if (detail == 0) return TERRAIN_RENDER_CONSTANT;
+  if (detail < 0 || detail > 2) return TERRAIN_RENDER_NONE;
+  // Far triangles are flat, and those drawn at once are left out there.
+  if (level == 0) return (flags & TERRAIN_FLAG_AT_ONCE) ? TERRAIN_RENDER_NONE : TERRAIN_RENDER_CONSTANT;
+  if (detail == 2 && level == 1) return TERRAIN_RENDER_GOURAUD;
+  if (detail == 1 || (flags & TERRAIN_FLAG_UNTEXTURED))
+    return near ? TERRAIN_RENDER_SUBDIV_GOURAUD : TERRAIN_RENDER_GOURAUD;
+  return near ? TERRAIN_RENDER_SUBDIV_TEXTURED : TERRAIN_RENDER_TEXTURED;
+}
+
 void draw_terrain(const TerrainTriangle* t) {
-  const int32_t detail = visual_configuration.terrain_detail;
-  const bool near = (t->flags & TERRAIN_FLAG_NEAR) != 0;
-  if (detail == 0) return render_constant_shaded_terrain(t);
-  if (detail > 2) return;
-  if (t->level == 0) {
-    if (!(t->flags & TERRAIN_FLAG_AT_ONCE)) render_constant_shaded_terrain(t);
-    return;
-  }
-  if (detail == 2 && t->level == 1) return render_gouraud_shaded_terrain(t);
-  if (detail == 1 || (t->flags & TERRAIN_FLAG_UNTEXTURED))
-    return near ? render_subdiv_gouraud_shaded_terrain(t) : render_gouraud_shaded_terrain(t);
-  near ? render_subdiv_gouraud_shaded_textured_terrain(t) : render_gouraud_shaded_textured_terrain(t);
+  using Renderer = void (*)(const TerrainTriangle*);
+  static constexpr Renderer RENDERERS[] = {
+      nullptr,
+      render_constant_shaded_terrain,
+      render_gouraud_shaded_terrain,
+      render_gouraud_shaded_textured_terrain,
+      render_subdiv_gouraud_shaded_terrain,
+      render_subdiv_gouraud_shaded_textured_terrain,
+  };
+  const Renderer renderer = RENDERERS[choose_terrain_renderer(visual_configuration.terrain_detail, t->level, t->flags)];
+  if (renderer) renderer(t);
 }
 
 void scan_terrain() {

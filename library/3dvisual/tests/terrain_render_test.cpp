@@ -122,5 +122,103 @@ TEST_F(TerrainFrames, PostsEnterTheTransformAtSixteenFeet) {
   EXPECT_EQ(grid_post_coords[130 - x_grid_ref][130 - y_grid_ref].intensity, 200 << 23);
 }
 
+TEST(TerrainRenderers, DetailLevelAndFlagsChooseTheRenderer) {
+  constexpr uint32_t AT_ONCE = TERRAIN_FLAG_AT_ONCE, FLAT = TERRAIN_FLAG_UNTEXTURED, NEAR = TERRAIN_FLAG_NEAR;
+  struct Case {
+    int32_t detail, level;
+    uint32_t flags;
+    TerrainRenderer renderer;
+  };
+  const Case cases[] = {
+      {0, 2, NEAR, TERRAIN_RENDER_CONSTANT},        {0, 0, AT_ONCE, TERRAIN_RENDER_CONSTANT},
+      {1, 2, NEAR, TERRAIN_RENDER_SUBDIV_GOURAUD},  {1, 1, NEAR, TERRAIN_RENDER_SUBDIV_GOURAUD},
+      {1, 1, 0, TERRAIN_RENDER_GOURAUD},            {1, 0, AT_ONCE, TERRAIN_RENDER_NONE},
+      {2, 0, AT_ONCE | NEAR, TERRAIN_RENDER_NONE},  {1, 0, NEAR, TERRAIN_RENDER_CONSTANT},
+      {2, 0, 0, TERRAIN_RENDER_CONSTANT},           {2, 2, FLAT | NEAR, TERRAIN_RENDER_SUBDIV_GOURAUD},
+      {2, 2, FLAT, TERRAIN_RENDER_GOURAUD},         {2, 2, NEAR, TERRAIN_RENDER_SUBDIV_TEXTURED},
+      {2, 2, AT_ONCE, TERRAIN_RENDER_TEXTURED},     {2, 1, NEAR, TERRAIN_RENDER_GOURAUD},
+      {2, 1, FLAT | AT_ONCE, TERRAIN_RENDER_GOURAUD}, {3, 2, 0, TERRAIN_RENDER_NONE},
+      {-1, 2, 0, TERRAIN_RENDER_NONE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(choose_terrain_renderer(c.detail, c.level, c.flags), c.renderer)
+        << c.detail << " " << c.level << " " << c.flags;
+}
+
+// One forward-crease cell drawn subdivided with its colour map: table entry k
+// is colour 100 + k, the shade table leaves colours as they are.
+class Subdivision : public TerrainFrames {
+ public:
+  void SetUp() override {
+    TerrainFrames::SetUp();
+    start(test_support::make_test_grid());
+    for (int k = 0; k < 64; ++k) terrain_texture_colmaps[5 * 64 + k] = static_cast<uint8_t>(100 + k);
+    VisualConfig config = default_visual_config;
+    set_3d_viewport(0, 0, 160, 120);
+    set_3d_visual_configuration(&config);
+    post = terrain_grid[0];
+    post.classes = CREASE_FORWARD;
+    post.texture1 = 5;
+  }
+  // The cell's corners in eye space, `shift` to the right.
+  void place(int32_t shift) {
+    const int32_t corners[2][2][2] = {{{-900, -500}, {-900, 400}}, {{300, -500}, {300, 400}}};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        PolygonVertex& v = grid_post_coords[i][j];
+        v = PolygonVertex{};
+        v.x = corners[i][j][0] + shift, v.y = 1000, v.z = corners[i][j][1];
+        v.intensity = 0x7f800000;
+        v.outcode = get_3d_outcode(v.x, v.y, v.z);
+        if (!v.outcode) {
+          v.screen_x = 0, v.screen_y = 0;
+          const int64_t d = v.y;
+          v.screen_x = static_cast<int32_t>(viewport_x_min_3d + (((int64_t{v.x} + d) * viewport_width_3d) >> 1) / d);
+          v.screen_y = static_cast<int32_t>(viewport_y_max_3d - (((int64_t{v.z} + d) * viewport_height_3d) >> 1) / d);
+        }
+      }
+  }
+  std::set<uint8_t> draw(int32_t shift) {
+    place(shift);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) screen.at(x, y) = 0;
+    TerrainTriangle t{};
+    t.flags = TERRAIN_FLAG_TRIANGLE_1 | TERRAIN_FLAG_NEAR | TERRAIN_FLAG_AT_ONCE;
+    t.post = &post;
+    t.coords = &grid_post_coords[0][0];
+    t.level = 2;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) t.outcode_or |= grid_post_coords[i][j].outcode;
+    const int32_t corner_x = grid_post_coords[1][1].screen_x, corner_y = grid_post_coords[1][1].screen_y;
+    draw_terrain(&t);
+    // Just inside the triangle's third corner (P11, top right).
+    corner_colour = screen.at(corner_x - 3, corner_y + 1);
+    std::set<uint8_t> colours;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) colours.insert(screen.at(x, y));
+    return colours;
+  }
+  GridPost post;
+  uint8_t corner_colour = 0;
+};
+
+TEST_F(Subdivision, SixtyFourSmallTrianglesKeepTheirColoursWhenClipped) {
+  std::set<uint8_t> whole = draw(0);
+  whole.erase(0);
+  ASSERT_EQ(whole.size(), 64u);
+  EXPECT_EQ(*whole.begin(), 100);
+  EXPECT_EQ(*whole.rbegin(), 163);
+  const uint8_t right_corner = corner_colour;
+  EXPECT_NE(right_corner, 0);
+  // Pushed partly out of the left side: fewer small triangles, each in its own colour.
+  std::set<uint8_t> clipped = draw(-400);
+  clipped.erase(0);
+  EXPECT_LT(clipped.size(), 64u);
+  EXPECT_GT(clipped.size(), 20u);
+  for (uint8_t c : clipped) EXPECT_TRUE(whole.count(c)) << int(c);
+  EXPECT_EQ(corner_colour, right_corner);
+  EXPECT_TRUE(screen.guards_intact());
+}
+
 }  // namespace
 }  // namespace vrel
