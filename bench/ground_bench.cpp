@@ -2,6 +2,12 @@
 // 5,000 feet at each terrain detail level, counted in instructions where the
 // system lets a process count its own, beside a memset of the same pixels;
 // and the theatre load, the height and the line-of-sight queries.
+//
+// Where the system refuses a process its own counters, count the frame's
+// instructions under callgrind: one frame is collected with
+//   VREL_BENCH_DATA=<a built tree> valgrind --tool=callgrind
+//     --toggle-collect='vrel::draw_3d_visual*' vrel-bench
+//     --benchmark_filter='BM_GroundFrame/detail:2/feet:500$' --benchmark_min_time=0.001
 #include <benchmark/benchmark.h>
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
@@ -33,10 +39,15 @@ constexpr int WIDTH = 640, HEIGHT = 480;
 // The sample tree, built once into a scratch directory that is the current one.
 VisualInitialisation* sample_theatre() {
   static VisualInitialisation init = [] {
-    const std::string dir = std::filesystem::temp_directory_path() / ("vrel_ground_bench_" + std::to_string(getpid()));
-    if (data_builder::build_data_tree(dir) < 0) std::abort();
-    std::filesystem::current_path(dir);
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::current_path()); });
+    // VREL_BENCH_DATA names a tree built already (for runs under a profiler).
+    if (const char* given = std::getenv("VREL_BENCH_DATA")) {
+      std::filesystem::current_path(given);
+    } else {
+      const std::string dir = std::filesystem::temp_directory_path() / ("vrel_ground_bench_" + std::to_string(getpid()));
+      if (data_builder::build_data_tree(dir) < 0) std::abort();
+      std::filesystem::current_path(dir);
+      std::atexit([] { std::filesystem::remove_all(std::filesystem::current_path()); });
+    }
     compute_trig_tables();
     initialise_palette();
     initialise_colour_intensity();
