@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "library/3dvisual/features.h"
+#include "library/3dvisual/ground_projection.h"
+#include "library/3dvisual/sector_scan.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/tests/polygon_test_support.h"
+#include "library/maths/matrix.h"
 #include "library/3dvisual/tests/ground_test_fixture.h"
 
 namespace vrel {
@@ -83,13 +89,15 @@ class Features : public GroundTest {
   void SetUp() override {
     GroundTest::SetUp();
     write_theatre();
-    const Bytes vertices = large_vertices({{128, 128}, {128, 132}, {132, 132}, {132, 128}, {136, 132}, {136, 128},
-                                           {140, 140}, {142, 142}});
+    Bytes vertices = large_vertices({{128, 128}, {128, 132}, {132, 132}, {132, 128}, {136, 132}, {136, 128},
+                                     {140, 140}, {142, 142}});
+    for (int k : {2, 3, 4, 5}) vertices[3 * k] = 16;  // the river's corners form the distant view
     const std::vector<Face> faces = {{2, SURFACE_ROAD, {90}, {0, 1, 2, 3}},
                                      {3, SURFACE_RIVER, {91, 92}, {3, 2, 4, 5}},
                                      {0, SURFACE_RUNWAY, {93}, {6}},
                                      {1, SURFACE_RUNWAY, {93}, {6, 7}}};
-    test_support::write_bytes(theatre_file("FEATURES.BIN"), feature_file({record(8, vertices, faces)}));
+    const std::vector<Face> distant = {{2, SURFACE_RIVER, {94}, {3, 2, 4, 5}}};
+    test_support::write_bytes(theatre_file("FEATURES.BIN"), feature_file({record(8, vertices, faces, &distant)}));
     test_support::write_bytes(theatre_file("FEATURE1.LYR"), layer(64, {{1, 2}}));
     Bytes whole;
     for (auto [hx, hy] : {std::pair{8, 8}, {8, 9}, {9, 9}, {9, 8}}) whole.insert(whole.end(), {0, uint8_t(hx), uint8_t(hy), 128, 128});
@@ -132,7 +140,51 @@ TEST_F(Features, LayersPointAtTheirRecords) {
   EXPECT_EQ(feature_layer_1[2][1], nullptr);
   ASSERT_NE(super_feature_layer_1[6][6], nullptr);
   EXPECT_NE(super_feature_layer_1[6][6], super_feature_layer_1[5][6]);
-  EXPECT_EQ(feature_layer_1[1][2]->approx_face_list, nullptr);
+  EXPECT_NE(feature_layer_1[1][2]->approx_face_list, nullptr);
+}
+
+// Sector (1, 2) seen from straight above, drawn as the frame driver would.
+class FeatureDrawing : public Features {
+ public:
+  std::set<uint8_t> draw(int32_t feet, int32_t approximate) {
+    initialise_solid_colours();
+    set_3d_viewport(0, 0, 160, 120);
+    VisualConfig config = default_visual_config;
+    set_3d_visual_configuration(&config);
+    Viewpoint eye{(1 << 22) + (1 << 19), (2 << 22) + (1 << 19), feet * 256, {}};  // over the road
+    get_transformation_matrix(0, 0xC0000000u, 0, eye.matrix);
+    initialise_3d_viewpoint(&eye);
+    x_sector = 1, y_sector = 2;
+    const int32_t dx = x_sector - vp_x_sector, dy = y_sector - vp_y_sector;
+    xeo = vp_xeo + get_grid_offset(xgx_h, xgx_l, 16 * dx) + get_grid_offset(xgy_h, xgy_l, 16 * dy);
+    yeo = vp_yeo + get_grid_offset(ygx_h, ygx_l, 16 * dx) + get_grid_offset(ygy_h, ygy_l, 16 * dy);
+    zeo = vp_zeo + get_grid_offset(zgx_h, zgx_l, 16 * dx) + get_grid_offset(zgy_h, zgy_l, 16 * dy);
+    visibility = get_sector_visibility();
+    approx_sector = approximate;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) screen.at(x, y) = 0;
+    draw_features();
+    std::set<uint8_t> colours;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) colours.insert(screen.at(x, y));
+    return colours;
+  }
+  test::TestScreen screen{160, 120};
+  int32_t visibility = -1;
+};
+
+TEST_F(FeatureDrawing, NearSectorsDrawEveryFaceAndFarOnesTheDistantList) {
+  // High enough to see the whole sector: no clipping.
+  EXPECT_EQ(draw(70000, 0), (std::set<uint8_t>{0, 90, 91, 92, 93}));
+  EXPECT_EQ(visibility, 2);
+  EXPECT_EQ(draw(70000, 1), (std::set<uint8_t>{0, 94}));
+  // Low over the road: partly visible, clipped to the view.
+  EXPECT_EQ(draw(1500, 0), (std::set<uint8_t>{90}));
+  EXPECT_EQ(visibility, 1);
+  EXPECT_EQ(screen.at(80, 60), 90);
+  std::set<uint8_t> edge = draw(2500, 0);
+  EXPECT_TRUE(edge.count(90) && edge.count(91) && edge.count(92));
+  EXPECT_TRUE(screen.guards_intact());
 }
 
 TEST(FeatureVertices, AbsentPartsCountAsTheirCentres) {
@@ -223,6 +275,9 @@ TEST_F(Features, DamagedFilesAndLayersAreFatalReportsNamingThem) {
       {"layer number past N", "FEATURE1.LYR", layer(64, {{0, 0}, {0, 1}}), "FEATURE1.LYR is damaged : a feature number outside 1..N"},
       {"short layer", "SUPER1.LYR", Bytes(1020), "SUPER1.LYR is damaged : 1020 bytes, not 1024"},
       {"bad feature file", "FEATURES.BIN", {1, 0, 0, 0}, "FEATURES.BIN is damaged : a feature count beyond the file"},
+      {"mode 6 in a super feature", "SUPER.BIN",
+       feature_file({record(3, {0, 8, 8, 128, 128, 0, 8, 9, 128, 128, 0, 9, 9, 128, 128}, {{6, 0, {1}, {0, 1, 2}}})}),
+       "SUPER.BIN is damaged : Illegal render mode encountered in feature or super feature data."},
   };
   for (const Case& c : cases) {
     test_support::write_bytes(theatre_file(c.file), c.bytes);
