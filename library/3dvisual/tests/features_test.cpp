@@ -100,7 +100,8 @@ class Features : public GroundTest {
     test_support::write_bytes(theatre_file("FEATURES.BIN"), feature_file({record(8, vertices, faces, &distant)}));
     test_support::write_bytes(theatre_file("FEATURE1.LYR"), layer(64, {{1, 2}}));
     Bytes whole;
-    for (auto [hx, hy] : {std::pair{8, 8}, {8, 9}, {9, 9}, {9, 8}}) whole.insert(whole.end(), {0, uint8_t(hx), uint8_t(hy), 128, 128});
+    for (auto [hx, hy] : {std::pair{8, 8}, {8, 9}, {9, 9}, {9, 8}})
+      for (int b : {0, hx, hy, 128, 128}) whole.push_back(static_cast<uint8_t>(b));
     test_support::write_bytes(theatre_file("SUPER.BIN"),
                               feature_file({record(4, whole, {{2, SURFACE_OCEAN, {94}, {0, 1, 2, 3}}}),
                                             record(4, whole, {{5, SURFACE_LAKE, {95}, {0, 1, 2, 3}}})}));
