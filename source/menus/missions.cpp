@@ -4,6 +4,7 @@
 
 #include "library/3dvisual/frame_driver_least.h"
 #include "library/config/preferences.h"
+#include "library/system/mouse.h"
 #include "source/menus/game_state_least.h"
 
 namespace vrel {
@@ -25,6 +26,7 @@ int32_t set_map(int32_t map) {
   std::snprintf(game_visual_init.theatre_directory, sizeof game_visual_init.theatre_directory, "%s\\",
                 THEATRE_DIRECTORIES[map - FIRST_MAP]);
   set_preferences_int("Set Map", map);
+  set_mouse_pointer(mp_wait);
   game_visual_init.load_flags = (game_visual_init.load_flags & ~1u) | 2u;
   const int32_t result = initialise_3d_visual(&game_visual_init);
   game_visual_init.load_flags &= ~2u;
