@@ -23,6 +23,7 @@ PolygonVertex subdiv[9][9];
 
 
 void get_terrain_coords() {
+  if (!terrain_grid) return;
   vp_x_grid = vp.x >> 20, vp_y_grid = vp.y >> 20;
   const int32_t rows = 4 * (sector_scan_x_max - sector_scan_x_min) + 5;
   const int32_t columns = 4 * (sector_scan_y_max - sector_scan_y_min) + 5;
@@ -258,6 +259,7 @@ void draw_terrain(const TerrainTriangle* t) {
 }
 
 void scan_terrain() {
+  if (!terrain_grid) return;
   const int32_t dx = std::abs(x_sector - vp_x_sector), dy = std::abs(y_sector - vp_y_sector);
   const int32_t level = dx < 3 && dy < 3 ? 2 : dx < 5 && dy < 5 ? 1 : 0;
   const bool low = vp_rel_alt < 0x200000;

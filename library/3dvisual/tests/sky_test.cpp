@@ -145,6 +145,33 @@ TEST_F(Backdrop, TheSunShinesByDayAndTheStarsAndMoonByNight) {
   }
 }
 
+TEST_F(Backdrop, DamagedStarMapsAreFatal) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"a broken star", {1, 32, 32, 64, 2}, "FATAL \\*\\*\\* STARMAP.BIN file length is not a multiple of \\(sizeof\\) star."},
+      {"class 24", {24, 32, 32, 64}, "STARMAP.BIN is damaged : a star class above 23"},
+      {"direction 65", {3, 65, 32, 64}, "STARMAP.BIN is damaged : a star direction outside the medium grid"},
+  };
+  for (const Case& c : cases) {
+    test_support::write_bytes(theatre_file("STARMAP.BIN"), c.bytes);
+    EXPECT_EXIT(
+        {
+          install_debug_log();
+          initialise_star_map();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(10), c.report)
+        << c.what;
+  }
+  test_support::write_bytes(theatre_file("STARMAP.BIN"), {23, 0, 64, 32});
+  initialise_star_map();
+  EXPECT_EQ(num_stars, 1);
+}
+
 class Instruments : public ::testing::Test {
  public:
   void SetUp() override {
