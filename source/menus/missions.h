@@ -18,9 +18,10 @@ constexpr int32_t DEFAULT_MAP = MAP_AFGHAN;
 // Builds the mission list; once at start-up, after sound.
 void initialise_missions();
 
-// Makes the theatre current and stores it as the preference "Set Map";
-// nothing happens when it is current already.
-void set_map(int32_t map);
+// Makes the theatre current, stores it as the preference "Set Map" and loads
+// its data into the 3D engine; nothing happens (0) when it is current
+// already. Returns the engine start's result.
+int32_t set_map(int32_t map);
 int32_t get_map();
 
 }  // namespace vrel

@@ -23,6 +23,8 @@
 #include "library/system/threads.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_repaint.h"
+#include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/application_main.h"
 #include "source/drone/drone.h"
 #include "source/game_state.h"
@@ -39,6 +41,10 @@ class ApplicationStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+    // The start-up loads the chosen theatre from the read-only path.
+    test_support::write_bytes(tree.in_rop("vrel.rop"), {});
+    for (const char* theatre : {"afghan.wz", "korea.wz"})
+      test_support::write_test_theatre(tree.rop(), theatre);
     unsetenv("VUDUZA");
     set_timer_virtual(true);
   }

@@ -13,6 +13,7 @@
 #include "library/system/input.h"
 #include "library/system/keys.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/application_main.h"
 #include "source/startup_options.h"
 
@@ -22,6 +23,8 @@ namespace {
 TEST(FirstRunChoice, LeftShiftHeldShowsTheMainScreenAndCountsTheRun) {
   test_support::TemporaryTree tree;
   setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+  test_support::write_bytes(tree.in_rop("vrel.rop"), {});
+  test_support::write_test_theatre(tree.rop(), "afghan.wz");
   unsetenv("VUDUZA");
   set_timer_virtual(true);
   windows_key_int(KEY_LEFT_SHIFT);

@@ -9,6 +9,7 @@
 #include "library/os/timer.h"
 #include "library/system/exit_list.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/application_main.h"
 #include "source/sound/sound_effects.h"
 
@@ -19,6 +20,8 @@ class SoundVolumeKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+    test_support::write_bytes(tree.in_rop("vrel.rop"), {});
+    test_support::write_test_theatre(tree.rop(), "afghan.wz");
     unsetenv("VUDUZA");
     set_timer_virtual(true);
   }

@@ -49,6 +49,7 @@ std::vector<DataFile> make_data_files() {
   add_sound_files(files);
   add_music_files(files);
   add_speech_files(files);
+  add_theatre_files(files);
   return files;
 }
 

@@ -74,6 +74,13 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   for (const char* name : {"vrel.rop", "fonts/11x15.lbm", "uidata/mouse.lbm", "uidata/closeon.bm",
                            "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"})
     EXPECT_EQ(names.count(name), 1u) << name;
+  // and the theatres'.
+  for (const char* name : {"3ddata/TERRTEXT.BMP", "3ddata/TERRTEXT.CMP"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
+    for (const char* file : {"GRIDPOST.BIN", "TERRAIN.RGB", "TERRCOLS.BIN", "FEATURES.BIN",
+                             "FEATURE1.LYR", "SUPER.BIN", "SUPER1.LYR", "STARMAP.BIN"})
+      EXPECT_EQ(names.count(std::string(theatre) + "/" + file), 1u) << theatre << "/" << file;
   EXPECT_EQ(files, second.files());
 }
 

@@ -1,0 +1,31 @@
+// Which part of the theatre a frame can see: a rectangle of sectors for the
+// ground and one of super-sectors for the distant scenery, as offsets from
+// the eye's own, and the visibility of each sector's box as it is drawn.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+constexpr int32_t SCAN_EMPTY_MIN = 0x7fffffff;
+constexpr int32_t SCAN_EMPTY_MAX = INT32_MIN;
+// The terrain's post table holds 29 by 29 sectors.
+constexpr int32_t MAX_SCAN_RADIUS = 14;
+
+extern int32_t sector_scan_x_min, sector_scan_x_max, sector_scan_y_min, sector_scan_y_max;
+extern int32_t num_visible_sectors;
+extern int32_t x_sector, y_sector, xeo, yeo, zeo;
+extern int32_t sector_visibility;
+extern int32_t approx_sector;
+extern int32_t super_sector_scan_x_min, super_sector_scan_x_max, super_sector_scan_y_min,
+    super_sector_scan_y_max;
+extern int32_t num_visible_super_sectors;
+extern int32_t x_super_sector, y_super_sector, xeo_ss, yeo_ss, zeo_ss;
+extern int32_t super_sector_visibility;
+
+int32_t get_culled_sector_scan();
+int32_t get_alternative_culled_sector_scan();
+int32_t get_sector_visibility();
+int32_t get_culled_super_sector_scan();
+int32_t get_super_sector_visibility();
+
+}  // namespace vrel

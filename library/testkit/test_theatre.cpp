@@ -1,0 +1,40 @@
+#include "library/testkit/test_theatre.h"
+
+#include "library/testkit/test_support.h"
+
+namespace vrel::test_support {
+
+void set_test_post(std::vector<uint8_t>& grid, int i, int j, uint16_t height, uint8_t classes,
+                   uint8_t texture1, uint8_t texture2) {
+  uint8_t* p = &grid[(static_cast<std::size_t>(i) * TEST_GRID_POSTS + j) * 8];
+  p[0] = static_cast<uint8_t>(height), p[1] = static_cast<uint8_t>(height >> 8);
+  p[2] = 200, p[3] = 90, p[4] = 91, p[5] = classes, p[6] = texture1, p[7] = texture2;
+}
+
+std::vector<uint8_t> make_test_grid() {
+  std::vector<uint8_t> grid(TEST_GRID_POSTS * TEST_GRID_POSTS * 8);
+  for (int i = 0; i < TEST_GRID_POSTS; ++i)
+    for (int j = 0; j < TEST_GRID_POSTS; ++j) set_test_post(grid, i, j, 0);
+  return grid;
+}
+
+void write_test_theatre(const std::string& root, const std::string& theatre,
+                        const std::vector<uint8_t>& grid) {
+  const std::string dir = root + "/" + theatre + "/";
+  make_directories(dir);
+  make_directories(root + "/3ddata");
+  write_bytes(dir + "GRIDPOST.BIN", grid.empty() ? make_test_grid() : grid);
+  std::vector<uint8_t> palette(216);
+  for (std::size_t k = 0; k < palette.size(); ++k) palette[k] = static_cast<uint8_t>(k);
+  write_bytes(dir + "TERRAIN.RGB", palette);
+  write_bytes(dir + "TERRCOLS.BIN", {7, 9});
+  write_bytes(dir + "FEATURES.BIN", {0, 0, 0, 0});
+  write_bytes(dir + "SUPER.BIN", {0, 0, 0, 0});
+  write_bytes(dir + "FEATURE1.LYR", std::vector<uint8_t>(16384));
+  write_bytes(dir + "SUPER1.LYR", std::vector<uint8_t>(1024));
+  write_bytes(dir + "STARMAP.BIN", {});
+  write_bytes(root + "/3ddata/TERRTEXT.BMP", std::vector<uint8_t>(198656, 100));
+  write_bytes(root + "/3ddata/TERRTEXT.CMP", std::vector<uint8_t>(24832, 101));
+}
+
+}  // namespace vrel::test_support

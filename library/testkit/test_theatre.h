@@ -1,0 +1,25 @@
+// A small theatre for tests that start the 3D engine: flat ground at height 0
+// with every file the engine reads, nothing on it and no stars.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrel::test_support {
+
+constexpr int TEST_GRID_POSTS = 257;
+
+// One post of a grid image: height (feet), shade, the two colours, classes
+// byte, the two texture bytes.
+void set_test_post(std::vector<uint8_t>& grid, int i, int j, uint16_t height, uint8_t classes = 0x40,
+                   uint8_t texture1 = 127, uint8_t texture2 = 127);
+// A grid of flat ground: forward creases, classes 0, untextured, colour 90.
+std::vector<uint8_t> make_test_grid();
+
+// Writes "<theatre>/GRIDPOST.BIN" (the given grid, or flat ground), the
+// palette files, empty feature files and layers, an empty star map, and the
+// common "3ddata/TERRTEXT.BMP" and "3ddata/TERRTEXT.CMP", under `root`.
+void write_test_theatre(const std::string& root, const std::string& theatre,
+                        const std::vector<uint8_t>& grid = {});
+
+}  // namespace vrel::test_support
