@@ -201,6 +201,8 @@ UiObject* create_object_with_tags(int32_t kind, UiObject* parent, const char* na
     object->text.shadowed = 0;
   }
   if (kind == UI_MENU) reset_menu_object(object);
+  // The tags may lay the tree out: it must hold the new object by then.
+  retree_pending = 1;
   set_attr_pargs(object, tags, count);
   retree_pending = 1;
   object_top(object);
