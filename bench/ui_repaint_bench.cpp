@@ -54,7 +54,7 @@ void build_menu_screen() {
                                  HEIGHT - 1, TAG_COLOUR, 0x30303030, 0);
   int objects = 1;
   for (int w = 0; w < 9; ++w) {
-    const int32_t x = 20 + w * 60, y = 10 + w * 40;
+    const int32_t x = 20 + w * 45, y = 10 + w * 33;
     UiObject* window = create_object(UI_BOX, root, "Window", TAG_POSITION, x, y, x + 239,
                                      y + 179, 0);
     ++objects;

@@ -1,5 +1,9 @@
 // Installation, the "Object Manager" routing thread and the text cursor.
+#include <atomic>
+
+#include "library/graphics/display.h"
 #include "library/graphics/text.h"
+#include "library/os/application.h"
 #include "library/system/exit_list.h"
 #include "library/system/input.h"
 #include "library/system/keys.h"
@@ -23,6 +27,17 @@ void repaint_cursor_place() {
   repaint_area(cursor_x, cursor_y, cursor_x + CURSOR_WIDTH - 1, cursor_y + CURSOR_HEIGHT - 1, 0);
 }
 
+// Set by the window thread when the program comes back to the front; the
+// queue belongs to the cooperative threads, so the repaint waits for the
+// Object Manager, woken by an empty event.
+std::atomic<int> whole_repaint_asked{0};
+
+void ask_for_whole_repaint() {
+  whole_repaint_asked.store(1);
+  const InputEvent wake{EVENT_CONSUMED, 0, 0, 0, 0};
+  intr_post_event(&wake);
+}
+
 void object_manager_thread() {
   set_priority(OBJECT_MANAGER_PRIORITY);
   sleep_on(&db_16bit.events_pending);
@@ -33,6 +48,11 @@ void object_manager_thread() {
       yield();
       continue;
     }
+    if (whole_repaint_asked.exchange(0)) {
+      repaint_area(video_screen_x_min, video_screen_y_min, video_screen_x_max,
+                   video_screen_y_max, 1);
+    }
+    if (event.type == EVENT_CONSUMED) continue;
     // Counted while routed, so that a notification that yields finds this
     // thread still runnable.
     db_16bit.events_pending.fetch_add(1, std::memory_order_relaxed);
@@ -56,6 +76,7 @@ void install_object_manager() {
   create_thread("Display Screen", display_screen_thread);
   create_thread("Cursor Flash", cursor_flash_thread);
   register_exit(destroy_root_object);
+  set_repaint_activation_hook(ask_for_whole_repaint);
 }
 
 void set_cursor(int32_t x, int32_t y, int32_t flag) {

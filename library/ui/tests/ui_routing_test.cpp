@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "library/config/preferences.h"
 #include "library/os/timer.h"
 #include "library/system/input.h"
 #include "library/system/keys.h"
@@ -116,6 +117,25 @@ TEST(UiObjectManager, TheThreadSleepsOnTheEventCountAndRoutesWhatIsPosted) {
   EXPECT_EQ(seen_types("Field"), (std::vector<int32_t>{EVENT_KEY}));
   EXPECT_EQ(seen.back().object, "Right");
   EXPECT_EQ(mouse_object, tree.right);
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST(UiKeys, AltMTogglesContinuousMoveAndStoresIt) {
+  test_support::TemporaryTree tree;
+  ASSERT_EQ(ui_continuous_move, 1);
+  EXPECT_EQ(continuous_move_key(CONTINUOUS_MOVE_KEY, nullptr), 1);
+  EXPECT_EQ(ui_continuous_move, 0);
+  int stored = -1;
+  EXPECT_EQ(get_preferences_int("UI Continuous Move", &stored), 1);
+  EXPECT_EQ(stored, 0);
+  toggle_continuous_move();
+  EXPECT_EQ(get_preferences_int("ui continuous move", &stored), 1);
+  EXPECT_EQ(stored, 1);
 }
 
 }  // namespace
