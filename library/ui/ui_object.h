@@ -116,6 +116,7 @@ struct UiPictureFields {
   int32_t compression;
   uint8_t* body;           // owned, compressed
   uint8_t* cmap;           // owned, 768 bytes
+  int32_t cmap_colours;    // how many of them the file gave
   char* file_name;         // owned
 };
 

@@ -24,9 +24,9 @@ int take_key(KeyCode, KeyBinding*) { return 1; }
 
 struct RoutingTree {
   UiObject* root = make_root();
-  UiObject* left = create_object(UI_BOX, root, "Left", TAG_POSITION, 0, 0, 99, 99, TAG_NOTIFY,
+  UiObject* left = create_object(UI_AREA, root, "Left", TAG_POSITION, 0, 0, 99, 99, TAG_NOTIFY,
                                  record_event, 0);
-  UiObject* right = create_object(UI_BOX, root, "Right", TAG_POSITION, 200, 0, 299, 99,
+  UiObject* right = create_object(UI_AREA, root, "Right", TAG_POSITION, 200, 0, 299, 99,
                                   TAG_NOTIFY, record_event, 0);
   UiObject* field = create_object(UI_TEXT, root, "Field", TAG_POSITION, 0, 200, 99, 220,
                                   TAG_NOTIFY, record_event, 0);
