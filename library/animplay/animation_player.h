@@ -84,6 +84,9 @@ void FlipAnimScreens();
 // or the fuzzer gives others): the count actually read.
 using AnimationRead = std::size_t (*)(void* buffer, std::size_t count);
 extern AnimationRead anim_read;
+// Whether the player asked to skip, looked at after each frame.
+using AnimationSkipCheck = bool (*)();
+extern AnimationSkipCheck anim_skip_check;
 // How the player spends a pass of its wait for the next frame's time, when
 // there is nothing to read ahead: a short rest, or a virtual clock's tick.
 using AnimationWait = void (*)();
@@ -101,7 +104,7 @@ bool decode_animation_image(uint8_t flags, const uint8_t* image, std::size_t siz
 bool check_run_palette(const uint8_t* runs, std::size_t size);
 
 // Plays the frames of an animation whose header has been read, from
-// anim_read, presenting each through `present` (FlipAnimScreens when null).
+// anim_read, presenting each through `present` (none when null).
 // 1: skipped by the player; 0: played to the end; -1: damaged (`*problem`).
 int32_t play_animation_frames(void (*present)(), const char** problem);
 
