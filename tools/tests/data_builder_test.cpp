@@ -80,7 +80,10 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   for (const auto& [name, bytes] : files) names.insert(name);
   const std::set<std::string> expected = {
       "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
-      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
+      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm",
+      "anims/vq.q3", "anims/tesmir.q3", "anims/intro.q3", "anims/intro2.q3",
+      "menuscrn/vq.lbm", "menuscrn/title.lbm", "menuscrn/goodbye.lbm",
+      "text/credits.txt", "text/theatres.txt"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(files, second.files());
 }
