@@ -253,7 +253,7 @@ std::vector<uint8_t> intro_palette(bool dusk) {
 }
 
 void draw_sky_and_dunes(Painter& p, int32_t scroll) {
-  for (int32_t y = 0; y < 130; ++y) p.rect(0, y, W - 1, y, static_cast<uint8_t>(y * 63 / 129));
+  for (int32_t y = 0; y < H; ++y) p.rect(0, y, W - 1, y, static_cast<uint8_t>(std::min(63, y * 63 / 150)));
   for (int32_t x = 0; x < W; ++x) {
     const double far = 128 + 10 * std::sin((x + scroll / 3) * 0.03) + 6 * std::sin((x + scroll / 3) * 0.011);
     const double near = 158 + 14 * std::sin((x + scroll) * 0.021) + 5 * std::sin((x + scroll) * 0.067);
