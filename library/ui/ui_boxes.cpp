@@ -16,15 +16,6 @@ namespace {
 
 constexpr int32_t MENU_TO_TOP = 1, MENU_TO_BACK = 2, MENU_CLOSE = 3;
 
-bool pressed(const InputEvent* e, int32_t button) {
-  return e->type == EVENT_MOUSE_BUTTON && e->z == button;
-}
-bool released(const InputEvent* e) { return e->type == EVENT_MOUSE_BUTTON && e->z == 0; }
-
-bool pointer_over(const UiObject* o, const InputEvent* e) {
-  return e->x >= o->x1 && e->x <= o->x2 && e->y >= o->y1 && e->y <= o->y2;
-}
-
 // Confines the pointer to a rectangle of display pixels, positions going on
 // from where the pointer is.
 void confine_pointer(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
@@ -38,9 +29,8 @@ void free_pointer(int32_t x, int32_t y) {
 }
 
 void box_menu_chosen(UiObject* menu, InputEvent* event) {
-  if (event->type != EVENT_ACTION) return;
-  UiObject* box = reinterpret_cast<UiObject*>(menu->item);
-  if (!box || box->magic != UI_OBJECT_MAGIC) return;
+  UiObject* box = chosen_for(menu, event);
+  if (!box) return;
   if (event->z == MENU_TO_TOP) object_top(box);
   if (event->z == MENU_TO_BACK) object_back(box);
   if (event->z == MENU_CLOSE) set_object_displayable(box, 0);
@@ -54,9 +44,8 @@ void close_parent(UiObject* close_box) {
 }
 
 void close_menu_chosen(UiObject* menu, InputEvent* event) {
-  if (event->type != EVENT_ACTION) return;
-  UiObject* close_box = reinterpret_cast<UiObject*>(menu->item);
-  if (!close_box || close_box->magic != UI_OBJECT_MAGIC) return;
+  UiObject* close_box = chosen_for(menu, event);
+  if (!close_box) return;
   set_object_on(close_box, 1);
   yield();
   set_object_on(close_box, 0);
@@ -110,7 +99,7 @@ void draw_ui_resize_box(UiObject* o) {
 }
 
 void notify_box(UiObject* box, InputEvent* e) {
-  if (pressed(e, MOUSE_BUTTON_LEFT) && (box->flags & UI_MOVEABLE) && !widget_press.moving) {
+  if (is_press(e, MOUSE_BUTTON_LEFT) && (box->flags & UI_MOVEABLE) && !widget_press.moving) {
     widget_press.moving = 1;
     widget_press.grab_x = e->x - box->x1;
     widget_press.grab_y = e->y - box->y1;
@@ -131,7 +120,7 @@ void notify_box(UiObject* box, InputEvent* e) {
       } else {
         display_rubber_box(x, y, x + get_object_width(box), y + get_object_height(box));
       }
-    } else if (released(e)) {
+    } else if (is_release(e)) {
       move_object(box, x - origin_x, y - origin_y);
       widget_press.moving = 0;
       captured_object = nullptr;
@@ -141,7 +130,7 @@ void notify_box(UiObject* box, InputEvent* e) {
     }
     return;
   }
-  if (pressed(e, MOUSE_BUTTON_RIGHT) && (box->flags & UI_DEFAULT_MENU)) {
+  if (is_press(e, MOUSE_BUTTON_RIGHT) && (box->flags & UI_DEFAULT_MENU)) {
     e->type = EVENT_CONSUMED;
     if (box->flags & UI_HAS_CLOSE_BOX) {
       create_menu(box, e->x, e->y, TAG_ADD_MENU_TEXT, MENU_TO_TOP, "To Top", TAG_ADD_MENU_TEXT,
@@ -155,17 +144,17 @@ void notify_box(UiObject* box, InputEvent* e) {
 }
 
 void notify_close_box(UiObject* o, InputEvent* e) {
-  if (pressed(e, MOUSE_BUTTON_LEFT)) {
+  if (is_press(e, MOUSE_BUTTON_LEFT)) {
     captured_object = o;
     set_object_on(o, 1);
     widget_press.saved_pointer = get_mouse_pointer();
     set_mouse_pointer(mp_close);
-  } else if (released(e) && captured_object == o) {
+  } else if (is_release(e) && captured_object == o) {
     captured_object = nullptr;
-    if (pointer_over(o, e)) close_parent(o);
+    if (is_over(o, e->x, e->y)) close_parent(o);
     set_object_on(o, 0);
     set_mouse_pointer(widget_press.saved_pointer);
-  } else if (pressed(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
+  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
     create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Close", TAG_NOTIFY, close_menu_chosen, 0);
   }
 }
@@ -173,7 +162,7 @@ void notify_close_box(UiObject* o, InputEvent* e) {
 void notify_resize_box(UiObject* o, InputEvent* e) {
   UiObject* window = o->parent;
   if (!window) return;
-  if (pressed(e, MOUSE_BUTTON_LEFT)) {
+  if (is_press(e, MOUSE_BUTTON_LEFT)) {
     captured_object = o;
     set_object_on(o, 1);
     widget_press.resize_x = window->x2 - e->x;
@@ -185,7 +174,7 @@ void notify_resize_box(UiObject* o, InputEvent* e) {
   } else if (captured_object == o && e->type == EVENT_POINTER_MOVE) {
     take_wanted_size(window, e);
     show_resize(window);
-  } else if (captured_object == o && released(e)) {
+  } else if (captured_object == o && is_release(e)) {
     captured_object = nullptr;
     remove_rubber_box();
     take_wanted_size(window, e);
@@ -195,7 +184,7 @@ void notify_resize_box(UiObject* o, InputEvent* e) {
     notify(window, &resized);
     set_object_on(o, 0);
     set_mouse_pointer(widget_press.saved_pointer);
-  } else if (pressed(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
+  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
     create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Resize", TAG_NOTIFY, ignore_choice, 0);
   }
 }

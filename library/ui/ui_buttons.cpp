@@ -12,14 +12,6 @@ namespace vrel {
 
 namespace {
 
-bool pressed(const InputEvent* e, int32_t button) {
-  return e->type == EVENT_MOUSE_BUTTON && e->z == button;
-}
-bool released(const InputEvent* e) { return e->type == EVENT_MOUSE_BUTTON && e->z == 0; }
-bool pointer_over(const UiObject* o, const InputEvent* e) {
-  return e->x >= o->x1 && e->x <= o->x2 && e->y >= o->y1 && e->y <= o->y2;
-}
-
 void send_action(UiObject* o, int32_t z, const InputEvent* e) {
   InputEvent action{EVENT_ACTION, z, e ? e->x : 0, e ? e->y : 0, e ? e->time : 0};
   notify(o, &action);
@@ -82,17 +74,15 @@ void follow_displayable(UiObject* o, const InputEvent* e) {
 }
 
 void on_off_chosen(UiObject* menu, InputEvent* e) {
-  if (e->type != EVENT_ACTION) return;
-  UiObject* button = reinterpret_cast<UiObject*>(menu->item);
-  if (!button || button->magic != UI_OBJECT_MAGIC) return;
+  UiObject* button = chosen_for(menu, e);
+  if (!button) return;
   set_object_on(button, e->z);
   send_action(button, e->z, e);
 }
 
 void push_chosen(UiObject* menu, InputEvent* e) {
-  if (e->type != EVENT_ACTION) return;
-  UiObject* button = reinterpret_cast<UiObject*>(menu->item);
-  if (!button || button->magic != UI_OBJECT_MAGIC) return;
+  UiObject* button = chosen_for(menu, e);
+  if (!button) return;
   set_object_on(button, 1);
   yield();
   set_object_on(button, 0);
@@ -100,9 +90,8 @@ void push_chosen(UiObject* menu, InputEvent* e) {
 }
 
 void radio_chosen(UiObject* menu, InputEvent* e) {
-  if (e->type != EVENT_ACTION) return;
-  UiObject* button = reinterpret_cast<UiObject*>(menu->item);
-  if (!button || button->magic != UI_OBJECT_MAGIC) return;
+  UiObject* button = chosen_for(menu, e);
+  if (!button) return;
   do_radio_button_push(button);
   send_action(button, 1, e);
 }
@@ -137,21 +126,21 @@ void draw_ui_radio_button(UiObject* o) {
 
 void notify_button(UiObject* o, InputEvent* e) {
   follow_displayable(o, e);
-  if (pressed(e, MOUSE_BUTTON_LEFT)) {
+  if (is_press(e, MOUSE_BUTTON_LEFT)) {
     captured_object = o;
     widget_press.was_on = o->on;
     set_object_on(o, 1);
     yield();
-  } else if (released(e) && captured_object == o) {
+  } else if (is_release(e) && captured_object == o) {
     captured_object = nullptr;
-    if (pointer_over(o, e)) {
+    if (is_over(o, e->x, e->y)) {
       const int32_t now_on = !widget_press.was_on;
       set_object_on(o, now_on);
       send_action(o, now_on, e);
     } else {
       set_object_on(o, widget_press.was_on);
     }
-  } else if (pressed(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
+  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
     create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "On", TAG_ADD_MENU_TEXT, 0, "Off",
                 TAG_NOTIFY, on_off_chosen, 0);
   }
@@ -159,14 +148,14 @@ void notify_button(UiObject* o, InputEvent* e) {
 
 void notify_push_button(UiObject* o, InputEvent* e) {
   follow_displayable(o, e);
-  if (pressed(e, MOUSE_BUTTON_LEFT)) {
+  if (is_press(e, MOUSE_BUTTON_LEFT)) {
     captured_object = o;
     set_object_on(o, 1);
-  } else if (released(e) && captured_object == o) {
+  } else if (is_release(e) && captured_object == o) {
     captured_object = nullptr;
     set_object_on(o, 0);
-    if (pointer_over(o, e)) send_action(o, 0, e);
-  } else if (pressed(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
+    if (is_over(o, e->x, e->y)) send_action(o, 0, e);
+  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
     create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Push Button", TAG_NOTIFY, push_chosen, 0);
   }
 }
@@ -182,19 +171,19 @@ void do_radio_button_push(UiObject* button) {
 
 void notify_radio_button(UiObject* o, InputEvent* e) {
   follow_displayable(o, e);
-  if (pressed(e, MOUSE_BUTTON_LEFT)) {
+  if (is_press(e, MOUSE_BUTTON_LEFT)) {
     captured_object = o;
     widget_press.was_on = o->on;
     set_object_on(o, 1);
-  } else if (released(e) && captured_object == o) {
+  } else if (is_release(e) && captured_object == o) {
     captured_object = nullptr;
-    if (pointer_over(o, e)) {
+    if (is_over(o, e->x, e->y)) {
       do_radio_button_push(o);
       send_action(o, 1, e);
     } else {
       set_object_on(o, widget_press.was_on);
     }
-  } else if (pressed(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
+  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
     create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Push", TAG_NOTIFY, radio_chosen, 0);
   }
 }

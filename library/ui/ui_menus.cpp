@@ -36,10 +36,6 @@ void send_button_2(UiObject* menu, int32_t x, int32_t y) {
   notify(menu, &press);
 }
 
-bool over(const UiObject* o, int32_t x, int32_t y) {
-  return x >= o->x1 && x <= o->x2 && y >= o->y1 && y <= o->y2;
-}
-
 }  // namespace
 
 void install_menu_font() { menu_font = standard_5x9; }
@@ -123,7 +119,7 @@ void notify_menu(UiObject* menu, InputEvent* e) {
   captured_object = menu;
   UiObject* chosen = nullptr;
   for (UiObject* c = menu->first_child; c; c = c->next_sibling) {
-    const bool lit = c->kind == UI_MENU_TEXT && over(menu, e->x, e->y) && e->y >= c->y1 &&
+    const bool lit = c->kind == UI_MENU_TEXT && is_over(menu, e->x, e->y) && e->y >= c->y1 &&
                      e->y <= c->y2;
     set_object_on(c, lit ? 1 : 0);
     if (lit) chosen = c;

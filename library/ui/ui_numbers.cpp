@@ -24,10 +24,6 @@ struct NumberPress {
   int32_t was_on = 0;
 } number_press;
 
-bool over(const UiObject* o, const InputEvent* e) {
-  return e->x >= o->x1 && e->x <= o->x2 && e->y >= o->y1 && e->y <= o->y2;
-}
-
 int32_t clamp_value(const UiObject* o, int64_t v) {
   if (v < o->number.min_value) v = o->number.min_value;
   if (v > o->number.max_value) v = o->number.max_value;
@@ -56,9 +52,8 @@ int32_t digit_of(const UiObject* o) {
 }
 
 void digit_chosen(UiObject* menu, InputEvent* e) {
-  if (e->type != EVENT_ACTION) return;
-  UiObject* o = reinterpret_cast<UiObject*>(menu->item);
-  if (!o || o->magic != UI_OBJECT_MAGIC || !o->number.value) return;
+  UiObject* o = chosen_for(menu, e);
+  if (!o || !o->number.value) return;
   int64_t v = *o->number.value;
   v -= static_cast<int64_t>(digit_of(o)) * o->number.units;
   v += static_cast<int64_t>(e->z) * o->number.units;
@@ -153,7 +148,7 @@ void notify_number(UiObject* o, InputEvent* e) {
     return;
   }
   if (captured_object == o && e->type == EVENT_POINTER_MOVE) {
-    if (over(o, e)) {
+    if (is_over(o, e->x, e->y)) {
       if (e->y < o->y1 + ZONE_ROWS) {
         number_press.zone = ZONE_UPPER;
       } else if (e->y > o->y2 - ZONE_ROWS) {
@@ -170,7 +165,7 @@ void notify_number(UiObject* o, InputEvent* e) {
   if (captured_object == o && e->type == EVENT_MOUSE_BUTTON && e->z == 0) {
     captured_object = nullptr;
     if (number_press.changed && o->number.value) send(o, EVENT_NUMBER_SETTLED, *o->number.value);
-    if (!over(o, e) || number_press.zone == ZONE_NONE) do_number_pop(o);
+    if (!is_over(o, e->x, e->y) || number_press.zone == ZONE_NONE) do_number_pop(o);
     number_press.zone = ZONE_NONE;
     repaint_object(o, 0);
     return;

@@ -52,6 +52,22 @@ struct WidgetPress {
 extern WidgetPress widget_press;
 constexpr int32_t MINIMUM_RESIZE = 64;
 
+// The pointer events the widgets' state machines turn on.
+inline bool is_press(const InputEvent* e, int32_t button) {
+  return e->type == EVENT_MOUSE_BUTTON && e->z == button;
+}
+inline bool is_release(const InputEvent* e) { return e->type == EVENT_MOUSE_BUTTON && e->z == 0; }
+inline bool is_over(const UiObject* o, int32_t x, int32_t y) {
+  return x >= o->x1 && x <= o->x2 && y >= o->y1 && y <= o->y2;
+}
+// A menu's callback: the owner the choice acts on, or null when the event
+// is no choice or the owner has gone.
+inline UiObject* chosen_for(UiObject* menu, const InputEvent* e) {
+  if (e->type != EVENT_ACTION) return nullptr;
+  UiObject* owner = reinterpret_cast<UiObject*>(menu->item);
+  return owner && owner->magic == UI_OBJECT_MAGIC ? owner : nullptr;
+}
+
 // This radio button on, every radio-button sibling off.
 void do_radio_button_push(UiObject* button);
 
