@@ -178,7 +178,12 @@ void forget_object(UiObject* object) {
 
 UiObject* create_object_with_tags(int32_t kind, UiObject* parent, const char* name,
                                   const UiTagWord* tags, int32_t count) {
-  if (parent && parent->magic != UI_OBJECT_MAGIC) parent = nullptr;
+  // A parent that is no object (destroyed, or never made) would start a
+  // second tree in place of the root.
+  if (parent && parent->magic != UI_OBJECT_MAGIC) {
+    VREL_FATAL("Object's Child's Parent is not Object");
+    return nullptr;
+  }
   UiObject* object = allocate_object();
   if (!object) return nullptr;
   object->magic = UI_OBJECT_MAGIC;

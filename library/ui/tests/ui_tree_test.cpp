@@ -245,6 +245,14 @@ TEST(UiDestruction, ACallbackEndsItsOwnObjectAfterItReturns) {
   EXPECT_EQ(get_object_at(10, 10), root);
 }
 
+TEST(UiDestructionDeathTest, ADestroyedParentTakesNoNewChildren) {
+  UiObject* root = make_root();
+  UiObject* gone = create_object(UI_BOX, root, "Gone", 0);
+  destroy_object(gone);
+  EXPECT_EXIT(create_object(UI_AREA, gone, "Orphan", 0), ::testing::ExitedWithCode(255),
+              "Object's Child's Parent is not Object");
+}
+
 TEST(UiDestructionDeathTest, ThePoolHolds1024Objects) {
   UiObject* root = make_root();
   EXPECT_EXIT(
