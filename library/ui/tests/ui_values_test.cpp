@@ -290,6 +290,30 @@ TEST(UiPictures, StencilMarksHolesWhiteAndAMissingPictureDrawsBlack) {
   EXPECT_EQ(missing->screen_or_sprite, nullptr);
 }
 
+TEST(UiPictures, PictureMemoryLivesOnlyWhileShown) {
+  test_support::TemporaryTree tree;
+  UiObject* root = make_root();
+  test_support::write_bytes(tree.in_cwd("p.lbm"), picture_file(20, 10, 256));
+  UiObject* shown = create_object(UI_PICTURE, root, "Shown", TAG_POSITION, 0, 0, 19, 9, TAG_PICTURE_FILE, "p.lbm", 0);
+  UiObject* later = create_object(UI_PICTURE, root, "Later", TAG_POSITION, 30, 0, 49, 9, TAG_PICTURE_FILE, "p.lbm", 0);
+  EXPECT_EQ(shown->picture.body, nullptr) << "nothing is read before it is needed";
+  ui_test::redraw_everything();
+  ASSERT_NE(shown->picture.body, nullptr);
+  ASSERT_NE(shown->screen_or_sprite, nullptr);
+  set_attr(shown, TAG_DISPLAYABLE, 0, 0);
+  EXPECT_EQ(shown->picture.body, nullptr);
+  EXPECT_EQ(shown->screen_or_sprite, nullptr);
+  set_attr(shown, TAG_DISPLAYABLE, 1, 0);
+  EXPECT_NE(shown->picture.body, nullptr) << "shown again: the file is read back";
+  // The collector takes what is not on show.
+  later->flags &= ~UI_DISPLAYABLE;
+  retree();
+  EXPECT_EQ(garbage_collect_picture_memory(0), 1);
+  EXPECT_EQ(later->picture.body, nullptr);
+  EXPECT_NE(shown->picture.body, nullptr);
+  EXPECT_EQ(garbage_collect_picture_memory(0), 0);
+}
+
 TEST(UiPicturesDeathTest, AFileThatIsNoPictureIsFatal) {
   test_support::TemporaryTree tree;
   UiObject* root = make_root();
