@@ -10,7 +10,9 @@
 #include "library/graphics/screen.h"
 #include "library/graphics/blocks.h"
 #include "library/os/display.h"
+#include "library/os/timer.h"
 #include "library/os/window_requests.h"
+#include "library/system/threads.h"
 #include "library/ui/tests/ui_test_support.h"
 #include "library/ui/ui_clipped_drawing.h"
 #include "library/ui/ui_kinds.h"
@@ -171,6 +173,42 @@ TEST(UiDisplayPass, CopiesTheUnionOfBandsAndPutsTheToolkitColoursBack) {
   get_palette_registers(rgb, UI_FIRST_COLOUR, UI_PALETTE_COLOURS);
   EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{66, 97, 100}));
   EXPECT_EQ(std::vector<uint8_t>(rgb + 15, rgb + 18), (std::vector<uint8_t>{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST(UiThreadsOnADisplay, TheUpdateAndDisplayThreadsBringAWindowToTheDisplay) {
+  install_display_requests();
+  int32_t ok = 0;
+  send_window_request(WindowRequest::START_DISPLAY, reinterpret_cast<intptr_t>(&ok));
+  if (!ok) GTEST_SKIP() << "no video";
+  ASSERT_EQ(set_video_mode(VIDEO_MODE_640_480), 1);
+  set_timer_virtual(true);
+  create_system_thread();
+  install_object_manager();
+  UiObject* root = create_object(UI_AREA, nullptr, "Root", TAG_POSITION, 0, 0, 639, 479,
+                                 TAG_COLOUR, 0x10101010, 0);
+  create_object(UI_BOX, root, "Window", TAG_POSITION, 100, 100, 299, 199, 0);
+  // The toolkit's threads run while this one yields and the clock goes on.
+  for (int i = 0; i < 400; ++i) {
+    advance_virtual_ticks(1);
+    yield();
+  }
+  EXPECT_EQ(update_required, 0);
+  EXPECT_EQ(redisplay_screen_semaphore, 0);
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  ASSERT_EQ(lock_display_surface(DISPLAY_PRIMARY, &pixels, &pitch), DISPLAY_OK);
+  const uint8_t corner = pixels[100 * pitch + 100], inside = pixels[150 * pitch + 150],
+                outside = pixels[50 * pitch + 50];
+  unlock_display_surface(DISPLAY_PRIMARY);
+  EXPECT_EQ(corner, 251);
+  EXPECT_EQ(inside, 249);
+  EXPECT_EQ(outside, 0x10);
 }
 
 }  // namespace
