@@ -7,6 +7,7 @@
 
 #include "library/config/preferences.h"
 #include "library/os/timer.h"
+#include "library/system/clock.h"
 #include "library/system/input.h"
 #include "library/system/keys.h"
 #include "library/system/threads.h"
@@ -136,6 +137,44 @@ TEST(UiKeys, AltMTogglesContinuousMoveAndStoresIt) {
   toggle_continuous_move();
   EXPECT_EQ(get_preferences_int("ui continuous move", &stored), 1);
   EXPECT_EQ(stored, 1);
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST(UiCursor, TheCursorFlashesEvery50ClockStepsOnceWantedAndSitsAfterTheText) {
+  set_timer_virtual(true);
+  create_system_thread();
+  UiObject* root = make_root();
+  install_object_manager();
+  set_display_screen_inactive();
+  UiObject* field = create_object(UI_TEXT, root, "Field", TAG_POSITION, 20, 30, 200, 45, TAG_FONT,
+                                  &standard_5x9, TAG_TEXT, "ab", 0);
+  update_keyboard_cursor(field);
+  EXPECT_EQ(cursor_x, 20 + 12 + 1);
+  EXPECT_EQ(cursor_y, 30);
+  std::vector<int32_t> flips;
+  int32_t last = cursor_flash;
+  const int32_t start = fast_clock();
+  for (int i = 0; i < 120; ++i) {
+    advance_virtual_ticks(1);
+    for (int k = 0; k < 4; ++k) yield();
+    if (cursor_flash != last) {
+      flips.push_back(fast_clock() - start);
+      last = cursor_flash;
+    }
+  }
+  ASSERT_GE(flips.size(), 4u);
+  for (std::size_t i = 1; i < flips.size(); ++i) EXPECT_EQ(flips[i] - flips[i - 1], 50);
+  update_keyboard_cursor(nullptr);
+  for (int i = 0; i < 60; ++i) {
+    advance_virtual_ticks(1);
+    for (int k = 0; k < 4; ++k) yield();
+  }
+  EXPECT_EQ(cursor_flash, 0) << "no cursor wanted: the phase stays off";
 }
 
 }  // namespace
