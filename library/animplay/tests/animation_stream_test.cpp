@@ -117,28 +117,35 @@ TEST(AnimationStream, AFrameLargerThanTheRingsEndWaitsForItsPlaceAtTheStart) {
   anim_screen = nullptr;
 }
 
+// Reads ahead as the timed presentation does while a frame is on show, and
+// notes the frame's first pixel.
+std::vector<uint8_t> first_pixels;
+void present_and_read_ahead() {
+  first_pixels.push_back(anim_screen->pixels[0]);
+  for (int i = 0; i < 2000; ++i) preread_chunk();
+}
+
 TEST(AnimationStream, AFrameReadAheadNeverOverwritesFramesWaitingToBeShown) {
-  // Frames of 300 KB: the fourth does not fit at the end; at the start lies
-  // the first, on show, and behind it nothing else; the fifth must wait for
-  // the second even once the first has gone.
-  const int32_t width = 640, height = 480;
-  Bytes image(static_cast<std::size_t>(width) * height, 0);
-  Bytes file = header(5, width, height);
-  for (int i = 0; i < 5; ++i) {
-    image[0] = static_cast<uint8_t>(10 + i);
-    const Bytes f = frame(ANIM_WHOLE, image);
-    file.insert(file.end(), f.begin(), f.end());
-  }
-  std::vector<uint8_t> frame_pixels(image.size());
-  Screen screen{width, height, 0, 0, 0, frame_pixels.data(), 0};
+  // A (not drawn) fills the ring to 900000; B and C follow it; D, E and F
+  // go to the ring's start while B is on show. X, a large undrawn frame,
+  // does not fit after F: back at the start it would cover D, E and F,
+  // which wait to be shown, though not B, the frame on show.
+  auto whole = [](uint8_t colour) {
+    Bytes image(320 * 200, colour);
+    return frame(ANIM_WHOLE, image);
+  };
+  const Bytes a = frame(0, Bytes(900000 - 768 - 5, 0));
+  const Bytes x = frame(0, Bytes(890000, 0xEE));
+  const Bytes file = anim_test::join(
+      {header(7), a, whole(2), whole(3), whole(4), whole(5), whole(6), x});
+  std::vector<uint8_t> frame_pixels(320 * 200);
+  Screen screen{320, 200, 0, 0, 0, frame_pixels.data(), 0};
   anim_screen = &screen;
-  std::vector<uint8_t> firsts;
-  static std::vector<uint8_t>* seen_firsts;
-  seen_firsts = &firsts;
-  anim_test::use_memory_file(file);
+  first_pixels.clear();
+  ASSERT_EQ(anim_test::use_memory_file(file), nullptr);
   const char* problem = nullptr;
-  EXPECT_EQ(play_animation_frames([] { seen_firsts->push_back(anim_screen->pixels[0]); }, &problem), 0);
-  EXPECT_EQ(firsts, (std::vector<uint8_t>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(play_animation_frames(present_and_read_ahead, &problem), 0) << (problem ? problem : "");
+  EXPECT_EQ(first_pixels, (std::vector<uint8_t>{2, 3, 4, 5, 6}));
   anim_screen = nullptr;
 }
 
