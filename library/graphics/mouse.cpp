@@ -307,6 +307,9 @@ void set_mouse_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     mouse_clipped_posy = windows_mouse_pos_y;
     mouse_clipped = 1;
   }
+  // An area may be larger than the display (a drag in a scroll bar's own
+  // units): the cursor then moves by relative motion alone.
+  set_cursor_confined(mouse_clipped != 0);
 }
 
 void reset_mouse_area() {

@@ -15,6 +15,13 @@ constexpr int32_t MOUSE_BUTTON_RIGHT = 2;
 void get_relative_cursor_pos(int32_t* x, int32_t* y);
 void set_relative_cursor_pos(int32_t x, int32_t y);
 
+// While confined, the cursor is a virtual one moved by the mouse's relative
+// motion (the desktop cursor held in place), free of the display's edges,
+// so that a drag can range over more than the display's pixels; ending the
+// confinement brings it back inside the display. Any thread; the window
+// thread switches the mode at its next mouse event.
+void set_cursor_confined(bool confined);
+
 // Hooks the mouse events of the window thread's event loop; each becomes
 // windows_mouse_move or windows_mouse_click. Any thread; acts once.
 void install_mouse_device();

@@ -21,6 +21,8 @@ std::atomic<int32_t> cursor_x{160}, cursor_y{120};
 std::atomic<bool> hook_installed{false};
 // Window thread only: left (1) and right (2) as the messages carry them.
 uintptr_t buttons_down = 0;
+std::atomic<bool> confinement_wanted{false};
+bool relative_mode_on = false;  // window thread only
 
 uintptr_t buttons_of_state(uint32_t state) {
   return ((state & SDL_BUTTON_LMASK) ? MOUSE_BUTTON_LEFT : 0) |
@@ -52,22 +54,50 @@ intptr_t take_position(int32_t logical_x, int32_t logical_y) {
                                (static_cast<uint32_t>(x) & 0xFFFF));
 }
 
+void follow_confinement() {
+  const bool wanted = confinement_wanted.load(std::memory_order_relaxed);
+  if (wanted == relative_mode_on) return;
+  relative_mode_on = wanted;
+  if (main_window) SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
+}
+
+// The virtual cursor moved by the event's relative motion, in display
+// pixels (the logical area's 4:3 stretch taken out).
+intptr_t take_motion(int32_t logical_dx, int32_t logical_dy) {
+  int logical_width = 0, logical_height = 0;
+  if (main_renderer) SDL_RenderGetLogicalSize(main_renderer, &logical_width, &logical_height);
+  int32_t display_width = 0, display_height = 0;
+  get_display_extent(&display_width, &display_height);
+  int64_t dy = logical_dy;
+  if (logical_height > 0) dy = dy * display_height / logical_height;
+  const int32_t x = cursor_x.load(std::memory_order_relaxed) + logical_dx;
+  const int32_t y = cursor_y.load(std::memory_order_relaxed) + static_cast<int32_t>(dy);
+  set_relative_cursor_pos(x, y);
+  return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 |
+                               (static_cast<uint32_t>(x) & 0xFFFF));
+}
+
 void mouse_event_hook(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION: {
       if (!from_main_window(event.motion.windowID)) return;
+      follow_confinement();
       buttons_down = buttons_of_state(event.motion.state);
-      const intptr_t lparam = take_position(event.motion.x, event.motion.y);
+      const intptr_t lparam = relative_mode_on
+                                  ? take_motion(event.motion.xrel, event.motion.yrel)
+                                  : take_position(event.motion.x, event.motion.y);
       post_mouse_move_message(buttons_down, lparam);
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (!from_main_window(event.button.windowID)) return;
+      follow_confinement();
       const uintptr_t bit = button_bit(event.button.button);
       if (!bit) return;
       buttons_down = event.type == SDL_MOUSEBUTTONDOWN ? buttons_down | bit : buttons_down & ~bit;
-      const intptr_t lparam = take_position(event.button.x, event.button.y);
+      const intptr_t lparam =
+          relative_mode_on ? take_motion(0, 0) : take_position(event.button.x, event.button.y);
       post_mouse_click_message(buttons_down, lparam);
       return;
     }
@@ -86,6 +116,17 @@ void get_relative_cursor_pos(int32_t* x, int32_t* y) {
 void set_relative_cursor_pos(int32_t x, int32_t y) {
   cursor_x.store(x, std::memory_order_relaxed);
   cursor_y.store(y, std::memory_order_relaxed);
+}
+
+void set_cursor_confined(bool confined) {
+  if (!confined) {
+    int32_t display_width = 0, display_height = 0;
+    get_display_extent(&display_width, &display_height);
+    const int32_t x = std::clamp(cursor_x.load(), 0, std::max(display_width - 1, 0));
+    const int32_t y = std::clamp(cursor_y.load(), 0, std::max(display_height - 1, 0));
+    set_relative_cursor_pos(x, y);
+  }
+  confinement_wanted.store(confined, std::memory_order_relaxed);
 }
 
 void install_mouse_device() {

@@ -66,6 +66,7 @@ bool is_runnable(ThreadRecord& t) {
     if (steps_between(last_timer_count, t.wake_time) > 0) return false;
     t.wake_time = 0;
   }
+  if (t.wait_counter) return t.wait_counter->load(std::memory_order_acquire) != 0;
   // The word may be written by the window thread.
   return t.wait_flag == nullptr ||
          std::atomic_ref<int32_t>(*t.wait_flag).load(std::memory_order_acquire) != 0;
@@ -101,7 +102,7 @@ void reschedule() {
     ThreadRecord& t = thread[slot];
     if (t.id == 0 || !is_runnable(t)) continue;
     // A flag raised since the first pass lets a thread in below the minimum.
-    if (t.wait_flag && t.pass < minimum) minimum = t.pass;
+    if ((t.wait_flag || t.wait_counter) && t.pass < minimum) minimum = t.pass;
     t.pass -= minimum;
     if (t.pass == 0) chosen = slot;
   }
@@ -223,6 +224,7 @@ void clear_slot(ThreadRecord& t) {
   t.ticks_run = 0;
   t.ticks_and_switches = 0;
   t.wait_flag = nullptr;
+  t.wait_counter = nullptr;
   t.wake_time = 0;
   t.non_graphics = 0;
 }
@@ -343,6 +345,15 @@ void sleep_on(int32_t* flag) {
   ThreadRecord* self = own_record();
   if (!self) return;
   self->wait_flag = flag;
+  self->wait_counter = nullptr;
+  yield();
+}
+
+void sleep_on(const std::atomic<int32_t>* counter) {
+  ThreadRecord* self = own_record();
+  if (!self) return;
+  self->wait_flag = nullptr;
+  self->wait_counter = counter;
   yield();
 }
 
@@ -350,9 +361,12 @@ void one_shot_sleep_on(int32_t* flag) {
   ThreadRecord* self = own_record();
   if (!self) return;
   int32_t* previous = self->wait_flag;
+  const std::atomic<int32_t>* previous_counter = self->wait_counter;
   self->wait_flag = flag;
+  self->wait_counter = nullptr;
   yield();
   self->wait_flag = previous;
+  self->wait_counter = previous_counter;
 }
 
 void sleep_on_idle() { one_shot_sleep_on(&has_been_idle); }
@@ -377,6 +391,11 @@ void set_thread_higher_priority(uint32_t id) {
 void set_thread_high_priority(uint32_t id) {
   int slot = find_slot(id);
   if (slot >= 0) thread[slot].priority = HIGH_THREAD_PRIORITY;
+}
+
+void set_thread_low_priority(uint32_t id) {
+  int slot = find_slot(id);
+  if (slot >= 0) thread[slot].priority = LOW_THREAD_PRIORITY;
 }
 
 void set_thread_non_graphics() {

@@ -42,6 +42,7 @@ struct ThreadRecord {
   uint32_t ticks_run;        // clock steps charged in total
   uint32_t ticks_and_switches;
   int32_t* wait_flag;        // while set, runnable only when the word is non-zero
+  const std::atomic<int32_t>* wait_counter;  // the same for a counter kept as an atomic
   int32_t wake_time;         // fast_clock value before which it is not runnable; 0: none
   uint32_t non_graphics;     // 1: switches leave the graphics context alone
   alignas(8) unsigned char saved_context[THREAD_CONTEXT_BYTES];
@@ -82,6 +83,10 @@ void sleep(int32_t steps);
 // null ends the waiting. A word set from another OS thread must be written
 // atomically (std::atomic_ref).
 void sleep_on(int32_t* flag);
+// The same wait on a counter that other OS threads change (the input block's
+// events-pending count); it replaces any word waited on, and vice versa.
+void sleep_on(const std::atomic<int32_t>* counter);
+inline void sleep_on(std::nullptr_t) { sleep_on(static_cast<int32_t*>(nullptr)); }
 void one_shot_sleep_on(int32_t* flag);
 void sleep_on_idle();
 
@@ -92,6 +97,8 @@ void set_priority(uint32_t priority);
 void set_low_priority();
 void set_thread_higher_priority(uint32_t id);
 void set_thread_high_priority(uint32_t id);
+// The thread's priority drops to LOW_THREAD_PRIORITY, drifting back as usual.
+void set_thread_low_priority(uint32_t id);
 void set_thread_non_graphics();
 // Threads cannot be killed: always a fatal report.
 void kill_thread(uint32_t id);

@@ -50,6 +50,7 @@ std::vector<DataFile> make_data_files() {
   add_music_files(files);
   add_speech_files(files);
   add_theatre_files(files);
+  add_intro_files(files);
   return files;
 }
 

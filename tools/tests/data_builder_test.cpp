@@ -81,6 +81,11 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
     for (const char* file : {"GRIDPOST.BIN", "TERRAIN.RGB", "TERRCOLS.BIN", "FEATURES.BIN",
                              "FEATURE1.LYR", "SUPER.BIN", "SUPER1.LYR", "STARMAP.BIN"})
       EXPECT_EQ(names.count(std::string(theatre) + "/" + file), 1u) << theatre << "/" << file;
+  // and the intro's.
+  for (const char* name : {"anims/vq.q3", "anims/tesmir.q3", "anims/intro.q3", "anims/intro2.q3",
+                           "menuscrn/vq.lbm", "menuscrn/title.lbm", "menuscrn/goodbye.lbm",
+                           "text/credits.txt", "text/theatres.txt"})
+    EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(files, second.files());
 }
 

@@ -157,3 +157,43 @@ TEST_F(MouseSdlWindow, LeftAndRightButtonsArePostedAsTheyChange) {
 
 }  // namespace
 }  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST(MouseSdlConfined, TheVirtualCursorFollowsRelativeMotionPastTheDisplayAndComesBackInside) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  install_mouse_device();
+  set_display_extent(640, 480);
+  set_relative_cursor_pos(100, 400);
+  set_cursor_confined(true);
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = 5;
+  event.motion.y = 5;
+  event.motion.xrel = 30;
+  event.motion.yrel = 300;
+  call_sdl_event_hooks(event);
+  int32_t x = 0, y = 0;
+  get_relative_cursor_pos(&x, &y);
+  EXPECT_EQ(x, 130);
+  EXPECT_EQ(y, 700) << "no display edge holds the virtual cursor";
+  InputEvent posted{};
+  ASSERT_EQ(get_event(&posted), 1);
+  EXPECT_EQ(posted.y, 700);
+  set_cursor_confined(false);
+  get_relative_cursor_pos(&x, &y);
+  EXPECT_EQ(x, 130);
+  EXPECT_EQ(y, 479);
+  event.motion.x = 50;
+  event.motion.y = 60;
+  call_sdl_event_hooks(event);
+  get_relative_cursor_pos(&x, &y);
+  EXPECT_EQ(x, 50) << "absolute positions again";
+  EXPECT_EQ(y, 60);
+  remove_mouse_device();
+  SDL_Quit();
+}
+
+}  // namespace
+}  // namespace vrel
