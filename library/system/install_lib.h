@@ -1,5 +1,5 @@
-// Installing the engine library, and a record of the start-up steps that
-// tests can switch on.
+// Installing the engine library, and a record of the steps (start-up,
+// flight set-up, the neighbours a frame calls) that tests can switch on.
 #pragma once
 #include <vector>
 
@@ -15,5 +15,9 @@ void install_lib32(const char* marker);
 void set_startup_tracing(bool on);
 void trace_startup_step(const char* name);
 const std::vector<const char*>& get_startup_trace();
+// Called with each name traced while tracing is on (null: none), so a test
+// can act at a chosen step: advance the clock, post a key.
+using TraceHook = void (*)(const char* name);
+void set_startup_trace_hook(TraceHook hook);
 
 }  // namespace vrel

@@ -1,6 +1,7 @@
 #include "source/menus/missions.h"
 
 #include "library/config/preferences.h"
+#include "library/system/install_lib.h"
 
 namespace vrel {
 
@@ -19,5 +20,9 @@ void set_map(int32_t map) {
 }
 
 int32_t get_map() { return current_map; }
+
+int32_t current_mission_number = 0;
+
+void remove_destroy_objects() { trace_startup_step("remove_destroy_objects"); }
 
 }  // namespace vrel

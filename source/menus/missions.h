@@ -23,4 +23,9 @@ void initialise_missions();
 void set_map(int32_t map);
 int32_t get_map();
 
+// The loaded mission's number.
+extern int32_t current_mission_number;
+// Takes out the ground objects the mission has destroyed already.
+void remove_destroy_objects();
+
 }  // namespace vrel
