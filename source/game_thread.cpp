@@ -93,7 +93,6 @@ bool sends_start_synchronisation() {
 }
 
 void repaint_whole_screen() {
-  trace_startup_step("repaint_area");
   repaint_area(0, 0, MENU_SCREEN_WIDTH - 1, MENU_SCREEN_HEIGHT - 1);
 }
 

@@ -6,13 +6,19 @@ namespace vrel {
 
 Drone* user_drone = nullptr;
 Waypoint* current_waypoint = nullptr;
+Task* first_task = nullptr;
 
 namespace {
 Drone* current_drone = nullptr;
 }  // namespace
 
-// Tasks come with the mission files; until then the player has none.
-Task* get_user_task() { return nullptr; }
+Task* get_user_task() {
+  if (!user_drone) return nullptr;
+  for (Task* task = first_task; task; task = task->next) {
+    if (task->first_drone == user_drone) return task;
+  }
+  return nullptr;
+}
 
 Drone* get_task_drone(Task* task) { return task ? task->first_drone : nullptr; }
 

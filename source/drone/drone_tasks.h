@@ -42,6 +42,9 @@ extern Drone* user_drone;
 // The planning map's selected waypoint; null when none.
 extern Waypoint* current_waypoint;
 
+// The mission's tasks (null: none); the player's task is the one the
+// player's drone leads.
+extern Task* first_task;
 Task* get_user_task();
 Drone* get_task_drone(Task* task);
 void set_current_drone(Drone* drone);
