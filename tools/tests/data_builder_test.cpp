@@ -80,7 +80,8 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   for (const auto& [name, bytes] : files) names.insert(name);
   const std::set<std::string> expected = {
       "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
-      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
+      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm",
+      "menuscrn/title2.lbm", "COCKPITS/ENDMISS.640"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(files, second.files());
 }
