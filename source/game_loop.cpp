@@ -162,36 +162,6 @@ void update_players_by_game_mode() {
   }
 }
 
-void simulation_step(double step_frame_time, int32_t step_delta_time, int32_t sub_steps) {
-  record_time_elapsed(frame_ticks);
-  game_clock_time += frame_ticks;
-  update_controls();
-  update_players_by_game_mode();
-
-  const double whole_frame_time = frame_time;
-  const int32_t whole_delta_time = delta_time;
-  frame_time = step_frame_time;
-  delta_time = step_delta_time;
-  for (int32_t i = 0; i < sub_steps; ++i) {
-    if (!following_mate && !auto_pilot_enabled) update_flight_model();
-  }
-  frame_time = whole_frame_time;
-  delta_time = whole_delta_time;
-
-  update_chaff_flares();
-  if (vrel_landed) {
-    set_hud_mode(HUD_MODE_NAVIGATION);
-    armed = 0;
-    current_weapon = 0;
-    currently_armed_pod = -1;
-  }
-  update_weapons();
-  if (!is_remote_players_mode(game_mode)) update_war_model();
-  update_avionics_systems();
-  update_comms_panel();
-  update_3d_visual(delta_time);
-}
-
 void play_first_ground_call() {
   if (loop.ground_call_played || !user_drone || !user_drone->first_waypoint) return;
   if (user_drone->first_waypoint->z != 0 || game_clock_time <= user_drone->start_time) return;
@@ -316,6 +286,36 @@ void game_loop() {
     }
   }
   end_game_loop();
+}
+
+void simulation_step(double step_frame_time, int32_t step_delta_time, int32_t sub_steps) {
+  record_time_elapsed(frame_ticks);
+  game_clock_time += frame_ticks;
+  update_controls();
+  update_players_by_game_mode();
+
+  const double whole_frame_time = frame_time;
+  const int32_t whole_delta_time = delta_time;
+  frame_time = step_frame_time;
+  delta_time = step_delta_time;
+  for (int32_t i = 0; i < sub_steps; ++i) {
+    if (!following_mate && !auto_pilot_enabled) update_flight_model();
+  }
+  frame_time = whole_frame_time;
+  delta_time = whole_delta_time;
+
+  update_chaff_flares();
+  if (vrel_landed) {
+    set_hud_mode(HUD_MODE_NAVIGATION);
+    armed = 0;
+    current_weapon = 0;
+    currently_armed_pod = -1;
+  }
+  update_weapons();
+  if (!is_remote_players_mode(game_mode)) update_war_model();
+  update_avionics_systems();
+  update_comms_panel();
+  update_3d_visual(delta_time);
 }
 
 void preamble() {

@@ -59,6 +59,10 @@ void process_events();
 // Frame timing of running frames and of the zero-time start-up frames.
 void preamble();
 void unamble();
+// One simulation step: the clock, the controls, the players by game mode,
+// the flight model in `sub_steps` sub-steps of the given time, decoys,
+// weapons, war model, avionics, comms panel and the effects.
+void simulation_step(double step_frame_time, int32_t step_delta_time, int32_t sub_steps);
 // One running frame's step of the adaptive detail.
 void update_adaptive_detail();
 int quit_game_loop(KeyCode key, KeyBinding* binding);
