@@ -230,6 +230,9 @@ void game_thread() {
   mouse_on();
 
   game_thread_active = 0;
+  // The wait on the flag would hold the thread for good at its next yield
+  // (a fade of the toolkit), before it restores the options below.
+  sleep_on(nullptr);
   trace_startup_step("permit");
   permit();
   fade_in();

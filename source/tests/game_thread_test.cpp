@@ -303,6 +303,31 @@ TEST_F(GameThread, TheOptionsALinkGameChangesLastOnlyForItsFlight) {
   EXPECT_EQ(forces_type, 4);
 }
 
+bool game_thread_running() {
+  for (const ThreadRecord& t : thread) {
+    if (t.id && std::string(t.name) == GAME_THREAD_NAME) return true;
+  }
+  return false;
+}
+
+TEST_F(GameThread, ATakeOffRunsTheWholeFlightOnItsOwnThreadEvenWhenTheFadeYields) {
+  create_system_thread();
+  invulnerable = 1;
+  bool flying_alone = false;
+  script.at_step = [&flying_alone](const std::string& step) {
+    if (step == "game_loop") flying_alone = tasking_count > 0;
+    if (step == "general_initialise_connection") invulnerable = 0;
+    if (step == "fade_in") yield();  // the toolkit's fade gives others their turn
+  };
+  ASSERT_NE(do_takeoff(), 0u);
+  for (int turn = 0; turn < 1000 && (game_thread_running() || turn == 0); ++turn) yield();
+  EXPECT_FALSE(game_thread_running());
+  EXPECT_TRUE(flying_alone);
+  EXPECT_EQ(invulnerable, 1);  // the thread got as far as its last steps
+  EXPECT_EQ(game_thread_active, 0);
+  EXPECT_EQ(tasking_count, 0);
+}
+
 int exit_key_presses = 0;
 int note_exit_key(KeyCode, KeyBinding*) { return ++exit_key_presses; }
 

@@ -75,6 +75,14 @@ TEST_F(CommsPanel, AFullPanelDropsNewMessagesAndLongTextsAreCut) {
   update_comms_panel();
   EXPECT_EQ(line1(), "busy");
 
+  // A message of no time takes no slot for good.
+  initialise_comms_panel();
+  add_comms_panel_message("never shown", 1, 0);
+  add_comms_panel_message("never shown", 1, -5);
+  EXPECT_EQ(number_comms_messages, 0);
+  update_comms_panel();
+  EXPECT_EQ(line1(), "No Target");
+
   initialise_comms_panel();
   const std::string long_text(200, 'x');
   add_comms_panel_message(long_text.c_str(), 1, 100);
