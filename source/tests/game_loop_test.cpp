@@ -9,6 +9,7 @@
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/system/keys.h"
 #include "source/avionics/views.h"
+#include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
@@ -244,6 +245,29 @@ TEST_F(GameLoop, EachGameModeUpdatesItsNeighboursInOrder) {
   game_loop();
   EXPECT_EQ(count_traced("maintain_multi_player_list"), 0);
   EXPECT_EQ(count_traced("update_remote_drones"), 1);
+}
+
+TEST_F(GameLoop, GroundControlCallsOnceWhenAGroundStartHasBegun) {
+  Waypoint on_the_ground{0, 0, 0, 0, nullptr};
+  Drone drone{};
+  drone.first_waypoint = &on_the_ground;
+  drone.start_time = 25;
+  user_drone = &drone;
+  std::vector<int32_t> called_at;
+  script.frames_to_run = 10;
+  script.at_step = [&called_at](const std::string& step) {
+    if (step == "play_cockpit_effect") called_at.push_back(game_clock_time);
+  };
+  game_loop();
+  EXPECT_EQ(called_at, (std::vector<int32_t>{30}));
+  // An airborne start has no call.
+  on_the_ground.z = 256000;
+  called_at.clear();
+  game_loop_active = 1;
+  script.frames_ended = 0;
+  game_loop();
+  EXPECT_TRUE(called_at.empty());
+  user_drone = nullptr;
 }
 
 TEST_F(GameLoop, AnUnknownGameModeIsFatal) {
