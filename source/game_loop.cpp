@@ -475,6 +475,7 @@ int change_accelerated_time(KeyCode key, KeyBinding*) {
 
 void check_for_quit_game() {
   if (die_flag != DIE_FLYING) return;
+  if (work_screen) set_active_screen(work_screen);
   reset_screen_extent();
   draw_sprite(QUIT_PROMPT_X, QUIT_PROMPT_Y, &end_mission_yn);
   down_load_screen();

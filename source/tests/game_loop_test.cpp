@@ -8,6 +8,7 @@
 
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/system/keys.h"
+#include "source/avionics/cockpits.h"
 #include "source/avionics/views.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
@@ -282,6 +283,8 @@ TEST_F(GameLoop, AnUnknownGameModeIsFatal) {
 
 TEST_F(GameLoop, QuitPromptNoGoesOnWithoutLostTimeAndYesEndsTheFlight) {
   register_game_loop_keys();
+  std::fill(end_mission_yn.pixels, end_mission_yn.pixels + END_MISSION_WIDTH * END_MISSION_HEIGHT,
+            9);
   script.frames_to_run = 6;
   int32_t answer = KEY_N;
   script.at_frame_end = [](int32_t frame) {
@@ -302,6 +305,12 @@ TEST_F(GameLoop, QuitPromptNoGoesOnWithoutLostTimeAndYesEndsTheFlight) {
   EXPECT_EQ(prompt_for_game_quit, 0);
   EXPECT_EQ(game_clock_time, 30);
   EXPECT_EQ(count_traced("wait_for_key_press"), 1);
+  // The prompt sits in the middle of the work screen's width.
+  const uint8_t* row = work_screen->pixels + 116 * WORK_SCREEN_WIDTH;
+  EXPECT_EQ(row[195], 0);
+  EXPECT_EQ(row[196], 9);
+  EXPECT_EQ(row[196 + 247], 9);
+  EXPECT_EQ(row[196 + 248], 0);
 
   script.frames_to_run = 1000;
   script.frames_ended = 0;
