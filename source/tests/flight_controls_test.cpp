@@ -33,6 +33,16 @@ class FlightControls : public ::testing::Test {
  protected:
   void SetUp() override {
     set_timer_virtual(true);
+    // No key held, no time counted, nothing waiting from a test before.
+    for (KeyCode key = 1; key < 128; ++key) {
+      if (check_key(key)) release(key);
+      clear_key_count(key);
+    }
+    posted_keys();
+    key_throttle = key_heading = key_pitch = key_roll = user_magnification = 0;
+    control_has_abs_throttle = control_has_rel_throttle = control_has_rudder = 0;
+    control_has_analogue_coolie_hat = 0;
+    cyclic_control = collective_control = tailrotor_control = 0;
     control_input_type = CONTROL_INPUT_KEYBOARD;
     joystick_button_mode = JOYSTICK_BUTTONS_GENERIC;
     joy_fire = JOYSTICK_FIRE_BASE;

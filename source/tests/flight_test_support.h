@@ -12,6 +12,9 @@
 #include "library/system/install_lib.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/game_thread.h"
+#include "source/weapons/damage.h"
+#include "source/zknet/serial_link.h"
 
 namespace vrel::flight_test {
 
@@ -61,9 +64,26 @@ inline void start_flight_display() {
   set_active_screen(work_screen);
 }
 
+// The kind of game and the flight's flags as a fresh program has them.
+inline void reset_flight_state() {
+  game_mode = GAME_MODE_SINGLE;
+  connection_mode = CONNECTION_NONE;
+  rank_mode = RANK_LEADER;
+  control_mode = CONTROL_BOTH;
+  serial_link_connected = 0;
+  invulnerable = 0;
+  no_crashes = 0;
+  pause_cheat = 0;
+  game_paused = 0;
+  following_mate = 0;
+  initialise_die_flag();
+  discard_events();
+}
+
 // Starts recording and following the script; the loop is active.
 inline void start_script() {
   start_flight_display();
+  reset_flight_state();
   set_timer_virtual(true);
   set_startup_tracing(true);
   set_startup_trace_hook(follow_script);
