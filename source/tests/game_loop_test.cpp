@@ -424,6 +424,9 @@ TEST_F(LinkedLoop, QuittingOnACableEndsTwoFramesLaterAndThePartnerOneFrameAfterT
   // The partner: the mark arrives with frame 4's packet; that frame is the last.
   script = Script{};
   start_script();
+  serial_link_connected = 1;
+  connection_mode = CONNECTION_SERIAL;
+  game_mode = GAME_MODE_COOPERATIVE;
   link_packets_sent.clear();
   link_packets_received.clear();
   initialise_die_flag();
