@@ -8,6 +8,7 @@
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
+#include "library/3dvisual/visual_3d_hooks.h"
 
 namespace vrel {
 
@@ -94,6 +95,9 @@ void flush_object_buffer() {
 void draw_3d_visual(const Viewpoint* eye) {
   initialise_3d_viewpoint(eye);
   initialise_object_buffer();
+  // The game's per-frame hook: a linked partner's data of this frame arrive
+  // before anything is drawn.
+  if (user_routine) user_routine();
   draw_ground();
   if (cloud_mode == CLOUD_MODE_BELOW) draw_super_sectors();
   if (terrain_grid) draw_sectors();

@@ -14,6 +14,7 @@ namespace vrel {
 namespace {
 bool startup_tracing = false;
 std::vector<const char*> startup_trace;
+TraceHook trace_hook = nullptr;
 }  // namespace
 
 void set_startup_tracing(bool on) {
@@ -22,8 +23,12 @@ void set_startup_tracing(bool on) {
 }
 
 void trace_startup_step(const char* name) {
-  if (startup_tracing) startup_trace.push_back(name);
+  if (!startup_tracing) return;
+  startup_trace.push_back(name);
+  if (trace_hook) trace_hook(name);
 }
+
+void set_startup_trace_hook(TraceHook hook) { trace_hook = hook; }
 
 const std::vector<const char*>& get_startup_trace() { return startup_trace; }
 

@@ -1,5 +1,5 @@
-// Installing the engine library, and a record of the start-up steps that
-// tests can switch on.
+// Installing the engine library, and a record of the steps (start-up,
+// flight set-up, the neighbours a frame calls) that tests can switch on.
 #pragma once
 #include <span>
 #include <vector>
@@ -30,6 +30,10 @@ void run_start_up_steps(std::span<const StartUpStep<Argument>> steps, const Argu
 void set_startup_tracing(bool on);
 void trace_startup_step(const char* name);
 const std::vector<const char*>& get_startup_trace();
+// Called with each name traced while tracing is on (null: none), so a test
+// can act at a chosen step: advance the clock, post a key.
+using TraceHook = void (*)(const char* name);
+void set_startup_trace_hook(TraceHook hook);
 
 template <typename Argument>
 void run_start_up_steps(std::span<const StartUpStep<Argument>> steps, const Argument& argument) {

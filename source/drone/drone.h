@@ -9,6 +9,8 @@ struct Object3dInstance;
 // Once at start-up: the soldier movement files, the drone header table.
 void initialise_manipulation_data();
 void initialise_drone_headers();
+// Per flight: the soldiers' shared counters.
+void init_human_shared_data();
 
 // The 3D engine's per-object hook: poses the body parts of a soldier drawn
 // at level of detail 0 or 1 whose pose changed; nothing for anything else.

@@ -1,10 +1,13 @@
 #include "source/drone/drone.h"
 
+#include "library/install/install_lib.h"
+
 namespace vrel {
 
 // The movement files and the header table come with the forces' data.
 void initialise_manipulation_data() {}
 void initialise_drone_headers() {}
+void init_human_shared_data() { trace_startup_step("init_human_shared_data"); }
 
 // Until soldiers exist no instance has a pose to apply.
 void articulate_because_visible(Object3dInstance*, int32_t) {}

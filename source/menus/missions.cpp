@@ -5,7 +5,8 @@
 #include "library/3dvisual/frame_driver_least.h"
 #include "library/config/preferences.h"
 #include "library/graphics/mouse.h"
-#include "source/menus/game_state_least.h"
+#include "library/install/install_lib.h"
+#include "source/game_state.h"
 
 namespace vrel {
 
@@ -34,5 +35,9 @@ int32_t set_map(int32_t map) {
 }
 
 int32_t get_map() { return current_map; }
+
+int32_t current_mission_number = 0;
+
+void remove_destroy_objects() { trace_startup_step("remove_destroy_objects"); }
 
 }  // namespace vrel

@@ -24,4 +24,9 @@ void initialise_missions();
 int32_t set_map(int32_t map);
 int32_t get_map();
 
+// The loaded mission's number.
+extern int32_t current_mission_number;
+// Takes out the ground objects the mission has destroyed already.
+void remove_destroy_objects();
+
 }  // namespace vrel

@@ -39,6 +39,7 @@ enum SoundEffectRow : int32_t {
   EFFECT_EXPLOSION_SMALL = 34,
   EFFECT_WARNING = 37,
   EFFECT_STOP_COCKPIT_SPEECH = 79,
+  EFFECT_FIRST_GROUND_CALL = 85,  // the first of the ground-control calls
   EFFECT_WSO_ACTIVE = 139,
   EFFECT_WSO_OFF = 140,
   EFFECT_WSO_LAST_PRIORITY = 153,

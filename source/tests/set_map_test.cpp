@@ -8,7 +8,7 @@
 #include "library/system/exit_list.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
-#include "source/menus/game_state_least.h"
+#include "source/game_state.h"
 #include "source/menus/missions.h"
 
 namespace vrel {

@@ -43,6 +43,7 @@ std::string speech_cache_directory();
 std::vector<uint8_t> make_title_music();
 void add_theatre_files(std::vector<DataFile>& files);
 void add_intro_files(std::vector<DataFile>& files);
+void add_flight_screens_files(std::vector<DataFile>& files);
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

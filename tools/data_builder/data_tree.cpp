@@ -51,6 +51,7 @@ std::vector<DataFile> make_data_files() {
   add_speech_files(files);
   add_theatre_files(files);
   add_intro_files(files);
+  add_flight_screens_files(files);
   return files;
 }
 

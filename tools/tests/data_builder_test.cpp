@@ -86,6 +86,9 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
                            "menuscrn/vq.lbm", "menuscrn/title.lbm", "menuscrn/goodbye.lbm",
                            "text/credits.txt", "text/theatres.txt"})
     EXPECT_EQ(names.count(name), 1u) << name;
+  // and the flight screens'.
+  for (const char* name : {"menuscrn/title2.lbm", "COCKPITS/ENDMISS.640"})
+    EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(files, second.files());
 }
 

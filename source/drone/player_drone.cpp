@@ -1,0 +1,49 @@
+#include "source/drone/player_drone.h"
+
+#include "library/debug/debug_log.h"
+#include "library/install/install_lib.h"
+#include "source/avionics/comms_panel.h"
+
+namespace vrel {
+
+int32_t multi_player_kill_record[MAX_CONNECTIONS] = {};
+
+namespace {
+
+constexpr int32_t WINGMAN_REPLY_PRIORITY = 2;
+constexpr int32_t WINGMAN_REPLY_TICKS = 1000;
+
+const char* const wingman_replies[WINGMAN_COMMANDS] = {
+    "WM: Going Home", "WM: Follow you", "WM: Attack Tgt", "WM: Resume Pth"};
+const char* const group_replies[WINGMAN_COMMANDS] = {
+    "GRP:Going Home", "GRP:Follow you", "GRP:Attack Tgt", "GRP:Resume Path"};
+
+}  // namespace
+
+void setup_vrel_drone() { trace_startup_step("setup_vrel_drone"); }
+void reinitialise_wingmen_drones() { trace_startup_step("reinitialise_wingmen_drones"); }
+void update_remote_drones() { trace_startup_step("update_remote_drones"); }
+
+void register_wingman_control_keys() {
+  trace_startup_step("register_wingman_control_keys");
+  for (int i = 0; i < WINGMAN_COMMANDS; ++i) {
+    register_key(WINGMAN_KEY_FIRST + i, send_wingman_message);
+    register_key(GROUP_KEY_FIRST + i, send_wingman_message);
+  }
+}
+
+// The orders themselves come with the drones' tasks; the reply is posted.
+int send_wingman_message(KeyCode key, KeyBinding*) {
+  const int wingman = key - WINGMAN_KEY_FIRST;
+  const int group = key - GROUP_KEY_FIRST;
+  if (wingman >= 0 && wingman < WINGMAN_COMMANDS) {
+    add_comms_panel_message(wingman_replies[wingman], WINGMAN_REPLY_PRIORITY, WINGMAN_REPLY_TICKS);
+  } else if (group >= 0 && group < WINGMAN_COMMANDS) {
+    add_comms_panel_message(group_replies[group], WINGMAN_REPLY_PRIORITY, WINGMAN_REPLY_TICKS);
+  } else {
+    VREL_FATAL("attempting to pass UNKNOWN message to wingman!");
+  }
+  return 1;
+}
+
+}  // namespace vrel

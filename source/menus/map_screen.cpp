@@ -1,0 +1,9 @@
+#include "source/menus/map_screen.h"
+
+#include "library/install/install_lib.h"
+
+namespace vrel {
+
+void redraw_map_waypoint() { trace_startup_step("redraw_map_waypoint"); }
+
+}  // namespace vrel

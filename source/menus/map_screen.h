@@ -1,0 +1,8 @@
+// The planning map's screen.
+#pragma once
+
+namespace vrel {
+
+void redraw_map_waypoint();
+
+}  // namespace vrel

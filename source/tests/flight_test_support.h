@@ -1,0 +1,109 @@
+// Running a flight's loop headless: the virtual clock advanced per frame by a
+// script, and the neighbours' calls recorded through the trace.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/graphics/screen.h"
+#include "library/graphics/tests/display_test_support.h"
+#include "library/os/timer.h"
+#include "library/system/input.h"
+#include "library/install/install_lib.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
+#include "source/game_thread.h"
+#include "source/weapons/damage.h"
+#include "source/zknet/serial_link.h"
+
+namespace vrel::flight_test {
+
+struct SubStep {
+  double frame_time;
+  int32_t delta_time;
+};
+
+// What the frames do and what was seen.
+struct Script {
+  std::vector<int32_t> frame_steps = {10};  // clock steps per frame; the last repeats
+  int32_t frames_to_run = 1;                // running frames before the loop is ended
+  std::function<void(int32_t frame)> at_frame_end;  // after the frame was presented
+  std::function<void(const std::string& name)> at_step;  // every traced name
+  int32_t frames_started = 0;
+  int32_t frames_ended = 0;
+  std::vector<SubStep> flight_model_steps;
+  std::vector<int32_t> clock_at_drones;
+};
+
+inline Script script;
+
+inline void follow_script(const char* name) {
+  const std::string step = name;
+  if (step == "maintain_3d_object") {
+    const size_t i = std::min<size_t>(script.frames_started, script.frame_steps.size() - 1);
+    advance_virtual_ticks(script.frame_steps[i] / 2);
+    ++script.frames_started;
+  } else if (step == "update_flight_model") {
+    script.flight_model_steps.push_back({frame_time, delta_time});
+  } else if (step == "update_drones") {
+    script.clock_at_drones.push_back(game_clock_time);
+  } else if (step == "display_debug_information") {
+    ++script.frames_ended;
+    if (script.at_frame_end) script.at_frame_end(script.frames_ended);
+    if (script.frames_ended >= script.frames_to_run) game_loop_active = 0;
+  }
+  if (script.at_step) script.at_step(step);
+}
+
+// A display under the dummy driver in the flight's mode, and the work screen.
+inline void start_flight_display() {
+  if (work_screen) return;
+  ASSERT_TRUE(test_support::start_test_display());
+  ASSERT_EQ(set_video_mode(1), 1);
+  work_screen = create_screen(WORK_SCREEN_WIDTH, WORK_SCREEN_HEIGHT);
+  set_active_screen(work_screen);
+}
+
+// The kind of game and the flight's flags as a fresh program has them.
+inline void reset_flight_state() {
+  game_mode = GAME_MODE_SINGLE;
+  connection_mode = CONNECTION_NONE;
+  rank_mode = RANK_LEADER;
+  control_mode = CONTROL_BOTH;
+  serial_link_connected = 0;
+  invulnerable = 0;
+  no_crashes = 0;
+  pause_cheat = 0;
+  game_paused = 0;
+  following_mate = 0;
+  initialise_die_flag();
+  discard_events();
+}
+
+// Starts recording and following the script; the loop is active.
+inline void start_script() {
+  start_flight_display();
+  reset_flight_state();
+  set_timer_virtual(true);
+  set_startup_tracing(true);
+  set_startup_trace_hook(follow_script);
+  game_loop_active = 1;
+}
+
+inline std::vector<std::string> traced() {
+  const auto& steps = get_startup_trace();
+  return {steps.begin(), steps.end()};
+}
+
+inline int count_traced(const std::string& name) {
+  int n = 0;
+  for (const char* step : get_startup_trace()) n += name == step;
+  return n;
+}
+
+inline void post_key(KeyCode key) {
+  InputEvent event{EVENT_KEY, key, 0, 0, 0};
+  post_event(&event);
+}
+
+}  // namespace vrel::flight_test

@@ -1,0 +1,7 @@
+#include "source/weapons/damage.h"
+
+namespace vrel {
+
+int32_t invulnerable = 0;
+
+}  // namespace vrel

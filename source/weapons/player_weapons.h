@@ -1,0 +1,21 @@
+// The player's weapon load, its selection and firing, decoys, the reserve
+// for reloads and the reconnaissance points.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+extern int32_t current_weapon;
+extern int32_t currently_armed_pod;  // -1 none
+extern int32_t infinite_weapons;
+// While set, Space does not fire.
+extern int32_t wait_for_space_bar_release;
+
+void register_weapons_keys();
+void update_chaff_flares();
+void store_vrel_weapons();
+// Reloads from the reserve after a landing.
+void restore_vrel_weapons();
+void init_recon_data();
+
+}  // namespace vrel

@@ -1,0 +1,13 @@
+#include "source/zknet/net_messages.h"
+
+#include "library/install/install_lib.h"
+
+namespace vrel {
+
+int32_t client_server = 0;
+int32_t my_connection_number = 0;
+int32_t server_connection_number = 0;
+
+void set_sort_connections(int32_t) { trace_startup_step("set_sort_connections"); }
+
+}  // namespace vrel
