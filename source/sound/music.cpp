@@ -231,6 +231,9 @@ void restore_stream_state() {
     return;
   }
   while (m.music_fading) music_waits.sleep(READER_WAIT);
+  // A stream started while the fade ran plays on; the stored one waits for
+  // it to end.
+  if (m.music || m.waiting_for_buffer_empty) return;
   m.stream_store = 0;
   m.current = m.stored;
   const int64_t size = get_file_name_size(m.current.name);

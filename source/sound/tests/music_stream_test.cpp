@@ -140,6 +140,44 @@ TEST_F(MusicStream, TheReaderThreadKeepsUpOnTheClock) {
   EXPECT_EQ(heard, looped(file, 0, TITLE_MUSIC_LOOP_OFFSET, heard.size()));
 }
 
+// A sleep that lets the clock run and the other threads have their turn,
+// as the real one does.
+void clocked_sleep(int32_t steps) {
+  advance_virtual_ticks(steps);
+  yield();
+}
+
+// The reader finds the first clip played out while a second one's fade is
+// under way: it must not bring the title back over the second clip.
+TEST_F(MusicStream, AClipStartedWhileTheReaderWaitsToResumeIsNotCutOff) {
+  write_sound_file("theme.raw", pattern_bytes(600000, 13));
+  write_sound_file("one.raw", pattern_bytes(8000, 14));
+  write_sound_file("two.raw", pattern_bytes(100000, 15));
+  set_timer_virtual(true);
+  create_system_thread();
+  initialise_sound();
+  set_music_waits({clocked_sleep, CountedWaits::busy_wait});
+  start_music();
+  stream_sample("sound\\one.raw", 1, 22000, 0, 0);
+  ASSERT_EQ(music_state.waiting_for_buffer_empty, 1);
+  mix(12000);  // the first clip has played out; the reader has not looked yet
+  stream_sample("sound\\two.raw", 1, 22000, 0, 0);
+  for (int i = 0; i < 20; ++i) clocked_sleep(20);
+  const MusicState& m = music_state;
+  EXPECT_STREQ(m.current.name, "sound\\two.raw");
+  EXPECT_EQ(m.stream_store, 1);
+  EXPECT_EQ(playing_non_repeating_sample(), 1);
+  // Once the second clip has played out, the title comes back.
+  for (int i = 0; i < 60 && playing_non_repeating_sample(); ++i) {
+    mix(2200);
+    clocked_sleep(20);
+  }
+  for (int i = 0; i < 20; ++i) clocked_sleep(20);
+  EXPECT_STREQ(m.current.name, "sound\\theme.raw");
+  EXPECT_EQ(m.stream_store, 0);
+  EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
+}
+
 TEST_F(MusicStream, AHeldUpReaderRepeatsTheRingAndCountsNoMoreThanItsSize) {
   const Bytes file = pattern_bytes(2000000, 3);
   write_sound_file("speech.raw", file);
