@@ -230,10 +230,14 @@ void restore_stream_state() {
     close_stream_file();
     return;
   }
+  const bool waited = m.music_fading;
   while (m.music_fading) music_waits.sleep(READER_WAIT);
   // A stream started while the fade ran plays on; the stored one waits for
   // it to end.
-  if (m.music || m.waiting_for_buffer_empty) return;
+  if (waited && (m.music || m.waiting_for_buffer_empty)) return;
+  // The stream it replaces stops before the ring is written anew.
+  end_sample(m.music_sample);
+  close_stream_file();
   m.stream_store = 0;
   m.current = m.stored;
   const int64_t size = get_file_name_size(m.current.name);

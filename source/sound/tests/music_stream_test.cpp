@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "library/os/timer.h"
@@ -254,6 +255,31 @@ TEST_F(MusicStream, SpeechDuringTheTitleStoresItAndItResumesWhereItWas) {
   EXPECT_EQ(audio_buffer_rate(m.music_sample), 11025);
   EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
   EXPECT_EQ(contents(m.music_sample, 4096), slice(title, played, 4096));
+}
+
+int32_t open_descriptors() {
+  int32_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Restoring while a long clip is still being read: the title comes back and
+// the clip's file is closed, not left open behind it.
+TEST_F(MusicStream, RestoringDuringALongClipClosesItAndResumesTheTitle) {
+  write_sound_file("theme.raw", pattern_bytes(600000, 16));
+  write_sound_file("long.raw", pattern_bytes(700000, 17));
+  start_music();
+  const int32_t with_one_file = open_descriptors();
+  play(50000, true);
+  stream_sample("sound\\long.raw", 1, 22000, 0, 0);
+  ASSERT_NE(music_state.music, nullptr);
+  play(20000, false);
+  restore_music();
+  const MusicState& m = music_state;
+  EXPECT_STREQ(m.current.name, "sound\\theme.raw");
+  EXPECT_EQ(m.stream_store, 0);
+  EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
+  EXPECT_EQ(open_descriptors(), with_one_file);
 }
 
 TEST_F(MusicStream, AResumptionFromBeforeTheFileStartsAtTheLoopPoint) {
