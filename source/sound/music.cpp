@@ -199,7 +199,8 @@ int32_t music_reader_pass() {
     preread_music_data();
     return READER_WAIT;
   }
-  if (m.waiting_for_buffer_empty) {
+  // A fade under way ends the clip itself.
+  if (m.waiting_for_buffer_empty && !m.music_fading) {
     update_music_space();
     if (m.music_space < MUSIC_PLAYED_OUT_SPACE) return READER_WAIT;
     set_sample_volume(m.music_sample, 0);

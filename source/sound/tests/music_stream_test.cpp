@@ -179,6 +179,32 @@ TEST_F(MusicStream, AClipStartedWhileTheReaderWaitsToResumeIsNotCutOff) {
   EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
 }
 
+// The same sleep, noting whether the stream still sounds while it fades.
+std::vector<int32_t> statuses_while_fading;
+void watched_sleep(int32_t steps) {
+  clocked_sleep(steps);
+  if (music_state.music_fading) statuses_while_fading.push_back(sample_status(music_state.music_sample));
+}
+
+// A clip that plays out while another stream fades it is left to the fade:
+// stopped at once by the reader, it would end in a click.
+TEST_F(MusicStream, TheReaderLeavesAFadeToRunItsCourse) {
+  write_sound_file("one.raw", pattern_bytes(8000, 18));
+  write_sound_file("two.raw", pattern_bytes(8000, 19));
+  set_timer_virtual(true);
+  create_system_thread();
+  initialise_sound();
+  set_music_waits({watched_sleep, CountedWaits::busy_wait});
+  stream_sample("sound\\one.raw", 1, 22000, 0, 0);
+  mix(12000);  // played out; the reader has not looked yet
+  statuses_while_fading.clear();
+  stream_sample("sound\\two.raw", 1, 22000, 0, 0);
+  ASSERT_FALSE(statuses_while_fading.empty());
+  EXPECT_EQ(statuses_while_fading, std::vector<int32_t>(statuses_while_fading.size(), SAMPLE_PLAYING));
+  EXPECT_STREQ(music_state.current.name, "sound\\two.raw");
+  EXPECT_EQ(playing_non_repeating_sample(), 1);
+}
+
 TEST_F(MusicStream, AHeldUpReaderRepeatsTheRingAndCountsNoMoreThanItsSize) {
   const Bytes file = pattern_bytes(2000000, 3);
   write_sound_file("speech.raw", file);
