@@ -360,6 +360,17 @@ TEST_F(MusicStream, AClipFadedOutBeforeItEndsIsNoLongerPlaying) {
   EXPECT_EQ(sample_status(music_state.music_sample), SAMPLE_STOPPED);
 }
 
+// Without a streaming buffer nothing plays, so nothing may wait for a clip
+// to play out.
+TEST_F(MusicStream, AClipWithoutAStreamingBufferDoesNotPlay) {
+  write_sound_file("clip.raw", pattern_bytes(100000, 20));
+  close_audio_device();  // no buffer can be made from here on
+  stream_sample("sound\\clip.raw", 1, 22000, 0, 0);
+  for (int i = 0; i < 10; ++i) music_reader_pass();
+  EXPECT_EQ(music_state.music, nullptr);
+  EXPECT_EQ(playing_non_repeating_sample(), 0);
+}
+
 TEST_F(MusicStream, ANameLongerThanItsFieldIsCutNotOverrun) {
   const std::string folder(200, 'a');
   test_support::make_directories(tree.in_cwd("sound/" + folder));
