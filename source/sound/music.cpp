@@ -60,7 +60,7 @@ std::size_t read_stream(uint8_t* to, std::size_t count) {
 int32_t stream_form(int32_t stereo) { return stereo == 2 ? SOUND_FORMAT_STEREO_8 : SOUND_FORMAT_MONO_8; }
 
 // Opens `name` at `position` into a fresh ring and plays it; false when the
-// file is missing.
+// file is missing or there is no buffer to play it in.
 bool open_stream(int64_t position) {
   MusicState& m = music_state;
   if (!file_exists(m.current.name)) return false;
@@ -71,6 +71,11 @@ bool open_stream(int64_t position) {
   m.music_space = MUSIC_RING_BYTES;
   m.music_sample = get_streaming_sample(stream_form(m.current.stereo));
   m.waiting_for_buffer_empty = 0;
+  // With no buffer to play it, a clip would never be heard to end.
+  if (!m.music_sample) {
+    close_stream_file();
+    return false;
+  }
   preread_music_data();
   set_sample_position(m.music_sample, 0);
   set_sample_playback_rate(m.music_sample, m.current.rate);
@@ -199,7 +204,8 @@ int32_t music_reader_pass() {
     preread_music_data();
     return READER_WAIT;
   }
-  if (m.waiting_for_buffer_empty) {
+  // A fade under way ends the clip itself.
+  if (m.waiting_for_buffer_empty && !m.music_fading) {
     update_music_space();
     if (m.music_space < MUSIC_PLAYED_OUT_SPACE) return READER_WAIT;
     set_sample_volume(m.music_sample, 0);
@@ -230,7 +236,14 @@ void restore_stream_state() {
     close_stream_file();
     return;
   }
+  const bool waited = m.music_fading;
   while (m.music_fading) music_waits.sleep(READER_WAIT);
+  // A stream started while the fade ran plays on; the stored one waits for
+  // it to end.
+  if (waited && (m.music || m.waiting_for_buffer_empty)) return;
+  // The stream it replaces stops before the ring is written anew.
+  end_sample(m.music_sample);
+  close_stream_file();
   m.stream_store = 0;
   m.current = m.stored;
   const int64_t size = get_file_name_size(m.current.name);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "library/os/timer.h"
@@ -140,6 +141,70 @@ TEST_F(MusicStream, TheReaderThreadKeepsUpOnTheClock) {
   EXPECT_EQ(heard, looped(file, 0, TITLE_MUSIC_LOOP_OFFSET, heard.size()));
 }
 
+// A sleep that lets the clock run and the other threads have their turn,
+// as the real one does.
+void clocked_sleep(int32_t steps) {
+  advance_virtual_ticks(steps);
+  yield();
+}
+
+// The reader finds the first clip played out while a second one's fade is
+// under way: it must not bring the title back over the second clip.
+TEST_F(MusicStream, AClipStartedWhileTheReaderWaitsToResumeIsNotCutOff) {
+  write_sound_file("theme.raw", pattern_bytes(600000, 13));
+  write_sound_file("one.raw", pattern_bytes(8000, 14));
+  write_sound_file("two.raw", pattern_bytes(100000, 15));
+  set_timer_virtual(true);
+  create_system_thread();
+  initialise_sound();
+  set_music_waits({clocked_sleep, CountedWaits::busy_wait});
+  start_music();
+  stream_sample("sound\\one.raw", 1, 22000, 0, 0);
+  ASSERT_EQ(music_state.waiting_for_buffer_empty, 1);
+  mix(12000);  // the first clip has played out; the reader has not looked yet
+  stream_sample("sound\\two.raw", 1, 22000, 0, 0);
+  for (int i = 0; i < 20; ++i) clocked_sleep(20);
+  const MusicState& m = music_state;
+  EXPECT_STREQ(m.current.name, "sound\\two.raw");
+  EXPECT_EQ(m.stream_store, 1);
+  EXPECT_EQ(playing_non_repeating_sample(), 1);
+  // Once the second clip has played out, the title comes back.
+  for (int i = 0; i < 60 && playing_non_repeating_sample(); ++i) {
+    mix(2200);
+    clocked_sleep(20);
+  }
+  for (int i = 0; i < 20; ++i) clocked_sleep(20);
+  EXPECT_STREQ(m.current.name, "sound\\theme.raw");
+  EXPECT_EQ(m.stream_store, 0);
+  EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
+}
+
+// The same sleep, noting whether the stream still sounds while it fades.
+std::vector<int32_t> statuses_while_fading;
+void watched_sleep(int32_t steps) {
+  clocked_sleep(steps);
+  if (music_state.music_fading) statuses_while_fading.push_back(sample_status(music_state.music_sample));
+}
+
+// A clip that plays out while another stream fades it is left to the fade:
+// stopped at once by the reader, it would end in a click.
+TEST_F(MusicStream, TheReaderLeavesAFadeToRunItsCourse) {
+  write_sound_file("one.raw", pattern_bytes(8000, 18));
+  write_sound_file("two.raw", pattern_bytes(8000, 19));
+  set_timer_virtual(true);
+  create_system_thread();
+  initialise_sound();
+  set_music_waits({watched_sleep, CountedWaits::busy_wait});
+  stream_sample("sound\\one.raw", 1, 22000, 0, 0);
+  mix(12000);  // played out; the reader has not looked yet
+  statuses_while_fading.clear();
+  stream_sample("sound\\two.raw", 1, 22000, 0, 0);
+  ASSERT_FALSE(statuses_while_fading.empty());
+  EXPECT_EQ(statuses_while_fading, std::vector<int32_t>(statuses_while_fading.size(), SAMPLE_PLAYING));
+  EXPECT_STREQ(music_state.current.name, "sound\\two.raw");
+  EXPECT_EQ(playing_non_repeating_sample(), 1);
+}
+
 TEST_F(MusicStream, AHeldUpReaderRepeatsTheRingAndCountsNoMoreThanItsSize) {
   const Bytes file = pattern_bytes(2000000, 3);
   write_sound_file("speech.raw", file);
@@ -218,6 +283,31 @@ TEST_F(MusicStream, SpeechDuringTheTitleStoresItAndItResumesWhereItWas) {
   EXPECT_EQ(contents(m.music_sample, 4096), slice(title, played, 4096));
 }
 
+int32_t open_descriptors() {
+  int32_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Restoring while a long clip is still being read: the title comes back and
+// the clip's file is closed, not left open behind it.
+TEST_F(MusicStream, RestoringDuringALongClipClosesItAndResumesTheTitle) {
+  write_sound_file("theme.raw", pattern_bytes(600000, 16));
+  write_sound_file("long.raw", pattern_bytes(700000, 17));
+  start_music();
+  const int32_t with_one_file = open_descriptors();
+  play(50000, true);
+  stream_sample("sound\\long.raw", 1, 22000, 0, 0);
+  ASSERT_NE(music_state.music, nullptr);
+  play(20000, false);
+  restore_music();
+  const MusicState& m = music_state;
+  EXPECT_STREQ(m.current.name, "sound\\theme.raw");
+  EXPECT_EQ(m.stream_store, 0);
+  EXPECT_EQ(sample_status(m.music_sample), SAMPLE_PLAYING);
+  EXPECT_EQ(open_descriptors(), with_one_file);
+}
+
 TEST_F(MusicStream, AResumptionFromBeforeTheFileStartsAtTheLoopPoint) {
   // The reader has wrapped to the loop point while the cursor has not: the
   // bytes waiting in the ring reach back before the start of the file.
@@ -268,6 +358,17 @@ TEST_F(MusicStream, AClipFadedOutBeforeItEndsIsNoLongerPlaying) {
   restore_music();
   EXPECT_EQ(playing_non_repeating_sample(), 0);
   EXPECT_EQ(sample_status(music_state.music_sample), SAMPLE_STOPPED);
+}
+
+// Without a streaming buffer nothing plays, so nothing may wait for a clip
+// to play out.
+TEST_F(MusicStream, AClipWithoutAStreamingBufferDoesNotPlay) {
+  write_sound_file("clip.raw", pattern_bytes(100000, 20));
+  close_audio_device();  // no buffer can be made from here on
+  stream_sample("sound\\clip.raw", 1, 22000, 0, 0);
+  for (int i = 0; i < 10; ++i) music_reader_pass();
+  EXPECT_EQ(music_state.music, nullptr);
+  EXPECT_EQ(playing_non_repeating_sample(), 0);
 }
 
 TEST_F(MusicStream, ANameLongerThanItsFieldIsCutNotOverrun) {
