@@ -85,6 +85,27 @@ TEST(UiNumbers, EachPlaceValueShowsItsDigitAndTheMenuReplacesIt) {
   EXPECT_EQ(d.value, 350) << "clamped to the maximum";
 }
 
+// The digit shown is that of the integer's size; below zero the other
+// digits must stay as they are too.
+TEST(UiNumbers, TheMenuReplacesADigitOfANegativeIntegerAlone) {
+  Digits d;
+  set_attr(d.tens, TAG_MIN_VALUE, -999, 0);
+  d.value = -347;
+  click(2, d.tens->x1 + 2, d.tens->y1 + 2);
+  UiObject* menu = nullptr;
+  for (UiObject* c = d.screen->first_child; c; c = c->next_sibling) {
+    if (c->kind == UI_MENU) menu = c;
+  }
+  ASSERT_NE(menu, nullptr);
+  UiObject* nine = menu->first_child;
+  while (nine && nine->item != 9) nine = nine->next_sibling;
+  ASSERT_NE(nine, nullptr);
+  InputEvent over{EVENT_POINTER_MOVE, 2, nine->x1 + 2, nine->y1 + 2, 0};
+  route_event(&over);
+  release_at(nine->x1 + 2, nine->y1 + 2);
+  EXPECT_EQ(d.value, -397);
+}
+
 TEST(UiNumbers, HoldingTheUpperZoneStepsAfterHalfASecondThenEvery20Steps) {
   set_timer_virtual(true);
   Digits d;
