@@ -366,7 +366,9 @@ void apply_tag(UiObject* object, int32_t tag, TagReader& in) {
     }
     case TAG_TEXT_SELECTED_LINE: {
       const int32_t line = in.take_int();
-      if (line != object->text.selected_line) {
+      // With a selection bitmap the field is the bitmap's size: the bitmap
+      // alone says which lines are selected.
+      if (!object->text.selection && line != object->text.selected_line) {
         object->text.selected_line = line;
         repaint_object(object, 0);
       }

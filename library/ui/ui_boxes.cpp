@@ -79,6 +79,17 @@ void take_wanted_size(UiObject* window, const InputEvent* e) {
   widget_press.wanted_height = height;
 }
 
+// A box or resize box destroyed in the middle of a drag: the pointer, its
+// shape and the next drag must not stay caught.
+void end_drag_of_destroyed(UiObject* o) {
+  if (captured_object != o) return;
+  captured_object = nullptr;
+  widget_press.moving = 0;
+  remove_rubber_box();
+  reset_mouse_area();
+  set_mouse_pointer(widget_press.saved_pointer);
+}
+
 }  // namespace
 
 void draw_ui_block(UiObject* o) {
@@ -99,6 +110,10 @@ void draw_ui_resize_box(UiObject* o) {
 }
 
 void notify_box(UiObject* box, InputEvent* e) {
+  if (e->type == EVENT_BEING_DESTROYED) {
+    if (widget_press.moving) end_drag_of_destroyed(box);
+    return;
+  }
   if (is_press(e, MOUSE_BUTTON_LEFT) && (box->flags & UI_MOVEABLE) && !widget_press.moving) {
     widget_press.moving = 1;
     widget_press.grab_x = e->x - box->x1;
@@ -160,6 +175,10 @@ void notify_close_box(UiObject* o, InputEvent* e) {
 }
 
 void notify_resize_box(UiObject* o, InputEvent* e) {
+  if (e->type == EVENT_BEING_DESTROYED) {
+    end_drag_of_destroyed(o);
+    return;
+  }
   UiObject* window = o->parent;
   if (!window) return;
   if (is_press(e, MOUSE_BUTTON_LEFT)) {

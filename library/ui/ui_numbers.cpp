@@ -55,8 +55,10 @@ void digit_chosen(UiObject* menu, InputEvent* e) {
   UiObject* o = chosen_for(menu, e);
   if (!o || !o->number.value) return;
   int64_t v = *o->number.value;
-  v -= static_cast<int64_t>(digit_of(o)) * o->number.units;
-  v += static_cast<int64_t>(e->z) * o->number.units;
+  // The digit is one of the integer's size: below zero it counts the other way.
+  const int64_t sign = v < 0 ? -1 : 1;
+  v -= sign * digit_of(o) * o->number.units;
+  v += sign * e->z * o->number.units;
   *o->number.value = clamp_value(o, v);
   repaint_parent(o);
   send(o, EVENT_ACTION, *o->number.value);

@@ -161,6 +161,12 @@ void clean_up_menu_screen() {
   destroy_menu_screen();
 }
 
+// While a redraw step runs the display is held inactive; what the display
+// should be afterwards follows whoever sets it meanwhile (the redraw yields
+// between objects).
+int32_t redraw_in_progress = 0;
+int32_t display_active_after_redraw = 0;
+
 void wait_for_root_object() {
   while (!root_object) sleep(1);
 }
@@ -214,11 +220,18 @@ void clear_repaint_queue() {
 }
 
 void set_display_screen_active() {
-  display_screen_active = 1;
+  if (redraw_in_progress) {
+    display_active_after_redraw = 1;
+  } else {
+    display_screen_active = 1;
+  }
   repaint_area(0, 0, MENU_SCREEN_WIDTH - 1, MENU_SCREEN_HEIGHT - 1, 1);
 }
 
-void set_display_screen_inactive() { display_screen_active = 0; }
+void set_display_screen_inactive() {
+  display_screen_active = 0;
+  display_active_after_redraw = 0;
+}
 
 void create_menu_screen() {
   if (!menu_screen) menu_screen = create_screen(MENU_SCREEN_WIDTH, MENU_SCREEN_HEIGHT);
@@ -245,7 +258,8 @@ void update_screen() {
   const Rectangle dirty{head->x1, head->y1, head->x2, head->y2};
   free_area(head);
 
-  const int32_t was_active = display_screen_active;
+  display_active_after_redraw = display_screen_active;
+  redraw_in_progress = 1;
   display_screen_active = 0;
   for (int32_t i = 0; i < object_count; ++i) {
     draw_entry(object_redraws[i], dirty);
@@ -257,7 +271,8 @@ void update_screen() {
     draw_clipped_vline(cursor_x + 1, cursor_y + 3, cursor_y + 11, CURSOR_COLOUR);
   }
   redisplay_screen(dirty.x1, dirty.y1, dirty.x2, dirty.y2);
-  display_screen_active = was_active;
+  redraw_in_progress = 0;
+  display_screen_active = display_active_after_redraw;
   if (update_required > 0) --update_required;
 }
 

@@ -75,6 +75,15 @@ void notify_bar(UiObject* o, InputEvent* e, bool vertical) {
     return;
   }
   if (captured_object != o) return;
+  if (e->type == EVENT_BEING_DESTROYED) {
+    // Gone in the middle of a press: the pointer is freed and shown again.
+    captured_object = nullptr;
+    if (scroll_press.mode == MODE_DRAG && o->on) {
+      reset_mouse_area();
+      mouse_on();
+    }
+    return;
+  }
   if (e->type == EVENT_POINTER_MOVE && scroll_press.mode == MODE_DRAG) {
     o->scroll.slider_position = vertical ? e->y : e->x;
     send(o, EVENT_SLIDER_DRAGGED, 0, o->scroll.slider_position);

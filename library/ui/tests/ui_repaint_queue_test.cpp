@@ -119,6 +119,36 @@ TEST(UiRedraw, OnlyObjectsMeetingTheDirtyRectangleAreDrawnClippedToIt) {
   (void)b;
 }
 
+// A redraw lets other threads run between objects; one of them may hand the
+// display over (the intro, the flight) or take it back meanwhile.
+int32_t display_seen_during_redraw = -1;
+void switch_display_while_drawn(UiObject* object, InputEvent* event) {
+  if (event->type != EVENT_REDRAW || object->on) return;
+  object->on = 1;  // once: taking the display back queues a whole repaint
+  if (object->item) {
+    set_display_screen_active();
+  } else {
+    set_display_screen_inactive();
+  }
+  display_seen_during_redraw = display_screen_active;
+}
+
+TEST(UiRedraw, TheDisplayStaysAsAnotherThreadSetItDuringARedraw) {
+  UiObject* root = ui_test::make_root();
+  ui_test::redraw_everything();
+  UiObject* a = create_object(UI_AREA, root, "A", TAG_POSITION, 10, 10, 49, 49,
+                              TAG_NOTIFY_WHEN_REDRAW, 1, TAG_NOTIFY, switch_display_while_drawn, 0);
+  display_screen_active = 1;
+  ui_test::redraw_everything();
+  EXPECT_EQ(display_screen_active, 0) << "handed over during the redraw, it stays inactive";
+
+  set_attr(a, TAG_ITEM, 1, 0);
+  a->on = 0;
+  ui_test::redraw_everything();
+  EXPECT_EQ(display_seen_during_redraw, 0) << "no half-drawn band is copied";
+  EXPECT_EQ(display_screen_active, 1) << "taken back during the redraw, it is active after it";
+}
+
 TEST(UiRedraw, TheTextCursorIsDrawnWhileItsPhaseIsOn) {
   ui_test::make_root();
   ui_test::redraw_everything();

@@ -163,6 +163,19 @@ TEST(UiTags, SelectingLine70GrowsTheBitmapAndLeavesTheLinesBeforeItClear) {
   EXPECT_EQ(get_object_text_line_selected(text, 70), 0);
 }
 
+// With multiple selection the field holds the bitmap's size: a selected-line
+// tag must not make the bitmap look larger than it is.
+TEST(UiTags, ASelectedLineTagLeavesAMultipleSelectionBitmapItsSize) {
+  UiObject* root = make_root();
+  UiObject* text = create_object(UI_TEXT, root, "T", TAG_MULTIPLE_LINES, 1,
+                                 TAG_TEXT_SELECTED_LINE, 100, 0);
+  EXPECT_EQ(get_object_text_selected_line(text), 8);
+  EXPECT_EQ(get_object_text_line_selected(text, 700), 0);
+  set_attr(text, TAG_TEXT_SET_LINE_SELECTED, 70, 1, 0);
+  EXPECT_EQ(get_object_text_selected_line(text), 16);
+  EXPECT_EQ(get_object_text_line_selected(text, 70), 1);
+}
+
 TEST(UiTagsDeathTest, TagsOutsideTheTableAndListsCutShortAreFatal) {
   UiObject* root = make_root();
   UiObject* a = create_object(UI_AREA, root, "A", 0);

@@ -53,36 +53,43 @@ struct Digits {
   }
 };
 
+// Opens the digit's menu with the right button and releases over `value`.
+void choose_from_menu(UiObject* screen, UiObject* digit, int32_t value) {
+  click(2, digit->x1 + 2, digit->y1 + 2);
+  UiObject* menu = nullptr;
+  for (UiObject* c = screen->first_child; c; c = c->next_sibling) {
+    if (c->kind == UI_MENU) menu = c;
+  }
+  ASSERT_NE(menu, nullptr);
+  UiObject* item = menu->first_child;
+  while (item && item->item != value) item = item->next_sibling;
+  ASSERT_NE(item, nullptr);
+  InputEvent over{EVENT_POINTER_MOVE, 2, item->x1 + 2, item->y1 + 2, 0};
+  route_event(&over);
+  release_at(item->x1 + 2, item->y1 + 2);
+}
+
 TEST(UiNumbers, EachPlaceValueShowsItsDigitAndTheMenuReplacesIt) {
   Digits d;
   ui_test::redraw_everything();
   // Choosing 9 from the tens digit's menu.
-  click(2, d.tens->x1 + 2, d.tens->y1 + 2);
-  UiObject* menu = nullptr;
-  for (UiObject* c = d.screen->first_child; c; c = c->next_sibling) {
-    if (c->kind == UI_MENU) menu = c;
-  }
-  ASSERT_NE(menu, nullptr);
-  UiObject* nine = menu->first_child;
-  while (nine && nine->item != 9) nine = nine->next_sibling;
-  ASSERT_NE(nine, nullptr);
-  InputEvent over{EVENT_POINTER_MOVE, 2, nine->x1 + 2, nine->y1 + 2, 0};
-  route_event(&over);
-  release_at(nine->x1 + 2, nine->y1 + 2);
+  choose_from_menu(d.screen, d.tens, 9);
   EXPECT_EQ(d.value, 397);
   EXPECT_EQ(events_of(EVENT_NUMBER_SETTLED), (std::vector<int32_t>{397}));
   d.value = 347;
   set_attr(d.tens, TAG_MAX_VALUE, 350, 0);
-  click(2, d.tens->x1 + 2, d.tens->y1 + 2);
-  for (UiObject* c = d.screen->first_child; c; c = c->next_sibling) {
-    if (c->kind == UI_MENU) menu = c;
-  }
-  nine = menu->first_child;
-  while (nine && nine->item != 9) nine = nine->next_sibling;
-  InputEvent over_nine{EVENT_POINTER_MOVE, 2, nine->x1 + 2, nine->y1 + 2, 0};
-  route_event(&over_nine);
-  release_at(nine->x1 + 2, nine->y1 + 2);
+  choose_from_menu(d.screen, d.tens, 9);
   EXPECT_EQ(d.value, 350) << "clamped to the maximum";
+}
+
+// The digit shown is that of the integer's size; below zero the other
+// digits must stay as they are too.
+TEST(UiNumbers, TheMenuReplacesADigitOfANegativeIntegerAlone) {
+  Digits d;
+  set_attr(d.tens, TAG_MIN_VALUE, -999, 0);
+  d.value = -347;
+  choose_from_menu(d.screen, d.tens, 9);
+  EXPECT_EQ(d.value, -397);
 }
 
 TEST(UiNumbers, HoldingTheUpperZoneStepsAfterHalfASecondThenEvery20Steps) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "library/graphics/mouse.h"
 #include "library/ui/tests/ui_test_support.h"
 #include "library/ui/ui_widgets.h"
 
@@ -113,6 +114,44 @@ TEST(UiBoxes, DraggingFollowsThePointerOrARubberBoxAsContinuousMoveSays) {
     EXPECT_EQ(moves, continuous ? 3 : 1);
     destroy_root_object();
   }
+}
+
+// A window may be closed for good by another thread while the player still
+// drags it, its slider or its corner.
+TEST(UiBoxes, AWindowDestroyedWhileDraggedGivesThePointerBack) {
+  UiObject* root = make_root();
+  ui_continuous_move = 0;
+  const int32_t on_count = mouse_on_count;
+  UiObject* box = create_object(UI_BOX, root, "Gone", TAG_POSITION, 100, 100, 199, 179, 0);
+  press(110, 110);
+  drag(150, 130);
+  ASSERT_EQ(rubber_box, 1);
+  destroy_object(box);
+  EXPECT_EQ(rubber_box, 0);
+  EXPECT_EQ(mouse_clipped, 0);
+  EXPECT_EQ(get_mouse_pointer(), mp_arrow);
+  UiObject* next = create_object(UI_BOX, root, "Next", TAG_POSITION, 300, 300, 399, 379, 0);
+  press(310, 310);
+  release(320, 330);
+  EXPECT_EQ(next->x1, 310) << "the next box drags";
+
+  UiObject* bar = create_object(UI_VERTICAL_SCROLL_BAR, root, "V", TAG_POSITION, 600, 0, 615, 104,
+                                TAG_RANGE, 0, 99, TAG_SLIDER, 0, 10, 0);
+  press(605, 3);
+  ASSERT_EQ(captured_object, bar);
+  EXPECT_EQ(mouse_on_count, on_count - 1) << "hidden while the slider is dragged";
+  destroy_object(bar);
+  EXPECT_EQ(mouse_on_count, on_count);
+  EXPECT_EQ(mouse_clipped, 0);
+
+  UiObject* window = create_object(UI_BOX, root, "W", TAG_POSITION, 100, 100, 299, 249,
+                                   TAG_RESIZE_BOX, 0);
+  press(290, 240);
+  drag(250, 220);
+  ASSERT_EQ(rubber_box, 1);
+  destroy_object(window);
+  EXPECT_EQ(rubber_box, 0);
+  EXPECT_EQ(get_mouse_pointer(), mp_arrow);
 }
 
 TEST(UiBoxes, AWindowCannotBeResizedBelow64By64) {
