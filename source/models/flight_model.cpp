@@ -86,6 +86,8 @@ constexpr int32_t GEAR_UP_OBJECT_A = 614, GEAR_UP_OBJECT_B = 620;
 // A model's table, or null for an id no model has.
 const FlightModelOps* get_flight_model_ops(int32_t id) {
   switch (id) {
+    case FLIGHT_MODEL_REALISTIC: return &realistic_flight_model_ops;
+    case FLIGHT_MODEL_STABLE: return &stable_flight_model_ops;
     case FLIGHT_MODEL_ARCADE: return &arcade_flight_model_ops;
     case FLIGHT_MODEL_VECTOR: return &vector_flight_model_ops;
     default: return nullptr;
