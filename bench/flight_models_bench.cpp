@@ -20,6 +20,7 @@
 #include "source/models/models_flight_controls_least.h"
 #include "source/models/models_game_loop_least.h"
 #include "source/models/models_stage_least.h"
+#include "source/models/physical_model.h"
 
 namespace vrel {
 namespace {
@@ -132,6 +133,52 @@ void BM_vector_model_step(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_vector_model_step);
+
+void BM_realistic_model_step(benchmark::State& state) {
+  run_model(state, FLIGHT_MODEL_REALISTIC, [] { realistic_model.state().collective = 86.0; });
+}
+BENCHMARK(BM_realistic_model_step);
+
+void BM_stable_model_step(benchmark::State& state) {
+  run_model(state, FLIGHT_MODEL_STABLE, [] { stable_model.state().collective = 86.0; });
+}
+BENCHMARK(BM_stable_model_step);
+
+constexpr int LONG_FLIGHT = 10000;
+
+// 10,000 steps of 0.02 s (one sub-step each) from a fresh start.
+void run_long_flight(benchmark::State& state, int32_t id) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Helicopter helicopter(id);
+    state.ResumeTiming();
+    for (int64_t step = 0; step < LONG_FLIGHT; ++step) helicopter.fly(step);
+    benchmark::DoNotOptimize(model_vp->x);
+  }
+}
+void BM_realistic_model_10000_steps(benchmark::State& state) {
+  run_long_flight(state, FLIGHT_MODEL_REALISTIC);
+}
+BENCHMARK(BM_realistic_model_10000_steps)->Unit(benchmark::kMicrosecond);
+void BM_stable_model_10000_steps(benchmark::State& state) {
+  run_long_flight(state, FLIGHT_MODEL_STABLE);
+}
+BENCHMARK(BM_stable_model_10000_steps)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: 10,000 rounds of one sine, one cosine and one square root.
+void BM_sin_cos_sqrt_10000(benchmark::State& state) {
+  double x = 0.1;
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int i = 0; i < LONG_FLIGHT; ++i) {
+      benchmark::DoNotOptimize(x);
+      sum += std::sin(x) + std::cos(x) + std::sqrt(x);
+      x += 1e-5;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_sin_cos_sqrt_10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vrel

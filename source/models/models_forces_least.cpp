@@ -30,4 +30,7 @@ Waypoint* get_last_waypoint(Waypoint* waypoint) {
   return waypoint;
 }
 
+void set_next_drone_view() { ++models_least_stage.drone_view_steps; }
+void set_last_drone_view() { --models_least_stage.drone_view_steps; }
+
 }  // namespace vrel

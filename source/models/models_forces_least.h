@@ -55,5 +55,8 @@ Task* get_first_task();
 Task* get_next_task(Task* task);
 Drone* get_task_drone(Task* task);
 Waypoint* get_last_waypoint(Waypoint* waypoint);
+// The drone camera to the next or previous drone of the battle.
+void set_next_drone_view();
+void set_last_drone_view();
 
 }  // namespace vrel

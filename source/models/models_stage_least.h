@@ -47,6 +47,7 @@ struct ModelsLeastStage {
   int32_t kills = 0, ground_kills = 0, carrier_parks = 0, crashed_messages = 0;
   int32_t flag_won_messages = 0, weapons_rebuilt = 0, drones_rebuilt = 0;
   int32_t player_positions = 0;
+  int32_t drone_view_steps = 0;
 };
 
 extern ModelsLeastStage models_least_stage;

@@ -58,3 +58,10 @@ int32_t get_terrain_elevation(int32_t x, int32_t y) {
 int32_t get_surface_type(int32_t, int32_t) { return models_least_stage.surface_type; }
 
 }  // namespace vrel
+
+namespace vrel {
+
+int32_t num_buffered_objects = 0;
+int32_t num_behind_objects = 0;
+
+}  // namespace vrel

@@ -77,3 +77,11 @@ int32_t get_terrain_elevation(int32_t x, int32_t y);
 int32_t get_surface_type(int32_t x, int32_t y);
 
 }  // namespace vrel
+
+namespace vrel {
+
+// Counts of the frame's 3D object buffer.
+extern int32_t num_buffered_objects;
+extern int32_t num_behind_objects;
+
+}  // namespace vrel
