@@ -275,9 +275,7 @@ int32_t get_relative_ground_height(int32_t x, int32_t y) {
 }
 
 void register_arcade_flight_model_keys() {
-  register_key(KEY_U, operate_landing_gear);
-  register_key(KEY_B, toggle_model_wheel_brake);
-  for (KeyCode key = KEY_1; key <= KEY_0; ++key) register_key(key, set_arcade_model_collective);
+  register_gear_brake_and_collective_keys(set_arcade_model_collective);
 }
 
 void initialise_arcade_flight_model() {

@@ -298,6 +298,12 @@ void actually_operate_landing_gear() {
   }
 }
 
+void register_gear_brake_and_collective_keys(KeyCallback collective) {
+  register_key(KEY_U, operate_landing_gear);
+  register_key(KEY_B, toggle_model_wheel_brake);
+  for (KeyCode key = KEY_1; key <= KEY_0; ++key) register_key(key, collective);
+}
+
 int toggle_model_wheel_brake(int32_t, KeyBinding*) {
   vrel_wheel_brake_on = !vrel_wheel_brake_on;
   return 1;

@@ -100,6 +100,9 @@ void number_of_passengers_has_decreased();
 int operate_landing_gear(int32_t key, KeyBinding* binding = nullptr);
 void actually_operate_landing_gear();
 int toggle_model_wheel_brake(int32_t key, KeyBinding* binding = nullptr);
+// The keys every model but the vector one binds: U the gear, B the brake,
+// the digit keys 1 to 0 the model's collective presets.
+void register_gear_brake_and_collective_keys(KeyCallback collective);
 
 int32_t get_cargo_doors_state();
 int toggle_cargo_doors_state(int32_t key, KeyBinding* binding = nullptr);

@@ -1033,9 +1033,7 @@ void PhysicalFlightModel::set_variables(int32_t speed, BinaryAngle heading) {
 // The front end's view of the two instances.
 
 void register_realistic_flight_model_keys() {
-  register_key(KEY_U, operate_landing_gear);
-  register_key(KEY_B, toggle_model_wheel_brake);
-  for (KeyCode key = KEY_1; key <= KEY_0; ++key) register_key(key, set_realistic_model_collective);
+  register_gear_brake_and_collective_keys(set_realistic_model_collective);
 }
 void initialise_realistic_flight_model() { realistic_model.initialise(); }
 void reset_realistic_model() { realistic_model.initialise(); }
@@ -1063,9 +1061,7 @@ int model_cheat(int32_t, KeyBinding*) {
 }
 
 void register_stable_flight_model_keys() {
-  register_key(KEY_U, operate_landing_gear);
-  register_key(KEY_B, toggle_model_wheel_brake);
-  for (KeyCode key = KEY_1; key <= KEY_0; ++key) register_key(key, set_stable_model_collective);
+  register_gear_brake_and_collective_keys(set_stable_model_collective);
 }
 void initialise_stable_flight_model() { stable_model.initialise(); }
 void reset_stable_model() { stable_model.initialise(); }

@@ -101,12 +101,14 @@ class PhysicalFlightModel {
   void fuel_calculations();
   void model_faults();
   void check_touch_down();
+  // Sines, cosines and the tangent of the angles, the attitude matrix and
+  // the helicopter's 1.31 attitude from them.
+  void update_trig_caches();
 
  private:
   void update_model_inputs();
   void update_control_rates();
   void integrate_sub_step();
-  void update_trig_caches();
   void jiggle_wiggle_angles();
   void compute_relative_airflow_vector();
   void compute_wind_turbulance();

@@ -50,20 +50,8 @@ class Physical : public HelicopterFixture {
     s.rotor_rpm = 100.0;
     s.vortex_ring_effect = 0.0;
     s.m_frame_time = 0.01;
-    refresh(s);
+    m.update_trig_caches();
     return s;
-  }
-
-  static void refresh(PhysicalModelState& s) {
-    s.sin_phi = std::sin(s.phi);
-    s.cos_phi = std::cos(s.phi);
-    s.sin_theta = std::sin(s.theta);
-    s.cos_theta = std::cos(s.theta);
-    s.tan_theta = std::tan(s.theta);
-    s.sin_psi = std::sin(s.psi);
-    s.cos_psi = std::cos(s.psi);
-    get_euler_mat(s.sin_phi, s.cos_phi, s.sin_theta, s.cos_theta, s.sin_psi, s.cos_psi,
-                  s.mat_attitude);
   }
 
   // Density factor of the airflow at height z.
@@ -200,7 +188,7 @@ TEST_F(Physical, PitchingThroughTheVerticalFoldsTheAnglesAndKeepsTheNoseWhereItW
   PhysicalModelState& s = calm(m, 500.0, 85.0);
   s.theta = 1.55;
   s.q = MODEL_PI;  // the most the rate may be
-  refresh(s);
+  m.update_trig_caches();
   run_steps(1, 0.02);  // one sub-step: 1.55 + pi x 0.02
   const double through = 1.55 + MODEL_PI * 0.02;
   EXPECT_NEAR(s.theta, MODEL_PI - through, 1e-9);
@@ -491,14 +479,14 @@ TEST_F(Physical, StableFlightsBehaveAsTheirControlsSay) {
     EXPECT_GT(model_rate_of_climb, 0);
   }
   {
-    SCOPED_TRACE("right pedal turns right");
+    SCOPED_TRACE("the left pedal (Z: a positive heading input) yaws to the left");
     SetUp();
     PhysicalModelState& s = start(FLIGHT_MODEL_STABLE).state();
     s.collective = trim;
     model_heading_input = 0x7fffffff;
     run_steps(40, 0.05);
-    EXPECT_LT(s.r, 0.0);  // the pedal's moment is subtracted: a right input yaws to -r
-    EXPECT_NE(model_heading, 0);
+    EXPECT_LT(s.r, 0.0);
+    EXPECT_LT(model_heading, 0);  // west of north
   }
   {
     SCOPED_TRACE("forward flight at 100 knots keeps going");
