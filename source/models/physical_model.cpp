@@ -157,7 +157,8 @@ void PhysicalFlightModel::initialise() {
   s_.kdv = 200.0;
   s_.kdw = 300.0;
   s_.kge = 1.0;
-  vrel::set_fuel(start_fuel);
+  // This instance's own fuel, whichever model the front end has chosen.
+  set_fuel(start_fuel);
 
   s_.x = model_vp->x / 840;
   s_.y = model_vp->y / 840;
