@@ -101,6 +101,145 @@ TEST_F(Physical, TrimCollectiveCarriesTheWeightInBothModels) {
   }
 }
 
+// One sub-step of the stable model in forward flight with every control and
+// rate non-zero, against a separate transcription of the force and moment
+// laws (relative tolerance 1e-12).
+TEST_F(Physical, AForwardFlightSubStepMatchesTheLawsTermByTerm) {
+  PhysicalFlightModel& m = start(FLIGHT_MODEL_STABLE);
+  PhysicalModelState& s = calm(m, 150.0, 70.0);
+  s.phi = 0.1;
+  s.theta = -0.05;
+  s.psi = 0.3;
+  s.wind_x = 2.0;
+  s.wind_y = -1.0;
+  s.u = 50.0;
+  s.v = 2.0;
+  s.w = 1.0;
+  s.cone_lambda = -0.05;
+  s.cone_mu = 0.03;
+  s.beta = 0.07;
+  s.gamma = 0.02;
+  s.p = 0.05;
+  s.q = -0.02;
+  s.r = 0.1;
+  s.tail_rotor_moment = 0.3;
+  m.update_trig_caches();
+  m.model();
+  const struct {
+    const char* name;
+    double value, expected;
+  } terms[] = {
+      {"u_dot", s.u_dot, -0.762749869166529},     {"v_dot", s.v_dot, -4.10995044320152},
+      {"w_dot", s.w_dot, -6.64502794015905},      {"phi_dot", s.phi_dot, 0.0451207458673105},
+      {"theta_dot", s.theta_dot, -0.0298834249702433}, {"psi_dot", s.psi_dot, 0.09762575496732},
+      {"p_dot", s.p_dot, 0.176931021160544},      {"q_dot", s.q_dot, -0.17479014633997},
+      {"r_dot", s.r_dot, -0.0682386222200095},    {"rotor_force", s.rotor_force, 153796.828274763},
+      {"drag_w", s.drag_w, -216.711417205835},
+  };
+  for (const auto& t : terms) {
+    SCOPED_TRACE(t.name);
+    EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
+  }
+}
+
+// One sub-step on the ground (wheels, brake on, rolling at 3 m/s) in both
+// models, against the same transcription (relative tolerance 1e-12).
+TEST_F(Physical, AGroundSubStepMatchesTheLawsTermByTerm) {
+  const struct {
+    int32_t id;
+    double rotor_yawing_moment;
+    double w_dot, p_dot;
+  } models[] = {{FLIGHT_MODEL_REALISTIC, 0.2, 3.13619826367517, -0.314174512278926},
+                {FLIGHT_MODEL_STABLE, 0.0, 3.13570865970296, -0.0587921335187517}};
+  for (const auto& c : models) {
+    SCOPED_TRACE(c.id);
+    PhysicalFlightModel& m = start(c.id);
+    PhysicalModelState& s = calm(m, 0.0, 40.0);
+    vrel_landed = 1;
+    landing_gear_up = 0;
+    vrel_wheel_brake_on = 1;
+    s.mass = 9000.0;
+    s.relative_mass = 12000.0 / 9000.0;
+    s.phi = 0.01;
+    s.theta = 0.04;
+    s.psi = 1.0;
+    s.wind_x = 2.0;
+    s.wind_y = -1.0;
+    s.u = 3.0;
+    s.v = 0.5;
+    s.w = 0.2;
+    s.cone_lambda = 0.03;
+    s.cone_mu = 0.05;
+    s.gamma = 0.02513274122872;
+    s.rotor_rpm = 90.0;
+    s.p = 0.01;
+    s.q = 0.005;
+    s.r = 0.02;
+    s.w_dot = 1.0;
+    s.tail_rotor_moment = 0.3;
+    s.rotor_yawing_moment = c.rotor_yawing_moment;
+    m.update_trig_caches();
+    m.model();
+    const struct {
+      const char* name;
+      double value, expected;
+    } terms[] = {
+        {"u_dot", s.u_dot, -3.75200897012775},       {"v_dot", s.v_dot, -0.0912858745667009},
+        {"w_dot", s.w_dot, c.w_dot},                 {"phi_dot", s.phi_dot, 0.0108023879528956},
+        {"theta_dot", s.theta_dot, 0.00479975333539999}, {"psi_dot", s.psi_dot, 0.0200650490741057},
+        {"p_dot", s.p_dot, c.p_dot},                 {"q_dot", s.q_dot, -0.0420692411938087},
+        {"r_dot", s.r_dot, -0.22106192982976},       {"rotor_force", s.rotor_force, 59710.9563758806},
+    };
+    for (const auto& t : terms) {
+      SCOPED_TRACE(t.name);
+      EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
+    }
+  }
+}
+
+// The realistic model at 103 m/s: retreating-blade stall, a lingering
+// vortex ring and the torque reaction in the same sub-step, against the same
+// transcription (relative tolerance 1e-12).
+TEST_F(Physical, AStalledRealisticSubStepMatchesTheLawsTermByTerm) {
+  PhysicalFlightModel& m = start(FLIGHT_MODEL_REALISTIC);
+  PhysicalModelState& s = calm(m, 300.0, 10.0);
+  s.phi = 0.1;
+  s.theta = -0.1;
+  s.psi = 0.3;
+  s.wind_x = 2.0;
+  s.wind_y = -1.0;
+  s.u = 103.0;
+  s.v = 2.0;
+  s.w = 1.0;
+  s.cone_lambda = -0.05;
+  s.cone_mu = 0.03;
+  s.beta = 0.07;
+  s.gamma = 0.15;
+  s.p = 0.05;
+  s.q = -0.02;
+  s.r = 0.1;
+  s.tail_rotor_moment = 0.3;
+  s.rotor_yawing_moment = 0.25;
+  s.vortex_ring_effect = 10.0;
+  m.update_trig_caches();
+  m.model();
+  const struct {
+    const char* name;
+    double value, expected;
+  } terms[] = {
+      {"u_dot", s.u_dot, -11.8065144294303}, {"v_dot", s.v_dot, -9.76942384486276},
+      {"w_dot", s.w_dot, 3.09239154790265},  {"p_dot", s.p_dot, 0.667054294684277},
+      {"q_dot", s.q_dot, -0.00465333872550589}, {"r_dot", s.r_dot, -0.372777292570147},
+      {"rotor_force", s.rotor_force, 33421.8341403056},
+      {"blade_stall_factor", s.blade_stall_factor, 32.5268048115671},
+  };
+  for (const auto& t : terms) {
+    SCOPED_TRACE(t.name);
+    EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
+  }
+  EXPECT_DOUBLE_EQ(blade_stall_factor, s.blade_stall_factor);  // published
+}
+
 TEST_F(Physical, GroundEffectAndThinAirScaleTheThrust) {
   PhysicalFlightModel& m = start(FLIGHT_MODEL_STABLE);
   const struct {
