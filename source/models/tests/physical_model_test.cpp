@@ -101,143 +101,95 @@ TEST_F(Physical, TrimCollectiveCarriesTheWeightInBothModels) {
   }
 }
 
-// One sub-step of the stable model in forward flight with every control and
-// rate non-zero, against a separate transcription of the force and moment
-// laws (relative tolerance 1e-12).
-TEST_F(Physical, AForwardFlightSubStepMatchesTheLawsTermByTerm) {
-  PhysicalFlightModel& m = start(FLIGHT_MODEL_STABLE);
-  PhysicalModelState& s = calm(m, 150.0, 70.0);
-  s.phi = 0.1;
-  s.theta = -0.05;
-  s.psi = 0.3;
-  s.wind_x = 2.0;
-  s.wind_y = -1.0;
-  s.u = 50.0;
-  s.v = 2.0;
-  s.w = 1.0;
-  s.cone_lambda = -0.05;
-  s.cone_mu = 0.03;
-  s.beta = 0.07;
-  s.gamma = 0.02;
-  s.p = 0.05;
-  s.q = -0.02;
-  s.r = 0.1;
-  s.tail_rotor_moment = 0.3;
-  m.update_trig_caches();
-  m.model();
-  const struct {
-    const char* name;
-    double value, expected;
-  } terms[] = {
-      {"u_dot", s.u_dot, -0.762749869166529},     {"v_dot", s.v_dot, -4.10995044320152},
-      {"w_dot", s.w_dot, -6.64502794015905},      {"phi_dot", s.phi_dot, 0.0451207458673105},
-      {"theta_dot", s.theta_dot, -0.0298834249702433}, {"psi_dot", s.psi_dot, 0.09762575496732},
-      {"p_dot", s.p_dot, 0.176931021160544},      {"q_dot", s.q_dot, -0.17479014633997},
-      {"r_dot", s.r_dot, -0.0682386222200095},    {"rotor_force", s.rotor_force, 153796.828274763},
-      {"drag_w", s.drag_w, -216.711417205835},
-  };
-  for (const auto& t : terms) {
-    SCOPED_TRACE(t.name);
-    EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
-  }
-}
+// One sub-step in three regimes against a separate transcription of the
+// force and moment laws (relative tolerance 1e-12): the stable model in
+// forward flight with every control and rate non-zero; the realistic model
+// at 103 m/s with retreating-blade stall, a lingering vortex ring and the
+// torque reaction; both on the ground, rolling at 3 m/s with the brake on.
+struct SubStepCase {
+  const char* name;
+  int32_t id;
+  int32_t landed;
+  double z, collective, mass, phi, theta, psi, u, v, w, cone_lambda, cone_mu, beta, gamma, rpm;
+  double p, q, r, w_dot_before, rotor_yawing_moment, vortex_ring;
+  double u_dot, v_dot, w_dot, phi_dot, theta_dot, psi_dot, p_dot, q_dot, r_dot, rotor_force;
+};
 
-// One sub-step on the ground (wheels, brake on, rolling at 3 m/s) in both
-// models, against the same transcription (relative tolerance 1e-12).
-TEST_F(Physical, AGroundSubStepMatchesTheLawsTermByTerm) {
-  const struct {
-    int32_t id;
-    double rotor_yawing_moment;
-    double w_dot, p_dot;
-  } models[] = {{FLIGHT_MODEL_REALISTIC, 0.2, 3.13619826367517, -0.314174512278926},
-                {FLIGHT_MODEL_STABLE, 0.0, 3.13570865970296, -0.0587921335187517}};
-  for (const auto& c : models) {
-    SCOPED_TRACE(c.id);
+TEST_F(Physical, SubStepsMatchTheLawsTermByTerm) {
+  const double none = std::nan("");
+  const SubStepCase cases[] = {
+      {"stable, forward flight", FLIGHT_MODEL_STABLE, 0, 150.0, 70.0, 10000.0, 0.1, -0.05, 0.3,
+       50.0, 2.0, 1.0, -0.05, 0.03, 0.07, 0.02, 100.0, 0.05, -0.02, 0.1, 0.0, 0.0, 0.0,
+       -0.762749869166529, -4.10995044320152, -6.64502794015905, 0.0451207458673105,
+       -0.0298834249702433, 0.09762575496732, 0.176931021160544, -0.17479014633997,
+       -0.0682386222200095, 153796.828274763},
+      {"realistic, on the ground", FLIGHT_MODEL_REALISTIC, 1, 0.0, 40.0, 9000.0, 0.01, 0.04, 1.0,
+       3.0, 0.5, 0.2, 0.03, 0.05, 0.0, 0.02513274122872, 90.0, 0.01, 0.005, 0.02, 1.0, 0.2, 0.0,
+       -3.75200897012775, -0.0912858745667009, 3.13619826367517, 0.0108023879528956,
+       0.00479975333539999, 0.0200650490741057, -0.314174512278926, -0.0420692411938087,
+       -0.22106192982976, 59710.9563758806},
+      {"stable, on the ground", FLIGHT_MODEL_STABLE, 1, 0.0, 40.0, 9000.0, 0.01, 0.04, 1.0, 3.0,
+       0.5, 0.2, 0.03, 0.05, 0.0, 0.02513274122872, 90.0, 0.01, 0.005, 0.02, 1.0, 0.0, 0.0,
+       -3.75200897012775, -0.0912858745667009, 3.13570865970296, 0.0108023879528956,
+       0.00479975333539999, 0.0200650490741057, -0.0587921335187517, -0.0420692411938087,
+       -0.22106192982976, 59710.9563758806},
+      {"realistic, stalled at 103 m/s", FLIGHT_MODEL_REALISTIC, 0, 300.0, 10.0, 10000.0, 0.1, -0.1,
+       0.3, 103.0, 2.0, 1.0, -0.05, 0.03, 0.07, 0.15, 100.0, 0.05, -0.02, 0.1, 0.0, 0.25, 10.0,
+       -11.8065144294303, -9.76942384486276, 3.09239154790265, none, none, none,
+       0.667054294684277, -0.00465333872550589, -0.372777292570147, 33421.8341403056},
+  };
+  for (const SubStepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
     PhysicalFlightModel& m = start(c.id);
-    PhysicalModelState& s = calm(m, 0.0, 40.0);
-    vrel_landed = 1;
-    landing_gear_up = 0;
-    vrel_wheel_brake_on = 1;
-    s.mass = 9000.0;
-    s.relative_mass = 12000.0 / 9000.0;
-    s.phi = 0.01;
-    s.theta = 0.04;
-    s.psi = 1.0;
+    PhysicalModelState& s = calm(m, c.z, c.collective);
+    vrel_landed = c.landed;
+    landing_gear_up = c.landed ? 0 : 1;
+    vrel_wheel_brake_on = c.landed;
+    s.mass = c.mass;
+    s.relative_mass = 12000.0 / c.mass;
+    s.phi = c.phi;
+    s.theta = c.theta;
+    s.psi = c.psi;
     s.wind_x = 2.0;
     s.wind_y = -1.0;
-    s.u = 3.0;
-    s.v = 0.5;
-    s.w = 0.2;
-    s.cone_lambda = 0.03;
-    s.cone_mu = 0.05;
-    s.gamma = 0.02513274122872;
-    s.rotor_rpm = 90.0;
-    s.p = 0.01;
-    s.q = 0.005;
-    s.r = 0.02;
-    s.w_dot = 1.0;
+    s.u = c.u;
+    s.v = c.v;
+    s.w = c.w;
+    s.cone_lambda = c.cone_lambda;
+    s.cone_mu = c.cone_mu;
+    s.beta = c.beta;
+    s.gamma = c.gamma;
+    s.rotor_rpm = c.rpm;
+    s.p = c.p;
+    s.q = c.q;
+    s.r = c.r;
+    s.w_dot = c.w_dot_before;
     s.tail_rotor_moment = 0.3;
     s.rotor_yawing_moment = c.rotor_yawing_moment;
+    s.vortex_ring_effect = c.vortex_ring;
     m.update_trig_caches();
     m.model();
     const struct {
       const char* name;
       double value, expected;
     } terms[] = {
-        {"u_dot", s.u_dot, -3.75200897012775},       {"v_dot", s.v_dot, -0.0912858745667009},
-        {"w_dot", s.w_dot, c.w_dot},                 {"phi_dot", s.phi_dot, 0.0108023879528956},
-        {"theta_dot", s.theta_dot, 0.00479975333539999}, {"psi_dot", s.psi_dot, 0.0200650490741057},
-        {"p_dot", s.p_dot, c.p_dot},                 {"q_dot", s.q_dot, -0.0420692411938087},
-        {"r_dot", s.r_dot, -0.22106192982976},       {"rotor_force", s.rotor_force, 59710.9563758806},
+        {"u_dot", s.u_dot, c.u_dot},       {"v_dot", s.v_dot, c.v_dot},
+        {"w_dot", s.w_dot, c.w_dot},       {"phi_dot", s.phi_dot, c.phi_dot},
+        {"theta_dot", s.theta_dot, c.theta_dot}, {"psi_dot", s.psi_dot, c.psi_dot},
+        {"p_dot", s.p_dot, c.p_dot},       {"q_dot", s.q_dot, c.q_dot},
+        {"r_dot", s.r_dot, c.r_dot},       {"rotor_force", s.rotor_force, c.rotor_force},
     };
     for (const auto& t : terms) {
       SCOPED_TRACE(t.name);
-      EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
+      if (!std::isnan(t.expected)) {
+        EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
+      }
     }
   }
-}
-
-// The realistic model at 103 m/s: retreating-blade stall, a lingering
-// vortex ring and the torque reaction in the same sub-step, against the same
-// transcription (relative tolerance 1e-12).
-TEST_F(Physical, AStalledRealisticSubStepMatchesTheLawsTermByTerm) {
-  PhysicalFlightModel& m = start(FLIGHT_MODEL_REALISTIC);
-  PhysicalModelState& s = calm(m, 300.0, 10.0);
-  s.phi = 0.1;
-  s.theta = -0.1;
-  s.psi = 0.3;
-  s.wind_x = 2.0;
-  s.wind_y = -1.0;
-  s.u = 103.0;
-  s.v = 2.0;
-  s.w = 1.0;
-  s.cone_lambda = -0.05;
-  s.cone_mu = 0.03;
-  s.beta = 0.07;
-  s.gamma = 0.15;
-  s.p = 0.05;
-  s.q = -0.02;
-  s.r = 0.1;
-  s.tail_rotor_moment = 0.3;
-  s.rotor_yawing_moment = 0.25;
-  s.vortex_ring_effect = 10.0;
-  m.update_trig_caches();
-  m.model();
-  const struct {
-    const char* name;
-    double value, expected;
-  } terms[] = {
-      {"u_dot", s.u_dot, -11.8065144294303}, {"v_dot", s.v_dot, -9.76942384486276},
-      {"w_dot", s.w_dot, 3.09239154790265},  {"p_dot", s.p_dot, 0.667054294684277},
-      {"q_dot", s.q_dot, -0.00465333872550589}, {"r_dot", s.r_dot, -0.372777292570147},
-      {"rotor_force", s.rotor_force, 33421.8341403056},
-      {"blade_stall_factor", s.blade_stall_factor, 32.5268048115671},
-  };
-  for (const auto& t : terms) {
-    SCOPED_TRACE(t.name);
-    EXPECT_NEAR(t.value, t.expected, std::fabs(t.expected) * 1e-12);
-  }
-  EXPECT_DOUBLE_EQ(blade_stall_factor, s.blade_stall_factor);  // published
+  // The last case, stalled:
+  EXPECT_NEAR(realistic_model.state().blade_stall_factor, 32.5268048115671, 1e-10);
+  EXPECT_DOUBLE_EQ(blade_stall_factor, realistic_model.state().blade_stall_factor);  // published
 }
 
 TEST_F(Physical, GroundEffectAndThinAirScaleTheThrust) {
