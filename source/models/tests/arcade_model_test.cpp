@@ -170,6 +170,21 @@ TEST_F(Arcade, ALandedStartHasTheGearDownAndLiftsOffWithCollective) {
   EXPECT_NE(std::find(events.begin(), events.end(), NOTIFY_TAKE_OFF), events.end());
 }
 
+// Kept as written: on the ground the speeds are multiplied by 0.5 x F each
+// step (not reduced by it), and the heading is only turned in the air.
+TEST_F(Arcade, OnTheGroundSpeedsAreScaledByHalfTheFrameTimeAndTheHeadingHolds) {
+  place(1000000, 1000000, 0);
+  start();
+  ASSERT_EQ(vrel_landed, 1);
+  arcade.forward_velocity = 1000.0;
+  arcade.lateral_velocity = -400.0;
+  model_heading_input = 0x7fffffff;
+  run_steps(1, F);
+  EXPECT_DOUBLE_EQ(arcade.forward_velocity, 25.0);
+  EXPECT_DOUBLE_EQ(arcade.lateral_velocity, -10.0);
+  EXPECT_DOUBLE_EQ(arcade.heading, 0.0);
+}
+
 TEST_F(Arcade, FuelBurnFollowsAirspeedAndRunningDryFailsBothEngines) {
   start();
   const struct {

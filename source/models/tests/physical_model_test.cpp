@@ -306,6 +306,7 @@ TEST_F(Physical, TheThreeStartSituations) {
   EXPECT_EQ(q.engine_torque, 90.0);
 
   SetUp();
+  blade_stall_factor = 50.0;  // left by an earlier realistic flight
   PhysicalModelState& a = start(FLIGHT_MODEL_STABLE).state();
   EXPECT_EQ(a.collective, 75.0);
   EXPECT_EQ(a.engine_rpm, 75.0);
