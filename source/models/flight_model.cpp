@@ -11,7 +11,7 @@
 #include "source/models/models_front_end_least.h"
 #include "source/models/models_game_loop_least.h"
 #include "source/models/models_multiplayer_least.h"
-#include "source/models/models_sound_effects_least.h"
+#include "source/sound/sound_effects.h"
 
 namespace vrel {
 
@@ -315,10 +315,10 @@ int toggle_cargo_doors_state(int32_t key, KeyBinding*) {
   if (!take_shared_key(key)) return 1;
   if (cargo_doors_state == CARGO_DOORS_CLOSED) {
     cargo_doors_state = CARGO_DOORS_OPENING;
-    play_cockpit_effect(2);
+    play_cockpit_effect(EFFECT_CARGO_DOORS_OPEN);
   } else if (cargo_doors_state == CARGO_DOORS_OPEN) {
     cargo_doors_state = CARGO_DOORS_CLOSING;
-    play_cockpit_effect(3);
+    play_cockpit_effect(EFFECT_CARGO_DOORS_CLOSE);
   }
   return 1;
 }

@@ -40,9 +40,6 @@ struct ModelsLeastStage {
   std::vector<char*> changing_messages;  // showing now
   std::vector<int32_t> notify_events;
   std::vector<int32_t> landing_grades;
-  std::vector<int32_t> cockpit_effects;
-  int32_t rotor1_starts = 0, rotor2_starts = 0, rotor_stops = 0, rotor_rate = 0;
-  int32_t missile_warnings = 0, vmax_warnings = 0;
   int32_t passengers = 0;
   int32_t kills = 0, ground_kills = 0, carrier_parks = 0, crashed_messages = 0;
   int32_t flag_won_messages = 0, weapons_rebuilt = 0, drones_rebuilt = 0;

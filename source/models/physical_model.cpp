@@ -15,7 +15,7 @@
 #include "source/models/models_front_end_least.h"
 #include "source/models/models_game_loop_least.h"
 #include "source/models/models_multiplayer_least.h"
-#include "source/models/models_sound_effects_least.h"
+#include "source/sound/sound_effects.h"
 
 namespace vrel {
 

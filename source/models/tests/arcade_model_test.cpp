@@ -186,6 +186,7 @@ TEST_F(Arcade, OnTheGroundSpeedsAreScaledByHalfTheFrameTimeAndTheHeadingHolds) {
 }
 
 TEST_F(Arcade, FuelBurnFollowsAirspeedAndRunningDryFailsBothEngines) {
+  switch_sound_on();
   start();
   const struct {
     int32_t airspeed;
@@ -207,6 +208,7 @@ TEST_F(Arcade, FuelBurnFollowsAirspeedAndRunningDryFailsBothEngines) {
   run_steps(1, F);
   EXPECT_EQ(vrel_faults & FAULT_LOW_FUEL, 0u);
 
+  EXPECT_EQ(playing_with(EFFECT_ROTOR), 0);  // the flight set-up starts the first loop
   arcade.fuel = 0.0;
   run_steps(2, F);
   EXPECT_EQ(vrel_faults & 0x00300000u, 0x00300000u);
@@ -214,15 +216,20 @@ TEST_F(Arcade, FuelBurnFollowsAirspeedAndRunningDryFailsBothEngines) {
   int out_of_fuel = 0;
   for (const auto& m : models_least_stage.messages) out_of_fuel += m.text == "OUT OF FUEL";
   EXPECT_EQ(out_of_fuel, 1);
-  EXPECT_EQ(models_least_stage.rotor2_starts, 1);
+  EXPECT_EQ(arcade.rotor_sound, 2);  // the loop without engine power
+  EXPECT_EQ(playing_with(EFFECT_ROTOR), 1);
   set_arcade_model_collective(KEY_0);  // dead engines: ignored
   EXPECT_LT(arcade.delta_vertical_velocity, 0.0);  // autorotation: pitch 0 gives -1
   EXPECT_EQ(model_rotor_rpm, 99.0);
 
+  play_out();
+  EXPECT_GT(rotor_loop_position(), 0);
   set_fuel(2130.0);  // a combat re-arm
   EXPECT_EQ(vrel_faults & 0x00300000u, 0u);
   run_steps(3, F);
-  EXPECT_EQ(models_least_stage.rotor1_starts, 1);
+  EXPECT_EQ(arcade.rotor_sound, 1);
+  EXPECT_EQ(rotor_loop_position(), 0);  // started anew with engine power
+  EXPECT_EQ(playing_with(EFFECT_ROTOR), 1);
 }
 
 TEST_F(Arcade, AnEngineFireOverheatsAndFailsTheEngine) {

@@ -148,6 +148,7 @@ TEST_F(FrontEnd, GearMovesOnlyInTheAirAfterTheDebounceAndWithoutTheFault) {
 }
 
 TEST_F(FrontEnd, DoorsOpenIn1_6SecondsAndCloseIn2_4AndTurnTheirFourPanels) {
+  switch_sound_on();
   initialise_flight_model();
   run_steps(1, 0.05);  // the first closed update tells the passengers once
   EXPECT_EQ(models_least_stage.notify_events, std::vector<int32_t>{NOTIFY_DOORS_CLOSED});
@@ -155,7 +156,8 @@ TEST_F(FrontEnd, DoorsOpenIn1_6SecondsAndCloseIn2_4AndTurnTheirFourPanels) {
 
   toggle_cargo_doors_state(KEY_D);
   EXPECT_EQ(cargo_doors_state, CARGO_DOORS_OPENING);
-  EXPECT_EQ(models_least_stage.cockpit_effects, std::vector<int32_t>{2});
+  EXPECT_EQ(sound_effects.last_cockpit_effect, EFFECT_CARGO_DOORS_OPEN);
+  EXPECT_EQ(sample_on(sound_effects.cockpit_channel), EFFECT_CARGO_DOORS_OPEN);
   run_steps(31, 0.05);
   toggle_cargo_doors_state(KEY_D);  // moving: nothing
   EXPECT_EQ(cargo_doors_state, CARGO_DOORS_OPENING);
@@ -176,8 +178,10 @@ TEST_F(FrontEnd, DoorsOpenIn1_6SecondsAndCloseIn2_4AndTurnTheirFourPanels) {
   get_roll_only_transformation_matrix(0x60000000u, expected);
   EXPECT_EQ(sub_vp[1].attitude, expected);
 
+  play_out();  // a door sound is over before the doors have moved
   toggle_cargo_doors_state(KEY_D);
-  EXPECT_EQ(models_least_stage.cockpit_effects, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(sound_effects.last_cockpit_effect, EFFECT_CARGO_DOORS_CLOSE);
+  EXPECT_EQ(sample_on(sound_effects.cockpit_channel), EFFECT_CARGO_DOORS_CLOSE);
   models_least_stage.notify_events.clear();
   run_steps(48, 0.05);  // 48 x 22369621 leaves 16 at 2.4 s
   EXPECT_EQ(cargo_doors_angle, 16u);

@@ -383,21 +383,26 @@ TEST_P(PhysicalFaults, FuelRunsLowThenOut) {
 }
 
 TEST_P(PhysicalFaults, OverTorqueSetsAnEngineOnFireUntilItFails) {
+  switch_sound_on();
   PhysicalFlightModel& m = start(GetParam());
   PhysicalModelState& s = m.state();
   frame_time = 0.05;
   delta_time = static_cast<int32_t>(0.05 * 2147483647.0);  // 10 ticks
   s.engine_rpm = 105.0;  // 5/30 of a tick per tick on the engine timer
   s.rotor_rpm = 100.0;
-  int updates = 0;
+  int updates = 0, warnings = 0;
   while ((vrel_faults & FAULT_RIGHT_ENGINE_FIRE) == 0 && updates < 3000) {
     m.model_faults();
     ++updates;
+    if (playing_with(EFFECT_WARNING) > 0) {
+      ++warnings;
+      play_out();
+    }
   }
   EXPECT_EQ(updates, 2401);  // just past 4000 after 120 s
   EXPECT_EQ(vrel_faults & FAULT_LEFT_ENGINE_FIRE, 0u);
   EXPECT_TRUE(has_message("ENGINE OVRTORQ"));
-  EXPECT_GE(models_least_stage.missile_warnings, 100);
+  EXPECT_GE(warnings, 100);  // every 201 ticks
 
   s.engine_rpm = 90.0;
   s.right_engine_temperature = 900.0;
@@ -594,14 +599,20 @@ TEST_F(Physical, StableFlightsBehaveAsTheirControlsSay) {
     SCOPED_TRACE("both engines out: the collective down keeps the rotor turning as it sinks");
     SetUp();
     place(1000000, 1000000, 840000);  // 1000 m
+    switch_sound_on();
     PhysicalModelState& s = start(FLIGHT_MODEL_STABLE).state();
     vrel_faults |= 0x00300000u;
     s.collective = 10.0;
-    run_steps(100, 0.05);
+    run_steps(1, 0.05);
+    play_out();
+    run_steps(99, 0.05);
     EXPECT_LT(s.z, 1000.0);
     EXPECT_GT(s.rotor_rpm, 60.0);
     EXPECT_EQ(model_engine_torque_1 < 75.0, true);
-    EXPECT_EQ(models_least_stage.rotor2_starts, 1);
+    EXPECT_EQ(s.rotor_sound, 2);  // the loop without engine power, started once
+    EXPECT_GT(rotor_loop_position(), 0);
+    EXPECT_EQ(playing_with(EFFECT_ROTOR), 1);
+    EXPECT_EQ(rotor_loop_rate(), static_cast<int32_t>(s.rotor_rpm * 12000.0 * 0.01));  // pitch: the rotor speed
   }
 }
 
