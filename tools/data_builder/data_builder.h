@@ -28,6 +28,8 @@ struct BuildError : std::runtime_error {
 
 // Each topic adds its files to the tree (called in order by make_data_files).
 void add_toolkit_files(std::vector<DataFile>& files);
+// The object library, its textures and the 3D palette files.
+void add_3d_object_files(std::vector<DataFile>& files);
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

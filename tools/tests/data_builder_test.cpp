@@ -80,7 +80,9 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   for (const auto& [name, bytes] : files) names.insert(name);
   const std::set<std::string> expected = {
       "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
-      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
+      "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm",
+      "3DDATA/3DOBJS.BIN", "3DDATA/OBJTEXT.BIN", "3DDATA/3DPAL.RGB", "3DDATA/CLEAR.RGB",
+      "3DDATA/OVERCAST.RGB", "3DDATA/GLASS.CMP"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(files, second.files());
 }
