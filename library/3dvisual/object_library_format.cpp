@@ -101,9 +101,13 @@ class ObjectChecker {
     if (layout.normal >= 0 && !check_normal(lead[layout.normal])) return false;
     int32_t extent = 256;
     if (layout.texture >= 0 && !check_texture(lead[layout.texture], &extent)) return false;
+    bool seen[256] = {};
     for (int32_t i = 0; i < n; ++i) {
       const uint8_t* entry = lead + layout.leading + i * layout.vertex_bytes;
       if (!check_vertex(entry[0])) return false;
+      // A polygon links its vertex records: each may appear once.
+      if (layout.polygon && seen[entry[0]]) return fail("vertex used twice in one face");
+      seen[entry[0]] = true;
       if (layout.vertex_normal >= 0 && !check_normal(entry[layout.vertex_normal])) return false;
       if (layout.vertex_uv >= 0 &&
           (entry[layout.vertex_uv] >= extent || entry[layout.vertex_uv + 1] >= extent)) {
@@ -144,8 +148,12 @@ class ObjectChecker {
           const uint8_t n = image_.data[p + 1];
           if (n == 0) return fail("decision plane without vertices");
           if (!image_.holds(p + 2, n + 6)) return fail("display program runs past the end of the file");
+          bool seen[256] = {};
           for (int i = 0; i < n; ++i) {
-            if (!check_vertex(image_.data[p + 2 + i])) return false;
+            const uint8_t v = image_.data[p + 2 + i];
+            if (!check_vertex(v)) return false;
+            if (seen[v]) return fail("vertex used twice in one face");
+            seen[v] = true;
           }
           const int64_t fields = p + 2 + n;
           int64_t a = 0, b = 0;

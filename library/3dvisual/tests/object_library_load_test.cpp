@@ -130,6 +130,8 @@ TEST(ObjectLibraryLoad, CorruptFilesAreRefusedByName) {
        "object 1: Illegal face type encountered in 3D object data."},
       {"vertex number out of range", [](Library& l) { l.objects[l.list(0, FACE_LIST) + 5] = 3; },
        "object 1: vertex number out of range"},
+      {"vertex twice in a face", [](Library& l) { l.objects[l.list(0, FACE_LIST) + 6] = 0; },
+       "object 1: vertex used twice in one face"},
       {"normal number out of range", [](Library& l) { l.objects[l.list(0, FACE_LIST) + 4] = 1; },
        "object 1: normal number out of range"},
       {"secondary length wrong", [](Library& l) { l.objects[l.list(0, FACE_LIST) + 9] = 7; },
