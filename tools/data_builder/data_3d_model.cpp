@@ -461,9 +461,8 @@ void pad_to_4(Bytes& b) {
 std::vector<uint8_t> encode_object_library(const std::vector<ObjectModel>& models) {
   int32_t count = 0;
   for (const ObjectModel& m : models) count = std::max(count, m.number + 1);
-  Bytes file;
-  put_32(file, count);
-  file.resize(4 + 4 * static_cast<std::size_t>(count), 0);
+  Bytes file(4 + 4 * static_cast<std::size_t>(count), 0);
+  patch_32(file, 0, count);
   for (const ObjectModel& model : models) {
     Encoder encoder(model);
     encoder.run();
@@ -543,9 +542,8 @@ std::vector<uint8_t> encode_object_library(const std::vector<ObjectModel>& model
 }
 
 std::vector<uint8_t> encode_texture_library(const std::vector<std::vector<uint8_t>>& textures) {
-  Bytes file;
-  put_32(file, static_cast<int32_t>(textures.size()));
-  file.resize(4 + 4 * textures.size(), 0);
+  Bytes file(4 + 4 * textures.size(), 0);
+  patch_32(file, 0, static_cast<int64_t>(textures.size()));
   for (std::size_t t = 0; t < textures.size(); ++t) {
     if (textures[t].empty()) continue;
     if (textures[t].size() != TEXTURE_SIDE * TEXTURE_SIDE) throw BuildError("a texture is not 32 by 32");

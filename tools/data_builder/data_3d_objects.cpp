@@ -77,7 +77,7 @@ Solid extrude_y_half_barrel() {
 // Sub-object slots of the helicopter: 0 main rotor, 1..4 cargo doors,
 // 5 and 8 the undercarriage, 6, 7, 9 and 10 pods, 11 tail rotor.
 NodePtr helicopter_body(bool coarse) {
-  const Paint side = textured(TEXTURE_HELICOPTER_SIDE, livery() - 4, livery());
+  const Paint side = textured(TEXTURE_HELICOPTER_PLAIN, livery() - 4, livery());
   NodePtr fuselage = part(loft({ring_y(23 * F, 0.8 * F, 0.8 * F, 4.2 * F),
                                 ring_y(17 * F, 2.6 * F, 2.6 * F, 4.5 * F),
                                 ring_y(6 * F, 3.6 * F, 4.2 * F, 5.2 * F),
@@ -94,7 +94,7 @@ NodePtr helicopter_body(bool coarse) {
   NodePtr fin = part(extrude_x({{-41 * F, 5.4 * F}, {-35 * F, 6.4 * F}, {-37 * F, 13 * F},
                                 {-41.5 * F, 13.5 * F}},
                                -0.35 * F, 0.35 * F),
-                     textured(TEXTURE_HELICOPTER_PLAIN, livery() - 4, livery()));
+                     textured(TEXTURE_HELICOPTER_SIDE, livery() - 4, livery()));
   NodePtr stabiliser = part(box(-5 * F, 5 * F, -32 * F, -29.5 * F, 6.2 * F, 6.6 * F),
                             shaded(livery()));
   if (coarse) {
@@ -242,11 +242,11 @@ void add_vehicles(std::vector<ObjectModel>& models) {
   NodePtr left_track = part(extrude_x({{-12 * F, 1.2 * F}, {-10.5 * F, 0}, {10.5 * F, 0},
                                        {12 * F, 1.2 * F}, {11 * F, 2.6 * F}, {-11 * F, 2.6 * F}},
                                       -6.4 * F, -5 * F),
-                            shaded(grey() - 1));
+                            shaded(grey() - 2));
   NodePtr right_track = part(extrude_x({{-12 * F, 1.2 * F}, {-10.5 * F, 0}, {10.5 * F, 0},
                                         {12 * F, 1.2 * F}, {11 * F, 2.6 * F}, {-11 * F, 2.6 * F}},
                                        5 * F, 6.4 * F),
-                             shaded(grey() - 1));
+                             shaded(grey() - 2));
   NodePtr tank = split(2, 4.6 * F,
                        split(0, -5 * F, left_track, split(0, 5 * F, hull, right_track)), gosub(0));
   models.push_back({700, 0, "Tank", "Main battle tank", tank, {{701, {0, -1 * F, 4.6 * F}}},
