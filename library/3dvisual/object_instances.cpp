@@ -11,12 +11,6 @@ namespace vrel {
 
 namespace {
 
-int32_t read_number(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 Object3dInstance* construct(int32_t number, Object3dInstance* instance, Viewpoint* world,
                             const int32_t** variables, bool top) {
   check_3d_object_number(number);
@@ -58,7 +52,7 @@ Object3dInstance* construct(int32_t number, Object3dInstance* instance, Viewpoin
 
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* entry = lists.sub_objects + i * SUB_OBJECT_ENTRY_SIZE;
-    int32_t sub = read_number(entry);
+    int32_t sub = read_image_32(entry);
     if (sub == 0) {
       if (!*variables) {
         VREL_FATAL("Variable sub-object list is a NULL pointer.");

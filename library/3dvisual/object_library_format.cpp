@@ -20,16 +20,6 @@ constexpr int32_t MAX_SELECT_CASES = 256;
 constexpr int32_t MAX_SUB_OBJECTS = 256;
 constexpr int MAX_LEVELS_OF_DETAIL = 32;
 
-int32_t read_32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-int16_t read_16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 
 struct Image {
   const uint8_t* data;
@@ -57,7 +47,7 @@ class ObjectChecker {
   // A 16-bit offset counted from the byte after the field at `field`.
   bool target(int64_t field, int64_t* out) {
     if (!image_.holds(field, 2)) return fail("display program runs past the end of the file");
-    *out = field + 2 + read_16(image_.data + field);
+    *out = field + 2 + read_image_16(image_.data + field);
     if (!image_.holds(*out, 1)) return fail("display program offset outside the file");
     return true;
   }
@@ -176,7 +166,7 @@ class ObjectChecker {
         }
         case FACE_SELECT: {
           if (!image_.holds(p + 1, 7)) return fail("display program runs past the end of the file");
-          const auto mask = static_cast<uint32_t>(read_32(image_.data + p + 2));
+          const auto mask = static_cast<uint32_t>(read_image_32(image_.data + p + 2));
           const uint8_t shift = image_.data[p + 6];
           if (shift > 31) return fail("select shift of 32 or more");
           const uint32_t highest = mask & (0xFFFFFFFFu >> shift);
@@ -224,16 +214,16 @@ bool parse_textures(const Image& image, ObjectLibrary* library, std::string* err
     return false;
   };
   if (!image.holds(0, 4)) return fail(-1, "too short for its count");
-  const int32_t count = read_32(image.data);
+  const int32_t count = read_image_32(image.data);
   if (count < 0 || !image.holds(4, int64_t{count} * 4)) return fail(-1, "count larger than the file");
   library->texture_storage.assign(static_cast<std::size_t>(count), TextureDescriptor{});
   library->textures.assign(static_cast<std::size_t>(count), nullptr);
   for (int32_t t = 0; t < count; ++t) {
-    const int32_t offset = read_32(image.data + 4 + 4 * int64_t{t});
+    const int32_t offset = read_image_32(image.data + 4 + 4 * int64_t{t});
     if (offset == 0) continue;
     if (!image.holds(offset, TEXTURE_RECORD_SIZE)) return fail(t, "record outside the file");
-    const int32_t size_index = read_32(image.data + offset);
-    const int32_t size = read_32(image.data + offset + 4);
+    const int32_t size_index = read_image_32(image.data + offset);
+    const int32_t size = read_image_32(image.data + offset + 4);
     if (size_index < 0 || size_index > MAX_TEXTURE_SIZE_INDEX) return fail(t, "bad size index");
     const int64_t stride = int64_t{16} << size_index;
     if (size < 1 || size > stride) return fail(t, "size does not fit its rows");
@@ -276,7 +266,7 @@ bool parse_lists(const Image& image, int64_t header_at, const Object3dHeader& he
   if (!room(lists->corners, 48)) return (*why = "box corners run past the end", false);
   if (!resolve(image, header_at, header.vertex_list, true, &lists->vertices, why)) return false;
   if (!room(lists->vertices, 2)) return (*why = "vertex list runs past the end", false);
-  lists->vertex_count = read_16(lists->vertices);
+  lists->vertex_count = read_image_16(lists->vertices);
   lists->vertices += 2;
   if (lists->vertex_count < 0 || lists->vertex_count > MAX_OBJECT_VERTICES) {
     return (*why = "more than 256 vertices", false);
@@ -296,8 +286,8 @@ bool parse_lists(const Image& image, int64_t header_at, const Object3dHeader& he
   if (!resolve(image, header_at, header.normal_list, false, &lists->normals, why)) return false;
   if (lists->normals) {
     if (!room(lists->normals, 4)) return (*why = "normal list runs past the end", false);
-    lists->gouraud_lit_count = read_16(lists->normals);
-    lists->flat_lit_count = read_16(lists->normals + 2);
+    lists->gouraud_lit_count = read_image_16(lists->normals);
+    lists->flat_lit_count = read_image_16(lists->normals + 2);
     lists->normals += 4;
     if (lists->gouraud_lit_count < 0 || lists->gouraud_lit_count > MAX_OBJECT_NORMALS ||
         lists->flat_lit_count < 0 || lists->flat_lit_count > MAX_OBJECT_NORMALS) {
@@ -313,7 +303,7 @@ bool parse_lists(const Image& image, int64_t header_at, const Object3dHeader& he
   }
   if (lists->sub_objects) {
     if (!room(lists->sub_objects, 4)) return (*why = "sub-object list runs past the end", false);
-    lists->sub_object_count = read_32(lists->sub_objects);
+    lists->sub_object_count = read_image_32(lists->sub_objects);
     lists->sub_objects += 4;
     if (lists->sub_object_count < 0 || lists->sub_object_count > MAX_SUB_OBJECTS) {
       return (*why = "bad sub-object count", false);
@@ -327,12 +317,12 @@ bool parse_lists(const Image& image, int64_t header_at, const Object3dHeader& he
   }
   if (lists->plan_outline) {
     if (!room(lists->plan_outline, 2)) return (*why = "plan outline runs past the end", false);
-    const int32_t polygons = read_16(lists->plan_outline);
+    const int32_t polygons = read_image_16(lists->plan_outline);
     if (polygons < 0) return (*why = "bad plan outline", false);
     const uint8_t* p = lists->plan_outline + 2;
     for (int32_t i = 0; i < polygons; ++i) {
       if (!room(p, 2)) return (*why = "plan outline runs past the end", false);
-      const int32_t points = read_16(p);
+      const int32_t points = read_image_16(p);
       if (points < 0 || points > MAX_OUTLINE_POINTS) {
         return (*why = "plan outline polygon of more than 32 points", false);
       }
@@ -365,7 +355,7 @@ bool check_tree(const ObjectLibrary& library, int32_t number, int depth, std::ve
   const Object3dLists& lists = library.lists[number];
   const auto count = static_cast<int32_t>(library.headers.size());
   for (int32_t i = 0; i < lists.sub_object_count; ++i) {
-    const int32_t sub = read_32(lists.sub_objects + i * SUB_OBJECT_ENTRY_SIZE);
+    const int32_t sub = read_image_32(lists.sub_objects + i * SUB_OBJECT_ENTRY_SIZE);
     if (sub == 0) continue;
     if (sub < 0 || sub >= count || !library.headers[sub]) {
       *error = "object " + std::to_string(number) + ": sub-object " + std::to_string(sub) +
@@ -396,7 +386,7 @@ bool parse_3d_object_library(const uint8_t* objects, std::size_t objects_size,
     return false;
   };
   if (!image.holds(0, 4)) return fail("too short for its count");
-  const int32_t count = read_32(objects);
+  const int32_t count = read_image_32(objects);
   if (count < 0 || !image.holds(4, int64_t{count} * 4)) return fail("count larger than the file");
   library->header_storage.assign(static_cast<std::size_t>(count), Object3dHeader{});
   library->headers.assign(static_cast<std::size_t>(count), nullptr);
@@ -406,7 +396,7 @@ bool parse_3d_object_library(const uint8_t* objects, std::size_t objects_size,
   // total is known.
   std::size_t intensities = 0;
   for (int32_t number = 0; number < count; ++number) {
-    const int32_t at = read_32(objects + 4 + 4 * int64_t{number});
+    const int32_t at = read_image_32(objects + 4 + 4 * int64_t{number});
     if (at == 0) continue;
     auto object_fail = [&](const std::string& what) {
       return fail("object " + std::to_string(number) + ": " + what);

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,18 @@ struct Object3dHeader {
   int32_t game_flags;
 };
 static_assert(sizeof(Object3dHeader) == 188);
+
+// Little-endian fields of the file images, at any alignment.
+inline int32_t read_image_32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline int16_t read_image_16(const uint8_t* p) {
+  int16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
 
 inline constexpr std::size_t SUB_OBJECT_ENTRY_SIZE = 52;
 inline constexpr std::size_t TEXTURE_RECORD_SIZE = 12;

@@ -26,17 +26,7 @@ namespace {
 PolygonVertex object_vertices[OBJECT_STACK_DEPTH + 1][MAX_OBJECT_VERTICES];
 int32_t object_intensities[OBJECT_STACK_DEPTH + 1][MAX_OBJECT_NORMALS];
 
-int16_t read_16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-int32_t read_32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-const uint8_t* jump(const uint8_t* field) { return field + 2 + read_16(field); }
+const uint8_t* jump(const uint8_t* field) { return field + 2 + read_image_16(field); }
 
 int32_t scale_coordinate(int32_t v, int32_t scale) {
   return static_cast<int32_t>((static_cast<int64_t>(v) * scale + (1 << 23)) >> 24);
@@ -44,9 +34,9 @@ int32_t scale_coordinate(int32_t v, int32_t scale) {
 
 // Object-axis point of a true object: 16-unit coordinates, scaled when asked.
 void object_point(const uint8_t* p, int32_t* x, int32_t* y, int32_t* z) {
-  *x = read_16(p) * 16;
-  *y = read_16(p + 2) * 16;
-  *z = read_16(p + 4) * 16;
+  *x = read_image_16(p) * 16;
+  *y = read_image_16(p + 2) * 16;
+  *z = read_image_16(p + 4) * 16;
   if (object_is_scaled) {
     *x = scale_coordinate(*x, object_x_scale);
     *y = scale_coordinate(*y, object_y_scale);
@@ -185,14 +175,14 @@ void run_list(const uint8_t* p, const FaceDrawer& d, PolygonVertex* vertices, co
       }
       case FACE_IF:
       case FACE_IF_ELSE: {
-        const auto mask = static_cast<uint32_t>(read_32(p + 1));
+        const auto mask = static_cast<uint32_t>(read_image_32(p + 1));
         if (animation_flags & mask) run_list(jump(p + 7), d, vertices, intensities);
         else if (*p == FACE_IF_ELSE) run_list(jump(p + 9), d, vertices, intensities);
         p = jump(p + 5);
         break;
       }
       case FACE_SELECT: {
-        const auto mask = static_cast<uint32_t>(read_32(p + 2));
+        const auto mask = static_cast<uint32_t>(read_image_32(p + 2));
         const uint32_t shift = p[6] & 31;
         const uint32_t value = (animation_flags >> shift) & mask;
         const uint8_t* table = jump(p + 9);

@@ -106,34 +106,43 @@ std::vector<std::array<double, 2>> polygon(double r, int n, double phase = 0.5) 
 
 }  // namespace
 
-Solid cylinder_z(double cx, double cy, double z0, double z1, double r0, double r1, int n) {
+namespace {
+
+// Builds a point from its coordinate along `axis` and two across it, in the
+// order the other two axes come (x: y, z; y: x, z; z: x, y).
+V3 on_axis(int axis, double along, double a, double b) {
+  switch (axis) {
+    case 0: return {along, a, b};
+    case 1: return {a, along, b};
+    default: return {a, b, along};
+  }
+}
+
+// A regular n-gon around (ca, cb) from `from` to `to` along `axis`; radius r0
+// at the start and r1 at the end (0: a cone).
+Solid cylinder_along(int axis, double ca, double cb, double from, double to, double r0, double r1,
+                     int n) {
   std::vector<V3> a, b;
   for (const auto& p : polygon(1, n)) {
-    a.push_back({cx + r0 * p[0], cy + r0 * p[1], z0});
-    b.push_back({cx + r1 * p[0], cy + r1 * p[1], z1});
+    a.push_back(on_axis(axis, from, ca + r0 * p[0], cb + r0 * p[1]));
+    b.push_back(on_axis(axis, to, ca + r1 * p[0], cb + r1 * p[1]));
   }
-  if (r1 <= 0) b = {{cx, cy, z1}};
+  if (r1 <= 0) b = {on_axis(axis, to, ca, cb)};
   return loft({a, b});
+}
+
+}  // namespace
+
+Solid cylinder_z(double cx, double cy, double z0, double z1, double r0, double r1, int n) {
+  return cylinder_along(2, cx, cy, z0, z1, r0, r1, n);
 }
 
 Solid cylinder_y(double cx, double cz, double y0, double y1, double r0, double r1, int n) {
-  std::vector<V3> a, b;
-  for (const auto& p : polygon(1, n)) {
-    a.push_back({cx + r0 * p[0], y0, cz + r0 * p[1]});
-    b.push_back({cx + r1 * p[0], y1, cz + r1 * p[1]});
-  }
-  if (r1 <= 0) b = {{cx, y1, cz}};
-  return loft({a, b});
+  return cylinder_along(1, cx, cz, y0, y1, r0, r1, n);
 }
 
 Solid cylinder_x(double cy, double cz, double x0, double x1, double r0, double r1, int n) {
-  std::vector<V3> a, b;
-  for (const auto& p : polygon(1, n)) {
-    a.push_back({x0, cy + r0 * p[0], cz + r0 * p[1]});
-    b.push_back({x1, cy + r1 * p[0], cz + r1 * p[1]});
-  }
-  if (r1 <= 0) b = {{x1, cy, cz}};
-  return loft({a, b});
+  return cylinder_along(0, cy, cz, x0, x1, r0, r1, n);
 }
 
 Solid extrude_x(const std::vector<std::array<double, 2>>& profile, double x0, double x1) {
