@@ -60,9 +60,8 @@ inline Viewpoint identity_viewpoint(int32_t x = 0, int32_t y = 0, int32_t z = 0)
 
 inline Bytes object_image(const std::vector<TestObject>& objects, int32_t count,
                           std::vector<ObjectPlace>* places = nullptr) {
-  Bytes file;
-  put_32(file, count);
-  file.resize(4 + 4 * static_cast<std::size_t>(count), 0);
+  Bytes file(4 + 4 * static_cast<std::size_t>(count), 0);
+  set_32(file, 0, count);
   for (const TestObject& o : objects) {
     while (file.size() % 4) file.push_back(0);
     const std::size_t at = file.size();
@@ -130,9 +129,8 @@ inline Bytes object_image(const std::vector<TestObject>& objects, int32_t count,
 
 // `count` textures of 16 by 16 texels (size index 0), texel value t + 1.
 inline Bytes texture_image(int32_t count) {
-  Bytes file;
-  put_32(file, count);
-  file.resize(4 + 4 * static_cast<std::size_t>(count), 0);
+  Bytes file(4 + 4 * static_cast<std::size_t>(count), 0);
+  set_32(file, 0, count);
   for (int32_t t = 0; t < count; ++t) {
     set_32(file, 4 + 4 * static_cast<std::size_t>(t), static_cast<int32_t>(file.size()));
     put_32(file, 0);
