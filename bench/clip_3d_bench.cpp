@@ -29,9 +29,11 @@ const Triangles& triangles() {
   t.vertices.resize(3 * TRIANGLES);
   for (int i = 0; i < TRIANGLES; ++i) {
     const int kind = i % 3;
-    const int32_t cx = kind == 0 ? near(random) / 4 : far(random);
+    // Inside; on a side edge of the view; anywhere around (mostly outside or behind).
     const int32_t cy = kind == 2 ? far(random) : depth(random) + 4000;
-    const int32_t cz = kind == 0 ? near(random) / 4 : far(random) / 2;
+    const int32_t side = (random() & 1) ? cy : -cy;
+    const int32_t cx = kind == 0 ? near(random) / 4 : kind == 1 ? side : far(random);
+    const int32_t cz = kind == 2 ? far(random) / 2 : near(random) / 4;
     for (int k = 0; k < 3; ++k) {
       PolygonVertex& v = t.vertices[3 * i + k];
       v.x = cx + near(random) / (kind == 0 ? 4 : 1);
@@ -82,6 +84,35 @@ void clip_and_project(benchmark::State& state) {
   state.counters["visible"] = double(visible) / double(state.iterations());
 }
 BENCHMARK(clip_and_project)->Unit(benchmark::kMicrosecond);
+
+// Only the triangles that cross the view's edges: the clipper's own cost.
+void clip_crossing_only(benchmark::State& state) {
+  set_up();
+  std::vector<PolygonVertex> work;
+  for (int i = 0; i < TRIANGLES; ++i) {
+    const PolygonVertex* v = &triangles().vertices[3 * i];
+    const uint32_t all = v[0].outcode & v[1].outcode & v[2].outcode;
+    const uint32_t any = v[0].outcode | v[1].outcode | v[2].outcode;
+    if (any && !all) work.insert(work.end(), v, v + 3);
+  }
+  const int crossing = static_cast<int>(work.size() / 3);
+  for (auto _ : state) {
+    for (int i = 0; i < crossing; ++i) {
+      PolygonVertex* v = &work[3 * i];
+      v[0].next = &v[1];
+      v[1].next = &v[2];
+      v[2].next = nullptr;
+      PolygonVertex* out = clip_raw_3d_polygon(v[0].outcode | v[1].outcode | v[2].outcode, &v[0],
+                                               &v[2], vertex_buffer);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.counters["ns_per_triangle"] = benchmark::Counter(
+      double(state.iterations()) * crossing,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["crossing"] = crossing;
+}
+BENCHMARK(clip_crossing_only)->Unit(benchmark::kMicrosecond);
 
 // The same vertices projected without any test (points behind the eye give
 // nonsense, which is the point: no clipping).
