@@ -5,6 +5,7 @@
 #include "library/3dvisual/tests/render_test_support.h"
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/debug/debug_log.h"
+#include "library/maths/matrix.h"
 
 namespace vrel {
 namespace {
@@ -296,6 +297,69 @@ TEST_F(RenderFaces, NestingLimitsAreFatal) {
   EXPECT_EXIT(pop_3d_object(), testing::ExitedWithCode(10),
               "Error - attempted to recurse back past start of object stack\\.");
   draw(2, 0, 2000, 10000);  // five levels fit
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
+  uint32_t h = 2166136261u;
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+// A cube of six faces in six render modes, turned and lit, drawn once whole
+// in view and once across the viewport's left edge: exact pixels.
+TEST_F(RenderFaces, GoldenCubeFrames) {
+  TestObject cube{1};
+  const int16_t s = 30;
+  cube.vertices = {{static_cast<int16_t>(-s), static_cast<int16_t>(-s), static_cast<int16_t>(-s)},
+                   {s, static_cast<int16_t>(-s), static_cast<int16_t>(-s)},
+                   {s, s, static_cast<int16_t>(-s)},
+                   {static_cast<int16_t>(-s), s, static_cast<int16_t>(-s)},
+                   {static_cast<int16_t>(-s), static_cast<int16_t>(-s), s},
+                   {s, static_cast<int16_t>(-s), s},
+                   {s, s, s},
+                   {static_cast<int16_t>(-s), s, s}};
+  cube.normals = {{0, -127, 0}, {127, 0, 0}, {0, 127, 0}, {-127, 0, 0}, {0, 0, 127}, {0, 0, -127}};
+  cube.box = {static_cast<int16_t>(-s), s, static_cast<int16_t>(-s), s, static_cast<int16_t>(-s), s};
+  cube.program = {
+      FACE_PRIMARY, RENDER_SHADED_FLAT, 4, 40, 0, 4, 5, 1, 0,                          // south
+      FACE_PRIMARY, RENDER_CONSTANT_SHADED_TEXTURED, 4, 60, 70, 1, 2,                  // east
+      5, 0, 0, 6, 15, 0, 2, 15, 15, 1, 0, 15,
+      FACE_PRIMARY, RENDER_SHADED_TWO_COLOUR, 4, 80, 90, 2, 6, 7, 3, 2,                // north
+      FACE_PRIMARY, RENDER_GOURAUD, 4, 100, 3, 7, 3, 4, 0, 0, 3, 3, 3,                 // west
+      FACE_PRIMARY, RENDER_SHADED_FINE_MESHED, 4, 120, 4, 4, 7, 6, 5,                  // top
+      FACE_PRIMARY, RENDER_FLAT, 4, 140, 0, 1, 2, 3,                                   // bottom
+      FACE_END};
+  test::install_images(test::object_image({cube}, 2), test::texture_image(4));
+  VisualConfig config = visual_configuration;
+  config.light_heading = 0x30000000;
+  config.light_pitch = -0x18000000;
+  set_3d_visual_configuration(config);
+  Viewpoint eye = test::identity_viewpoint(0, 0, 10000 + 900);
+  get_transformation_matrix(0, static_cast<BinaryAngle>(-0x0a000000), 0, eye.matrix);
+  initialise_3d_viewpoint(eye);
+  auto draw_turned = [&](int32_t x) {
+    world_ = test::identity_viewpoint(x, 2200, 10000);
+    get_transformation_matrix(0x15000000, 0, 0, world_.matrix);
+    Object3dInstance instance{};
+    construct_3d_object(1, &instance, &world_, nullptr);
+    clear();
+    draw_3d_object(&instance);
+  };
+  draw_turned(0);
+  picture("whole");
+  EXPECT_EQ(colours().size(), 3u);  // three faces seen, one colour each
+  const uint32_t whole = fnv1a(pixels_);
+  draw_turned(-2100);
+  picture("clipped");
+  const uint32_t clipped = fnv1a(pixels_);
+  EXPECT_EQ(whole, 3288008974u);
+  EXPECT_EQ(clipped, 2902700437u);
 }
 
 }  // namespace
