@@ -141,6 +141,21 @@ TEST_F(RenderFaces, FacingAwayFacesAndTheirSecondariesAreSkipped) {
   clear();
   draw(3, 0, 2000, 10000);  // a winding of exactly 0 counts as facing
   EXPECT_GT(colours()[13], 0);
+
+  // In infra-red a glass face is not drawn, but its winding still decides
+  // the secondary face after it.
+  TestObject glass = o;
+  glass.number = 1;
+  glass.program = {FACE_PRIMARY, RENDER_GLASS, 4, 0, 1, 2, 3,
+                   FACE_SECONDARY, 7, RENDER_FLAT, 4, 14, 0, 1, 2, 3, 7};
+  test::install_images(test::object_image({glass}, 2), test::texture_image(1));
+  VisualConfig config = visual_configuration;
+  config.visual_mode = VISUAL_MODE_INFRA_RED;
+  set_3d_visual_configuration(config);
+  clear();
+  draw(1, 0, 2000, 10000);
+  EXPECT_EQ(colours().count(0x80), 0u);
+  EXPECT_GT(colours()[14], 0);
 }
 
 TEST_F(RenderFaces, DecisionPlanesOrderTheirListsByTheEyesSide) {
