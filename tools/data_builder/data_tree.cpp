@@ -50,6 +50,7 @@ std::vector<DataFile> make_data_files() {
   add_music_files(files);
   add_speech_files(files);
   add_theatre_files(files);
+  add_3d_object_files(files);
   return files;
 }
 

@@ -81,6 +81,9 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
     for (const char* file : {"GRIDPOST.BIN", "TERRAIN.RGB", "TERRCOLS.BIN", "FEATURES.BIN",
                              "FEATURE1.LYR", "SUPER.BIN", "SUPER1.LYR", "STARMAP.BIN"})
       EXPECT_EQ(names.count(std::string(theatre) + "/" + file), 1u) << theatre << "/" << file;
+  for (const char* name : {"3DDATA/3DOBJS.BIN", "3DDATA/OBJTEXT.BIN", "3DDATA/3DPAL.RGB",
+                           "3DDATA/CLEAR.RGB", "3DDATA/OVERCAST.RGB", "3DDATA/GLASS.CMP"})
+    EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(files, second.files());
 }
 
