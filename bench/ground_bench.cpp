@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "library/3dvisual/frame_driver_least.h"
+#include "library/3dvisual/frame_driver.h"
 #include "library/3dvisual/line_of_sight.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
@@ -52,7 +52,7 @@ VisualInitialisation* sample_theatre() {
     initialise_palette();
     initialise_colour_intensity();
     initialise_solid_colours();
-    VisualInitialisation v{3, "3ddata\\", "vurav.wz\\", nullptr};
+    VisualInitialisation v{3, "3DDATA\\", "vurav.wz\\", nullptr};
     return v;
   }();
   return &init;
@@ -111,7 +111,7 @@ void BM_GroundFrame(benchmark::State& state) {
   config.scan_radius = 7;  // the game's own
   config.terrain_detail = static_cast<int32_t>(state.range(0));
   config.object_detail = 2;
-  set_3d_visual_configuration(&config);
+  set_3d_visual_configuration(config);
   const int32_t feet = static_cast<int32_t>(state.range(1));
   // Over the theatre's middle, heading north-east, looking a little down.
   Viewpoint eye{0x7800000, 0x7400000, 0, {}};
@@ -123,7 +123,7 @@ void BM_GroundFrame(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     counter.start();
-    draw_3d_visual(&eye);
+    draw_3d_visual(eye);
     const long long counted = counter.stop();
     if (counted >= 0) instructions += counted;
     benchmark::ClobberMemory();

@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "library/3dvisual/effects_least.h"
-#include "library/3dvisual/features_least.h"
+#include "library/3dvisual/features.h"
 #include "library/3dvisual/object_buffer.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/registry_least.h"
-#include "library/3dvisual/scans_least.h"
-#include "library/3dvisual/sky_least.h"
-#include "library/3dvisual/terrain_least.h"
+#include "library/3dvisual/sector_scan.h"
+#include "library/3dvisual/sky.h"
+#include "library/3dvisual/terrain.h"
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/maths/fixed.h"
 #include "library/system/keys.h"
@@ -57,16 +57,6 @@ void bind_debug_keys() {
   register_key(FRAME_DEBUG_KEY_MODIFIERS | KEY_S, toggle_scan_method);
   register_key(FRAME_DEBUG_KEY_MODIFIERS | KEY_U, raise_scan_size);
   register_key(FRAME_DEBUG_KEY_MODIFIERS | KEY_D, lower_scan_size);
-}
-
-// n large steps (2^18) as huge steps q and large steps r, n = 256q + r.
-void split_large_steps(int32_t n, int32_t* q, int32_t* r) {
-  if (n >= -128 && n <= 128) {
-    *q = 0;
-  } else {
-    *q = n >= 0 ? (n + 128) / 256 : (n - 128) / 256;
-  }
-  *r = n - 256 * *q;
 }
 
 void yield_between_columns() {
@@ -122,12 +112,9 @@ void draw_sectors() {
 }  // namespace
 
 EyePoint get_sector_origin(int32_t dx, int32_t dy) {
-  int32_t qx, rx, qy, ry;
-  split_large_steps(16 * dx, &qx, &rx);
-  split_large_steps(16 * dy, &qy, &ry);
-  return {vp_xeo + xgx_h[8 + qx] + xgx_l[128 + rx] + xgy_h[8 + qy] + xgy_l[128 + ry],
-          vp_yeo + ygx_h[8 + qx] + ygx_l[128 + rx] + ygy_h[8 + qy] + ygy_l[128 + ry],
-          vp_zeo + zgx_h[8 + qx] + zgx_l[128 + rx] + zgy_h[8 + qy] + zgy_l[128 + ry]};
+  return {vp_xeo + get_grid_offset(xgx_h, xgx_l, 16 * dx) + get_grid_offset(xgy_h, xgy_l, 16 * dy),
+          vp_yeo + get_grid_offset(ygx_h, ygx_l, 16 * dx) + get_grid_offset(ygy_h, ygy_l, 16 * dy),
+          vp_zeo + get_grid_offset(zgx_h, zgx_l, 16 * dx) + get_grid_offset(zgy_h, zgy_l, 16 * dy)};
 }
 
 void set_3d_visual_tracing(bool on) {

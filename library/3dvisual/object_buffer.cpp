@@ -3,7 +3,6 @@
 #include "library/3dvisual/effects_least.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/registry_least.h"
-#include "library/3dvisual/terrain_least.h"
 #include "library/debug/debug_log.h"
 
 namespace vrel {
@@ -26,7 +25,7 @@ bool is_flat_ground_object(const ObjectBufferEntry* entry) {
 
 void draw_entry(ObjectBufferEntry* entry) {
   switch (entry->type) {
-    case OBJECT_BUFFER_TERRAIN_TRIANGLE: draw_terrain(entry); break;
+    case OBJECT_BUFFER_TERRAIN_TRIANGLE: draw_terrain(&entry->payload.terrain); break;
     case OBJECT_BUFFER_GROUND_OBJECT: draw_ground_object(entry); break;
     case OBJECT_BUFFER_MOBILE_OBJECT: draw_mobile_object(entry); break;
     case OBJECT_BUFFER_MOBILE_OBJECT_SHADOW: draw_mobile_object_shadow(entry); break;
@@ -81,7 +80,7 @@ void insertion_sort_object(ObjectBufferEntry* entry, int32_t bin) {
     if (other->range < entry->range) break;
     if (other->range == entry->range && other->type == OBJECT_BUFFER_TERRAIN_TRIANGLE &&
         entry->type == OBJECT_BUFFER_TERRAIN_TRIANGLE &&
-        other->payload.word[TERRAIN_TIE_KEY_WORD] < entry->payload.word[TERRAIN_TIE_KEY_WORD]) {
+        other->payload.terrain.tie_key < entry->payload.terrain.tie_key) {
       break;
     }
   }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "library/3dvisual/terrain.h"
+
 namespace vrel {
 
 struct Object3dInstance;
@@ -18,16 +20,15 @@ enum ObjectBufferEntryType : int32_t {
   OBJECT_BUFFER_SMOKE_PUFF = 6,
 };
 
-// The payload word that orders terrain triangles of equal range.
-inline constexpr int TERRAIN_TIE_KEY_WORD = 4;
-
 struct ObjectBufferEntry {
   int32_t type;   // ObjectBufferEntryType
   int32_t range;  // negative behind the eye
   union {
-    // Terrain triangles and ground objects (object number, x, y, heading,
-    // livery, animation flags).
+    // Ground objects: object number, x, y, heading, livery, animation flags.
     int32_t word[6];
+    // Its tie key orders triangles of equal range. Pointers make it wider
+    // than six words here, so it has its own member.
+    TerrainTriangle terrain;
     Object3dInstance* instance;  // mobile objects and their shadows
     void* record;                // craters, explosions, smoke puffs
   } payload;

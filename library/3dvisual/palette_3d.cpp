@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "library/3dvisual/terrain_least.h"
+#include "library/3dvisual/terrain.h"
 #include "library/3dvisual/view_core.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/fixed.h"

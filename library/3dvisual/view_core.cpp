@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "library/3dvisual/object_library.h"
-#include "library/3dvisual/terrain_least.h"
+#include "library/3dvisual/terrain.h"
 #include "library/graphics/blocks.h"
 #include "library/graphics/screen.h"
 #include "library/maths/angles.h"

@@ -187,6 +187,15 @@ inline void project_3d_point(int32_t x, int32_t depth, int32_t z, int32_t* sx, i
   *sy = y_out;
 }
 
+// Eye coordinate of an offset of n large steps (2^18 units) along one world
+// axis: the large table alone within 128 steps, else split into huge steps
+// q and large steps r, n = 256q + r.
+inline int32_t get_grid_offset(const int32_t* huge, const int32_t* large, int32_t n) {
+  if (n >= -128 && n <= 128) return large[128 + n];
+  const int32_t q = n >= 0 ? (n + 128) / 256 : (n - 128) / 256;
+  return huge[8 + q] + large[128 + n - 256 * q];
+}
+
 // Eye-space position of a world point.
 struct EyePoint {
   int32_t x, depth, z;

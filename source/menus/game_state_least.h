@@ -2,7 +2,7 @@
 // carries it.
 #pragma once
 
-#include "library/3dvisual/view_core_least.h"
+#include "library/3dvisual/view_core.h"
 
 namespace vrel {
 

@@ -44,6 +44,12 @@ class SampleObjects : public ::testing::Test {
       test_support::write_bytes(tree_.in_cwd(std::string("3DDATA/") + name),
                                 files.at(std::string("3DDATA\\") + name));
     }
+    // The 3D palette takes the default theatre's ground colours.
+    test_support::make_directories(tree_.in_cwd("vurav.wz"));
+    for (const char* name : {"TERRAIN.RGB", "TERRCOLS.BIN"}) {
+      test_support::write_bytes(tree_.in_cwd(std::string("vurav.wz/") + name),
+                                files.at(std::string("vurav.wz\\") + name));
+    }
     release_3d_object_library();
     initialise_3d_objects();
   }

@@ -75,7 +75,7 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
                            "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"})
     EXPECT_EQ(names.count(name), 1u) << name;
   // and the theatres'.
-  for (const char* name : {"3ddata/TERRTEXT.BMP", "3ddata/TERRTEXT.CMP"})
+  for (const char* name : {"3DDATA/TERRTEXT.BMP", "3DDATA/TERRTEXT.CMP"})
     EXPECT_EQ(names.count(name), 1u) << name;
   for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
     for (const char* file : {"GRIDPOST.BIN", "TERRAIN.RGB", "TERRCOLS.BIN", "FEATURES.BIN",

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "library/3dvisual/features.h"
-#include "library/3dvisual/frame_driver_least.h"
+#include "library/3dvisual/frame_driver.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
@@ -45,7 +45,7 @@ class SampleTheatres : public ::testing::Test {
   }
   static void load(const char* theatre) {
     static VisualInitialisation init;
-    init = {3, "3ddata\\", "", nullptr};
+    init = {3, "3DDATA\\", "", nullptr};
     std::snprintf(init.theatre_directory, sizeof init.theatre_directory, "%s\\", theatre);
     initialise_palette();
     initialise_3d_visual(&init);
@@ -180,11 +180,11 @@ TEST_F(SampleTheatres, EachDrawsAFrameOfItsOwnColours) {
     VisualConfig config = default_visual_config;
     config.scan_radius = 7;
     config.object_detail = 2;
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     Viewpoint eye{0x7800000, 0x7400000, 0, {}};
     eye.z = get_terrain_elevation(eye.x, eye.y) + 800 * 256;
     get_transformation_matrix(45 * ANGLE_DEGREE, static_cast<BinaryAngle>(-6 * int32_t(ANGLE_DEGREE)), 0, eye.matrix);
-    draw_3d_visual(&eye);
+    draw_3d_visual(eye);
     std::map<uint8_t, int> colours;
     for (int k = 0; k < 640 * 480; ++k) ++colours[pixels[4096 + k]];
     int terrain = 0;

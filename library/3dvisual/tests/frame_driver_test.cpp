@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/sky.h"
 #include "library/3dvisual/tests/render_test_support.h"
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/debug/debug_log.h"
@@ -29,8 +30,11 @@ ObjectBufferEntry* file(int32_t type, int32_t range, int32_t word0 = 0, int32_t 
   *e = {};
   e->type = type;
   e->range = range;
-  e->payload.word[0] = word0;
-  e->payload.word[TERRAIN_TIE_KEY_WORD] = tie;
+  if (type == OBJECT_BUFFER_TERRAIN_TRIANGLE) {
+    e->payload.terrain.tie_key = tie;
+  } else {
+    e->payload.word[0] = word0;
+  }
   distance_sort_object(e);
   return e;
 }
@@ -126,10 +130,21 @@ TEST_F(FrameDriver, UnknownEntryTypesAreFatal) {
   EXPECT_EXIT(flush_object_buffer(), testing::ExitedWithCode(10), "Unknown object type\\.");
 }
 
+// Whole frames: a library holding the sky dome, and the sky set up to draw it.
+class FrameDriverFrame : public FrameDriver {
+ protected:
+  void SetUp() override {
+    FrameDriver::SetUp();
+    test::install_images(test::object_image({TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
+                         test::texture_image(1));
+    initialise_horizon();
+  }
+};
+
 int frame_hook_calls = 0;
 void frame_hook() { ++frame_hook_calls; }
 
-TEST_F(FrameDriver, CloudLayersSkipTheGroundWork) {
+TEST_F(FrameDriverFrame, CloudLayersSkipTheGroundWork) {
   struct Case {
     int32_t clouds, z;
     bool ground;
@@ -166,7 +181,7 @@ TEST_F(FrameDriver, CloudLayersSkipTheGroundWork) {
   shoe_horn_user_routine_into_3d_visual(nullptr);
 }
 
-TEST_F(FrameDriver, MobileObjectsOnlyInTheTheatresSectors) {
+TEST_F(FrameDriverFrame, MobileObjectsOnlyInTheTheatresSectors) {
   set_3d_visual_tracing(true);
   draw_3d_visual(test::identity_viewpoint(100, 100, 10000));  // the corner sector
   const auto& t = get_3d_visual_trace();
@@ -185,7 +200,7 @@ TEST(FrameStep, ClockTicksAndEffectsOrder) {
   set_3d_visual_tracing(false);
 }
 
-TEST_F(FrameDriver, DebugKeysAreBoundOncePerLayerWithTheirModifiers) {
+TEST_F(FrameDriverFrame, DebugKeysAreBoundOncePerLayerWithTheirModifiers) {
   push_keyboard();
   for (int i = 0; i < 5; ++i) draw_3d_visual(test::identity_viewpoint(0x2000000, 0x2000000, 10000));
   int bindings = 0;

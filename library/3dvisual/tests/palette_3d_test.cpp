@@ -5,6 +5,7 @@
 #include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/3dvisual/view_core.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 
 namespace vrel {
 namespace {
@@ -24,6 +25,8 @@ class Palette3d : public ::testing::Test {
     std::vector<uint8_t> glass(256);
     for (int c = 0; c < 256; ++c) glass[c] = static_cast<uint8_t>(255 - c);
     test_support::write_bytes(tree_.in_cwd("3DDATA/GLASS.CMP"), glass);
+    // The palette takes the default theatre's ground colours too.
+    test_support::write_test_theatre(tree_.cwd(), "VURAV.WZ");
     initialise_3d_palette();
   }
   test_support::TemporaryTree tree_;
@@ -40,7 +43,9 @@ TEST(InfraRed, BrightnessPicksTheLevel) {
 
 TEST_F(Palette3d, RemapsAndTheirOverrides) {
   for (int c : {0, 1, 192, 208, 255}) EXPECT_EQ(remap_infra_red_colours.colour[c], 0) << c;
-  EXPECT_EQ(remap_infra_red_colours.colour[100], 208 + (100 - 32) / 12);
+  EXPECT_EQ(remap_infra_red_colours.colour[60], 208 + (60 - 32) / 12);
+  // The terrain block's colours are the theatre's: grey 52 for colour 100.
+  EXPECT_EQ(remap_infra_red_colours.colour[100], 208 + (52 - 32) / 12);
   EXPECT_EQ(remap_glass_colours.colour[10], 245);  // from the file
   EXPECT_EQ(remap_glass_colours.colour[155], 155);
   EXPECT_EQ(remap_glass_colours.colour[156], 155);
