@@ -95,7 +95,12 @@ void draw_sectors() {
       xeo = origin.x;
       yeo = origin.depth;
       zeo = origin.z;
-      if (!alternative && !get_sector_visibility()) continue;
+      if (alternative) {
+        // Untested sectors take the scenery's clipping path.
+        sector_visibility = 1;
+      } else if (!get_sector_visibility()) {
+        continue;
+      }
       approx_sector = !alternative && (std::abs(dx) > 3 || std::abs(dy) > 3) ? 1 : 0;
       note("scan_terrain");
       scan_terrain();
