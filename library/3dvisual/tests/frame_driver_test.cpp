@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/tests/render_test_support.h"
 #include "library/3dvisual/visual_3d_hooks.h"
@@ -214,12 +215,16 @@ TEST_F(FrameDriverFrame, DebugKeysAreBoundOncePerLayerWithTheirModifiers) {
   EXPECT_EQ(scan_size_counter, before + 1);
   EXPECT_EQ(dispatch_key(FRAME_DEBUG_KEY_MODIFIERS | KEY_S), 1);
   EXPECT_EQ(alternative_scan_method, 1);
-  // The alternative scan draws every sector of its rectangle.
+  // The alternative scan draws every sector of its rectangle, each as one
+  // crossing the view's edges (a stale "all inside" would skip the clipping).
+  sector_visibility = 2;
   set_3d_visual_tracing(true);
   draw_3d_visual(test::identity_viewpoint(0x2000000, 0x2000000, 10000));
   const auto& t = get_3d_visual_trace();
   EXPECT_NE(std::find(t.begin(), t.end(), "get_alternative_culled_sector_scan"), t.end());
   EXPECT_EQ(std::find(t.begin(), t.end(), "get_culled_sector_scan"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "scan_terrain"), t.end());
+  EXPECT_EQ(sector_visibility, 1);
   set_3d_visual_tracing(false);
   pop_keyboard();
 }
