@@ -1,0 +1,25 @@
+#include "library/3dvisual/effects_least.h"
+
+namespace vrel {
+
+// No effects yet: nothing to keep, move or queue.
+void initialise_craters() {}
+void initialise_explosions() {}
+void deinitialise_explosions() {}
+void initialise_smoke() {}
+void deinitialise_smoke() {}
+void initialise_fragments() {}
+void deinitialise_fragments() {}
+void update_craters() {}
+void update_explosions() {}
+void update_smoke() {}
+void update_fragments() {}
+void scan_craters() {}
+void scan_explosions() {}
+void scan_smoke() {}
+void scan_fragments() {}
+void draw_crater(ObjectBufferEntry*) {}
+void draw_explosion(ObjectBufferEntry*) {}
+void draw_smoke(ObjectBufferEntry*) {}
+
+}  // namespace vrel

@@ -1,0 +1,28 @@
+// What the frame needs of craters, explosions, fragments and smoke, until
+// they land.
+#pragma once
+
+namespace vrel {
+
+struct ObjectBufferEntry;
+
+void initialise_craters();
+void initialise_explosions();
+void deinitialise_explosions();
+void initialise_smoke();
+void deinitialise_smoke();
+void initialise_fragments();
+void deinitialise_fragments();
+void update_craters();
+void update_explosions();
+void update_smoke();
+void update_fragments();
+void scan_craters();
+void scan_explosions();
+void scan_smoke();
+void scan_fragments();
+void draw_crater(ObjectBufferEntry* entry);
+void draw_explosion(ObjectBufferEntry* entry);
+void draw_smoke(ObjectBufferEntry* entry);
+
+}  // namespace vrel
