@@ -17,9 +17,12 @@
 #include "library/maths/trig_tables.h"
 #include "source/models/arcade_model.h"
 #include "source/models/flight_model.h"
-#include "source/models/models_flight_controls_least.h"
-#include "source/models/models_game_loop_least.h"
-#include "source/models/models_stage_least.h"
+#include "source/avionics/cockpits.h"
+#include "source/drone/drone_tasks.h"
+#include "source/flight_controls.h"
+#include "source/menus/game_flow.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
 #include "source/models/physical_model.h"
 
 namespace vrel {
@@ -61,31 +64,38 @@ class InstructionCounter {
 
 struct Helicopter {
   Drone drone{};
+  Object3dInstance instance{};
   Object3dInstance sub[9]{};
   Viewpoint sub_vp[9]{};
+  Viewpoint sub_world[9]{};
   Object3dInstance* sub_pointers[9]{};
   Waypoint waypoint{0, 1000000, 50000000, 0, nullptr};
 
   explicit Helicopter(int32_t id) {
     static const bool tables = (compute_trig_tables(), true);
     (void)tables;
-    reset_models_least_stage();
+    control_mode = CONTROL_BOTH;
+    control_input_type = CONTROL_INPUT_KEYBOARD;
+    clear_control_inputs();
+    vrel_faults = 0;
     reset_flight_model_front_end();
-    drone.instance.world_position = &drone.vp;
-    drone.instance.sub_instances = sub_pointers;
-    drone.instance.sub_instance_count = 9;
+    drone.instance = &instance;
+    instance.world = &drone.viewpoint;
+    instance.sub_instances = sub_pointers;
+    instance.sub_instance_count = 9;
     for (int i = 0; i < 9; ++i) {
-      sub[i].relative_position = &sub_vp[i];
+      sub[i].relative = &sub_vp[i];
+      sub[i].world = &sub_world[i];
       sub_pointers[i] = &sub[i];
     }
     drone.first_waypoint = drone.current_waypoint = &waypoint;
-    drone.vp = {1000000, 1000000, 200000, {}};
-    mat_identity_3x3(drone.vp.attitude);
+    drone.viewpoint = {1000000, 1000000, 200000, {}};
+    mat_identity_3x3(drone.viewpoint.matrix);
     user_drone = &drone;
-    model_3d = &drone.instance;
-    model_vp = &drone.vp;
+    model_3d = &instance;
+    model_vp = &drone.viewpoint;
     model_id = id;
-    models_least_stage.game_flow = 1;
+    set_game_flow(GAME_FLOW_QUICK_START);
     initialise_flight_model();
     frame_time = 0.02;
     delta_time = static_cast<int32_t>(frame_time * 2147483647.0);

@@ -2,15 +2,20 @@
 
 #include <cstdio>
 
+#include "library/3dvisual/object_buffer.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/polygon.h"
 #include "library/graphics/text.h"
 #include "library/system/input.h"
 #include "library/system/memory.h"
 #include "source/models/flight_model.h"
-#include "source/models/models_forces_least.h"
-#include "source/models/models_front_end_least.h"
-#include "source/models/models_game_loop_least.h"
+#include "source/drone/drone_tasks.h"
+#include "source/menus/flight_record.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
+#include "source/menus/pilot_log.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
 #include "source/models/physical_model.h"
 
 namespace vrel {

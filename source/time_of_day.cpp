@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "library/maths/vectors.h"
-#include "source/models/models_game_loop_least.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
 
 namespace vrel {
 

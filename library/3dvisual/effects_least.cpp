@@ -21,5 +21,7 @@ void scan_fragments() {}
 void draw_crater(ObjectBufferEntry*) {}
 void draw_explosion(ObjectBufferEntry*) {}
 void draw_smoke(ObjectBufferEntry*) {}
+int32_t crater_object_point_collision_test(const Vector3&) { return 0; }
+int32_t crater_object_line_collision_test(const Vector3&, const Vector3&) { return 0; }
 
 }  // namespace vrel

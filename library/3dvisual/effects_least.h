@@ -2,9 +2,17 @@
 // they land.
 #pragma once
 
+#include <cstdint>
+
+#include "library/maths/fixed.h"
+
 namespace vrel {
 
 struct ObjectBufferEntry;
+
+// Non-zero when the point, or the segment, meets a crater.
+int32_t crater_object_point_collision_test(const Vector3& point);
+int32_t crater_object_line_collision_test(const Vector3& first, const Vector3& second);
 
 void initialise_craters();
 void initialise_explosions();

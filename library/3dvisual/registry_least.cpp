@@ -35,4 +35,38 @@ void draw_mobile_object(ObjectBufferEntry* entry) {
 
 void draw_mobile_object_shadow(ObjectBufferEntry*) {}
 
+void set_mobile_object(Object3dInstance* instance, int32_t x, int32_t y, int32_t z) {
+  if (instance == nullptr || instance->world == nullptr) return;
+  instance->world->x = x;
+  instance->world->y = y;
+  instance->world->z = z;
+}
+
+void move_mobile_object(Object3dInstance* instance, int32_t dx, int32_t dy, int32_t dz) {
+  if (instance == nullptr || instance->world == nullptr) return;
+  const Viewpoint& at = *instance->world;
+  set_mobile_object(instance, add_wrapping(at.x, dx), add_wrapping(at.y, dy), add_wrapping(at.z, dz));
+}
+
+// No objects are kept yet, so nothing is ever hit.
+Object3dInstance* mobile_object_point_collision_test(const Vector3&, Object3dInstance*,
+                                                     Object3dInstance*) {
+  return nullptr;
+}
+Object3dInstance* mobile_object_line_collision_test(const Vector3&, const Vector3&,
+                                                    Object3dInstance*, Object3dInstance*) {
+  return nullptr;
+}
+Object3dInstance* bounding_box_point_collision_test(Object3dInstance* instance, const Vector3&) {
+  return instance;
+}
+GroundObjectRecord* ground_object_point_collision_test(const Vector3&, Vector3*,
+                                                       GroundObjectRecord*) {
+  return nullptr;
+}
+GroundObjectRecord* ground_object_line_collision_test(const Vector3&, const Vector3&, Vector3*,
+                                                      GroundObjectRecord*) {
+  return nullptr;
+}
+
 }  // namespace vrel

@@ -40,4 +40,16 @@ void write_test_theatre(const std::string& root, const std::string& theatre,
   write_bytes(root + "/3DDATA/OBJTEXT.BIN", {0, 0, 0, 0});
 }
 
+void write_test_3d_palette(const std::string& root) {
+  make_directories(root + "/3DDATA");
+  std::vector<uint8_t> rgb(672);
+  for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<uint8_t>(k / 3);
+  write_bytes(root + "/3DDATA/3DPAL.RGB", rgb);
+  write_bytes(root + "/3DDATA/CLEAR.RGB", std::vector<uint8_t>(39, 200));
+  write_bytes(root + "/3DDATA/OVERCAST.RGB", std::vector<uint8_t>(39, 120));
+  std::vector<uint8_t> glass(256);
+  for (std::size_t c = 0; c < glass.size(); ++c) glass[c] = static_cast<uint8_t>(255 - c);
+  write_bytes(root + "/3DDATA/GLASS.CMP", glass);
+}
+
 }  // namespace vrel::test_support

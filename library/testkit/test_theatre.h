@@ -23,4 +23,8 @@ std::vector<uint8_t> make_test_grid();
 void write_test_theatre(const std::string& root, const std::string& theatre,
                         const std::vector<uint8_t>& grid = {});
 
+// Writes the common 3D palette files under `root`: "3DDATA/3DPAL.RGB" (224
+// greys), "CLEAR.RGB", "OVERCAST.RGB" and "GLASS.CMP".
+void write_test_3d_palette(const std::string& root);
+
 }  // namespace vrel::test_support

@@ -8,11 +8,27 @@
 #include "source/models/flight_model.h"
 #include "source/models/flight_model_table.h"
 #include "source/models/flight_units.h"
-#include "source/models/models_avionics_least.h"
-#include "source/models/models_flight_controls_least.h"
-#include "source/models/models_front_end_least.h"
-#include "source/models/models_game_loop_least.h"
-#include "source/models/models_multiplayer_least.h"
+#include "source/avionics/cockpits.h"
+#include "source/avionics/comms_panel.h"
+#include "source/avionics/views.h"
+#include "source/drone/player_drone.h"
+#include "source/weapons/damage.h"
+#include "source/weapons/player_weapons.h"
+#include "source/flight_controls.h"
+#include "source/menus/flight_record.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
+#include "source/menus/pilot_log.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
+#include "source/zknet/net_messages.h"
+#include "source/zknet/two_player_packets.h"
+#include "library/3dvisual/effects_least.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/registry_least.h"
+#include "library/3dvisual/terrain.h"
+#include "source/drone/carriers.h"
+#include "source/drone/soldiers.h"
 #include "source/sound/sound_effects.h"
 
 namespace vrel {
@@ -317,7 +333,7 @@ void initialise_arcade_flight_model() {
                                 subtract_wrapping(w.y, static_cast<int32_t>(a.y)));
   }
   a.heading = static_cast<double>(start_heading) * MODEL_TWO_PI / 4294967296.0;
-  if (user_drone != nullptr) get_transformation_matrix(start_heading, 0, 0, user_drone->vp.attitude);
+  if (user_drone != nullptr) get_transformation_matrix(start_heading, 0, 0, user_drone->viewpoint.matrix);
 }
 
 void update_arcade_flight_model() {

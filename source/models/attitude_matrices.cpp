@@ -59,13 +59,13 @@ void mat_mul(const AttitudeMatrix& a, const AttitudeMatrix& b, AttitudeMatrix& r
 void write_attitude_to_viewpoint(const AttitudeMatrix& matrix, Viewpoint& vp) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
-      vp.attitude.m[i][j] = static_cast<int32_t>(matrix.m[i][j] * FIXED_SCALE);
+      vp.matrix.m[i][j] = static_cast<int32_t>(matrix.m[i][j] * FIXED_SCALE);
     }
   }
 }
 
 PublishedAttitude get_published_attitude(const Viewpoint& vp, bool keep_vertical_angles) {
-  const auto& m = vp.attitude.m;
+  const auto& m = vp.matrix.m;
   PublishedAttitude a{};
   a.pitch = static_cast<int32_t>(get_arcsin(m[1][2]));
   if (!keep_vertical_angles && (a.pitch == 0x40000000 || a.pitch == -0x40000000)) return a;

@@ -3,7 +3,8 @@
 // +y toward +x.
 #pragma once
 
-#include "source/models/models_visual_3d_least.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/view_core.h"
 
 namespace vrel {
 

@@ -7,10 +7,26 @@
 #include "library/maths/vectors.h"
 #include "source/models/flight_model_table.h"
 #include "source/models/flight_units.h"
-#include "source/models/models_avionics_least.h"
-#include "source/models/models_front_end_least.h"
-#include "source/models/models_game_loop_least.h"
-#include "source/models/models_multiplayer_least.h"
+#include "source/avionics/cockpits.h"
+#include "source/avionics/comms_panel.h"
+#include "source/avionics/views.h"
+#include "source/drone/player_drone.h"
+#include "source/weapons/damage.h"
+#include "source/weapons/player_weapons.h"
+#include "source/menus/flight_record.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
+#include "source/menus/pilot_log.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
+#include "source/zknet/net_messages.h"
+#include "source/zknet/two_player_packets.h"
+#include "library/3dvisual/effects_least.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/registry_least.h"
+#include "library/3dvisual/terrain.h"
+#include "source/drone/carriers.h"
+#include "source/drone/soldiers.h"
 #include "source/sound/sound_effects.h"
 
 namespace vrel {
@@ -66,11 +82,6 @@ FrontEndState front_end;
 constexpr int32_t EMPTY_MASS = 8500;
 constexpr int32_t PASSENGER_MASS = 120;
 constexpr int32_t GEAR_DEBOUNCE_STEPS = 10;
-constexpr int32_t WAYPOINT_DEPLOY = 15;
-constexpr int32_t CRASH_VIEW = 11;
-constexpr int32_t CONTROL_PILOT_SEAT = 0;
-constexpr int32_t CONTROL_GUNNER_SEAT = 1;
-constexpr int32_t CONNECTION_NETWORK = 3;
 constexpr int32_t FLAG_OBJECT = 995;
 constexpr int32_t FLAG_CAPTURE_RANGE = 51200;
 constexpr int32_t AWARD_CHECK_INTERVAL = 1000;
@@ -108,8 +119,8 @@ Object3dInstance* get_sub_instance(int index) {
 
 void set_sub_instance_attitude(int index, const Matrix3& attitude) {
   Object3dInstance* door = get_sub_instance(index);
-  if (door != nullptr && door->relative_position != nullptr) {
-    door->relative_position->attitude = attitude;
+  if (door != nullptr && door->relative != nullptr) {
+    door->relative->matrix = attitude;
   }
 }
 
@@ -124,8 +135,8 @@ bool user_on_carrier() {
 // The pilot's seat hands the key to the partner first; the gunner's seat
 // never acts on it. True when this machine may act.
 bool take_shared_key(int32_t key) {
-  if (control_mode == CONTROL_GUNNER_SEAT) return false;
-  if (control_mode == CONTROL_PILOT_SEAT && notify_two_player_key_event(key) != 0) return false;
+  if (control_mode == CONTROL_GUNNER) return false;
+  if (control_mode == CONTROL_PILOT && notify_two_player_key_event(key) != 0) return false;
   return true;
 }
 
@@ -147,7 +158,7 @@ Drone* find_flag_drone() {
   Task* task = get_first_task();
   for (int i = 0; i < 3 && task != nullptr; ++i) task = get_next_task(task);
   Drone* flag = get_task_drone(task);
-  if (flag == nullptr || flag->instance.object_number != FLAG_OBJECT) return nullptr;
+  if (flag == nullptr || flag->object_number != FLAG_OBJECT) return nullptr;
   return flag;
 }
 
@@ -158,7 +169,7 @@ int32_t count_passengers_at_take_off() {
   int32_t passengers = 0;
   for (Drone* soldier : user_drone->notify_list) {
     if (soldier == nullptr || !is_drone_human(soldier)) continue;
-    if (soldier->first_waypoint == nullptr || soldier->first_waypoint->type != WAYPOINT_DEPLOY) {
+    if (soldier->first_waypoint == nullptr || soldier->first_waypoint->type != WAYPOINT_SOLDIERS_DEPLOY) {
       continue;
     }
     passengers += soldier->formation != nullptr ? soldier->formation[0] : 1;
@@ -217,12 +228,12 @@ void reset_model() {
 
 void update_flight_model() {
   const FlightModelOps& ops = get_active_model("Invalid Model Id - for update");
-  if (view_mode == CRASH_VIEW) return;
+  if (view_mode == VIEW_CRASH) return;
   if (model_vp != nullptr) {
     prev_position = {model_vp->x, model_vp->y, model_vp->z - MODEL_OBJECT_Z_OFFSET};
   }
   if (landing_gear_key_pressed != 0) --landing_gear_key_pressed;
-  if (control_mode != CONTROL_GUNNER_SEAT) ops.update();
+  if (control_mode != CONTROL_GUNNER) ops.update();
   update_cargo_doors();
   const double roll = get_model_roll();
   if ((roll > STEEP_ROLL || roll < -STEEP_ROLL) && cargo_doors_state == CARGO_DOORS_OPEN) {
@@ -455,8 +466,8 @@ void awards_for_landing() {
     case 5: {
       Drone* flag = find_flag_drone();
       if (flag != nullptr && model_vp != nullptr &&
-          get_3d_range(subtract_wrapping(flag->vp.x, model_vp->x),
-                       subtract_wrapping(flag->vp.y, model_vp->y), 0) <= FLAG_CAPTURE_RANGE) {
+          get_3d_range(subtract_wrapping(flag->viewpoint.x, model_vp->x),
+                       subtract_wrapping(flag->viewpoint.y, model_vp->y), 0) <= FLAG_CAPTURE_RANGE) {
         network_send_capture_the_flag_won();
         game_loop_active = 0;
       } else {
@@ -540,17 +551,17 @@ void notify_vrel_has_taken_off() {
 
 void position_vrel_object(int32_t x, int32_t y, int32_t z) {
   if (!user_on_carrier() || model_rel_vp_instance == nullptr ||
-      model_rel_vp_instance->world_position == nullptr) {
+      model_rel_vp_instance->world == nullptr) {
     set_mobile_object(model_3d, x, y, z);
     return;
   }
-  const Viewpoint& carrier = *model_rel_vp_instance->world_position;
+  const Viewpoint& carrier = *model_rel_vp_instance->world;
   Matrix3 attitude;
-  mat_mul_3x3_3x3(model_rel_vp.attitude, carrier.attitude, attitude);
+  mat_mul_3x3_3x3(model_rel_vp.matrix, carrier.matrix, attitude);
   Vector3 offset;
-  mat_mul_transposed_vec3d(carrier.attitude, {model_rel_vp.x, model_rel_vp.y, model_rel_vp.z},
+  mat_mul_transposed_vec3d(carrier.matrix, {model_rel_vp.x, model_rel_vp.y, model_rel_vp.z},
                            offset);
-  if (model_vp != nullptr) model_vp->attitude = attitude;
+  if (model_vp != nullptr) model_vp->matrix = attitude;
   set_mobile_object(model_3d, add_wrapping(carrier.x, offset.x), add_wrapping(carrier.y, offset.y),
                     add_wrapping(add_wrapping(carrier.z, offset.z), MODEL_OBJECT_Z_OFFSET));
 }

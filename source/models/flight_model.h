@@ -7,8 +7,9 @@
 #include "library/maths/fixed.h"
 #include "library/system/keys.h"
 #include "source/models/attitude_matrices.h"
-#include "source/models/models_forces_least.h"
-#include "source/models/models_visual_3d_least.h"
+#include "source/drone/drone_tasks.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/view_core.h"
 
 namespace vrel {
 

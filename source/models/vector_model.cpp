@@ -6,9 +6,15 @@
 #include "source/models/flight_model.h"
 #include "source/models/flight_model_table.h"
 #include "source/models/flight_units.h"
-#include "source/models/models_flight_controls_least.h"
-#include "source/models/models_front_end_least.h"
-#include "source/models/models_game_loop_least.h"
+#include "library/3dvisual/registry_least.h"
+#include "library/3dvisual/terrain.h"
+#include "source/flight_controls.h"
+#include "source/menus/flight_record.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
+#include "source/menus/pilot_log.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
 
 namespace vrel {
 

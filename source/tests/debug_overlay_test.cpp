@@ -5,15 +5,20 @@
 #include <limits>
 #include <string>
 
+#include "library/3dvisual/object_buffer.h"
 #include "library/graphics/polygon.h"
+#include "library/install/install_lib.h"
 #include "library/graphics/screen.h"
 #include "library/system/input.h"
 #include "library/system/keys.h"
 #include "source/debug_overlay.h"
 #include "source/models/flight_model.h"
-#include "source/models/models_front_end_least.h"
-#include "source/models/models_game_loop_least.h"
-#include "source/models/models_stage_least.h"
+#include "source/menus/flight_record.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
+#include "source/menus/pilot_log.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
 
 namespace vrel {
 namespace {
@@ -21,7 +26,9 @@ namespace {
 class DebugAids : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_models_least_stage();
+    global_debug_cheat_flag = model_cheats_enabled = 0;
+    frame_rate = average_frame_rate = 0.0;
+    set_startup_tracing(true);
     for (auto& down : db_16bit.key_down) down = 0;
     game_visual_config.scan_radius = 7;
     game_visual_config.object_detail = 3;
@@ -31,6 +38,7 @@ class DebugAids : public ::testing::Test {
     initialise_debug_information();
   }
   void TearDown() override {
+    set_startup_tracing(false);
     for (auto& down : db_16bit.key_down) down = 0;
   }
   static void hold(std::initializer_list<int32_t> keys) {
@@ -151,9 +159,11 @@ TEST_F(DebugAids, TheFlightModelKeysAreBoundOnlyWithTheCheatPermission) {
   EXPECT_EQ(dispatch_key(0x700F), 0);
   EXPECT_EQ(dispatch_key(0x1001), 1);  // Alt+Esc: taken, nothing done
   EXPECT_EQ(dispatch_key(0x58), 1);
-  EXPECT_EQ(models_least_stage.drone_view_steps, 1);
   EXPECT_EQ(dispatch_key(0x4058), 1);
-  EXPECT_EQ(models_least_stage.drone_view_steps, 0);
+  const auto& trace = get_startup_trace();
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_STREQ(trace[0], "set_next_drone_view");
+  EXPECT_STREQ(trace[1], "set_last_drone_view");
   EXPECT_EQ(dispatch_key(0x1004), 1);
   EXPECT_EQ(game_visual_config.scan_radius, 3);
   pop_keyboard();

@@ -5,7 +5,8 @@
 
 #include <climits>
 
-#include "source/models/models_game_loop_least.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
 #include "source/time_of_day.h"
 
 namespace vrel {

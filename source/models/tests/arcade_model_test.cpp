@@ -17,7 +17,7 @@ class Arcade : public HelicopterFixture {
     model_id = FLIGHT_MODEL_ARCADE;
   }
   void start(int32_t game_flow = 0) {
-    models_least_stage.game_flow = game_flow;
+    set_game_flow(game_flow);
     initialise_flight_model();
   }
 };
@@ -35,7 +35,7 @@ TEST_F(Arcade, AHoverHoldsItsHeightAndBurnsTheIdleFuel) {
   EXPECT_NEAR(arcade.fuel, 2129.9539435, 1e-9);
   EXPECT_NEAR(projected_flight_time, 2312.327188888, 1e-6);
   EXPECT_DOUBLE_EQ(arcade.z, 100000.0);
-  EXPECT_EQ(drone.vp.z, 101472);
+  EXPECT_EQ(drone.viewpoint.z, 101472);
   EXPECT_EQ(model_collective, 50.0);
   EXPECT_EQ(model_engine_torque_1, 50.0);
   EXPECT_EQ(model_engine_rpm_2, 100.0);
@@ -81,26 +81,23 @@ TEST_F(Arcade, ClimbIsLimitedNearTheCeilingAndWithAFailedEngine) {
 }
 
 TEST_F(Arcade, ANeutralCollectiveFollowsTheGroundBackToItsHeight) {
-  static int32_t ground = 0;
-  ground = 0;
-  models_least_stage.terrain = [](int32_t, int32_t) { return ground; };
   start();
   run_steps(1, F);  // the held height is taken: 100000
-  ground = 2000;
+  set_ground_feet(8);  // 2048 units
   run_steps(1, F);
-  EXPECT_DOUBLE_EQ(arcade.z, 100100.0);  // 5 % of the 2000 lost
+  EXPECT_DOUBLE_EQ(arcade.z, 100102.4);  // 5 % of the 2048 lost
   Vector3 velocity;
   get_model_world_velocity_vector(velocity);
-  EXPECT_EQ(velocity.z, 2000);  // the step's adjustment
+  EXPECT_EQ(velocity.z, 2048);  // the step's adjustment
   run_steps(99, F);
-  EXPECT_NEAR(arcade.z - 2000.0, 100000.0 - 2000.0 * std::pow(0.95, 100), 1e-6);
+  EXPECT_NEAR(arcade.z - 2048.0, 100000.0 - 2048.0 * std::pow(0.95, 100), 1e-6);
 }
 
 TEST_F(Arcade, AQuickStartFliesAt140KnotsAHundredFeetUpAndABankTurnsIt) {
   start(1);
   EXPECT_DOUBLE_EQ(arcade.forward_velocity, 60480.0);
   EXPECT_DOUBLE_EQ(arcade.z, 25600.0);
-  EXPECT_EQ(drone.vp.z, 25600 + 1472);
+  EXPECT_EQ(drone.viewpoint.z, 25600 + 1472);
   EXPECT_EQ(landing_gear_up, 1);
   EXPECT_EQ(vrel_landed, 0);
 
@@ -111,8 +108,8 @@ TEST_F(Arcade, AQuickStartFliesAt140KnotsAHundredFeetUpAndABankTurnsIt) {
   EXPECT_NEAR(arcade.heading, 4.035909337421924e-03, 1e-9);
   EXPECT_NEAR(arcade.forward_velocity, 60294.701325469, 1e-6);
   EXPECT_NEAR(arcade.lateral_velocity, 105.672, 1e-6);
-  EXPECT_EQ(drone.vp.x, 1000017);
-  EXPECT_EQ(drone.vp.y, 1003014);
+  EXPECT_EQ(drone.viewpoint.x, 1000017);
+  EXPECT_EQ(drone.viewpoint.y, 1003014);
   EXPECT_EQ(model_airspeed, 139);
   EXPECT_NEAR(model_airspeed_km, 258.405862823438, 1e-9);
   EXPECT_GT(model_heading, 0);
@@ -145,7 +142,7 @@ TEST_F(Arcade, TouchDownsAreGradedByTheFrontEnd) {
   ASSERT_EQ(vrel_landed, 0);
   set_arcade_model_collective(KEY_4);  // -0.2: 2048 units per second down
   run_steps(2, F);  // below the ground after one step, graded at the next
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_FAIR});
+  EXPECT_EQ(landing_grades(), std::vector<int32_t>{LANDING_FAIR});
   EXPECT_EQ(vrel_landed, 1);
 
   SetUp();
@@ -154,7 +151,7 @@ TEST_F(Arcade, TouchDownsAreGradedByTheFrontEnd) {
   operate_landing_gear(1);  // gear down: the wheels stand 512 up
   set_arcade_model_collective(KEY_1);  // -0.8: 9.75 m/s
   run_steps(2, F);
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_CRASH});
+  EXPECT_EQ(landing_grades(), std::vector<int32_t>{LANDING_CRASH});
   EXPECT_EQ(die_flag, 3);
 }
 
@@ -166,7 +163,7 @@ TEST_F(Arcade, ALandedStartHasTheGearDownAndLiftsOffWithCollective) {
   set_arcade_model_collective(KEY_0);
   run_steps(1, F);
   EXPECT_EQ(vrel_landed, 0);
-  const auto& events = models_least_stage.notify_events;
+  const auto& events = notify_events();
   EXPECT_NE(std::find(events.begin(), events.end(), NOTIFY_TAKE_OFF), events.end());
 }
 
@@ -213,9 +210,7 @@ TEST_F(Arcade, FuelBurnFollowsAirspeedAndRunningDryFailsBothEngines) {
   run_steps(2, F);
   EXPECT_EQ(vrel_faults & 0x00300000u, 0x00300000u);
   EXPECT_EQ(projected_flight_time, 0.0);
-  int out_of_fuel = 0;
-  for (const auto& m : models_least_stage.messages) out_of_fuel += m.text == "OUT OF FUEL";
-  EXPECT_EQ(out_of_fuel, 1);
+  EXPECT_EQ(count_messages("OUT OF FUEL"), 1);
   EXPECT_EQ(arcade.rotor_sound, 2);  // the loop without engine power
   EXPECT_EQ(playing_with(EFFECT_ROTOR), 1);
   set_arcade_model_collective(KEY_0);  // dead engines: ignored
@@ -242,9 +237,7 @@ TEST_F(Arcade, AnEngineFireOverheatsAndFailsTheEngine) {
   run_steps(1, F);
   EXPECT_NE(vrel_faults & FAULT_LEFT_ENGINE_FAILED, 0u);
   EXPECT_TRUE(has_message("LHS ENG FAILED"));
-  int overheat = 0;
-  for (const auto& m : models_least_stage.messages) overheat += m.text == "ENGINE OVERHEAT";
-  EXPECT_EQ(overheat, 1);
+  EXPECT_EQ(count_messages("ENGINE OVERHEAT"), 1);
 
   SetUp();
   start();
@@ -266,7 +259,9 @@ TEST_F(Arcade, TheDigitKeysSetTheCollectiveOnlyFromThePilotsSide) {
   set_arcade_model_collective(KEY_1);
   EXPECT_DOUBLE_EQ(arcade.delta_vertical_velocity, 1.0);
   control_mode = 0;
-  models_least_stage.two_player_key_result = 1;
+  // A key the pilot/gunner link already carries this frame is not taken again.
+  game_mode = GAME_MODE_PILOT_GUNNER;
+  two_player_key_count = TWO_PLAYER_KEYS_PER_FRAME;
   set_arcade_model_collective(KEY_1);
   EXPECT_DOUBLE_EQ(arcade.delta_vertical_velocity, 1.0);
 }
@@ -281,16 +276,16 @@ class Vector : public HelicopterFixture {
 
 TEST_F(Vector, TheThrottleKeysSetTheSpeedAlongTheNose) {
   initialise_flight_model();
-  EXPECT_EQ(drone.vp.x, start_x);
-  EXPECT_EQ(drone.vp.z, start_z);
+  EXPECT_EQ(drone.viewpoint.x, start_x);
+  EXPECT_EQ(drone.viewpoint.z, start_z);
   for (int i = 0; i < 20; ++i) open_throttle(KEY_KEYPAD_PLUS);
   EXPECT_EQ(vector_model.velocity, 435200.0);
   open_throttle(KEY_KEYPAD_PLUS);
   EXPECT_EQ(vector_model.velocity, 435200.0);
   run_steps(1, F);
   EXPECT_EQ(model_airspeed, 1000);
-  EXPECT_EQ(drone.vp.y, start_y + 21760);  // heading north
-  EXPECT_EQ(drone.vp.x, start_x);
+  EXPECT_EQ(drone.viewpoint.y, start_y + 21760);  // heading north
+  EXPECT_EQ(drone.viewpoint.x, start_x);
   close_throttle(KEY_KEYPAD_MINUS);
   EXPECT_EQ(vector_model.velocity, 435200.0 - 21760.0);
   close_throttle(KEY_SHIFT_BIT | KEY_KEYPAD_MINUS);
@@ -310,9 +305,9 @@ TEST_F(Vector, TheControlsTurnTheAttitudeAndTheGroundStopsTheDescent) {
   EXPECT_NEAR(model_pitch, pitch / MODEL_TWO_PI * 4294967296.0, 2.7e5);  // table resolution
   EXPECT_EQ(model_rate_of_climb, static_cast<int32_t>(43520.0 * std::sin(pitch)));
 
-  models_least_stage.terrain_elevation = 300000;
+  set_ground_feet(1172);  // 300032 units
   run_steps(1, 0.1);
-  EXPECT_EQ(drone.vp.z, 301024);
+  EXPECT_EQ(drone.viewpoint.z, 301056);
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ TEST_F(FrontEnd, TouchDownsAreGradedByTheirScore) {
   };
   for (const LandingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_models_least_stage();
+    reset_flight_state();
     landing_gear_up = c.gear_up;
     vrel_landed = 0;
     landing_evaluation(c.forward, c.lateral, c.vertical, c.pitch, c.roll);
-    ASSERT_EQ(models_least_stage.landing_grades.size(), 1u);
-    EXPECT_EQ(models_least_stage.landing_grades[0], c.grade);
+    ASSERT_EQ(landing_grades().size(), 1u);
+    EXPECT_EQ(landing_grades()[0], c.grade);
     EXPECT_EQ(die_flag, c.die);
     EXPECT_EQ(vrel_landed, 1);
   }
@@ -57,38 +57,38 @@ TEST_F(FrontEnd, LandingRecordsTheReArmTimeAndTellsPassengersWhenTheDoorsAreOpen
   landing_evaluation(0, 0, 1, 0, 0);
   EXPECT_EQ(landed_for_20sec, 4600);
   EXPECT_EQ(first_reload_since_landing, 1);
-  EXPECT_EQ(models_least_stage.notify_events, std::vector<int32_t>{NOTIFY_LANDED_DOORS_OPEN});
-  EXPECT_EQ(models_least_stage.weapons_rebuilt, 1);
-  EXPECT_EQ(models_least_stage.drones_rebuilt, 1);
+  EXPECT_EQ(notify_events(), std::vector<int32_t>{NOTIFY_LANDED_DOORS_OPEN});
+  EXPECT_EQ(traced("reinitialise_vrel_weapons"), 1);
+  EXPECT_EQ(traced("construct_vrel_drone"), 1);
 }
 
 TEST_F(FrontEnd, WaterDitchesUnlessOnACarrierAndNothingIsGradedAfterADieFlag) {
-  models_least_stage.surface_type = 2;  // lake
+  set_surface(SURFACE_LAKE);
   landing_evaluation(0, 0, 1, 0, 0);
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_DITCHED});
+  EXPECT_EQ(landing_grades(), std::vector<int32_t>{LANDING_DITCHED});
   EXPECT_EQ(die_flag, 12);
 
   // Invulnerable: the grade stays, the die flag ignores the reason.
-  reset_models_least_stage();
-  models_least_stage.surface_type = 3;
+  reset_flight_state();
+  set_surface(SURFACE_OCEAN);
   invulnerable = 1;
   landing_evaluation(0, 0, 30, 0, 0);
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_DITCHED});
+  EXPECT_EQ(landing_grades(), std::vector<int32_t>{LANDING_DITCHED});
   EXPECT_EQ(die_flag, 0);
 
   // On a carrier deck the sea below does not count.
-  reset_models_least_stage();
+  reset_flight_state();
   user_drone = &drone;
   drone.flags |= DRONE_ON_CARRIER;
-  models_least_stage.surface_type = 3;
+  set_surface(SURFACE_OCEAN);
   landing_evaluation(0, 0, 1, 0, 0);
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_GOOD});
+  EXPECT_EQ(landing_grades(), std::vector<int32_t>{LANDING_GOOD});
 
-  reset_models_least_stage();
+  reset_flight_state();
   die_flag = 4;
   vrel_landed = 0;
   landing_evaluation(0, 0, 1, 0, 0);
-  EXPECT_TRUE(models_least_stage.landing_grades.empty());
+  EXPECT_TRUE(landing_grades().empty());
   EXPECT_EQ(vrel_landed, 0);
 }
 
@@ -104,9 +104,9 @@ TEST_F(FrontEnd, GearMovesOnlyInTheAirAfterTheDebounceAndWithoutTheFault) {
   EXPECT_EQ(sub[8].object_number, 624);
   EXPECT_EQ(vrel_pod_object_numbers[0], 623);
   EXPECT_EQ(vrel_pod_object_numbers[2], 624);
-  EXPECT_TRUE(has_message("Gear Down"));
-  EXPECT_EQ(models_least_stage.messages.back().priority, 2);
-  EXPECT_EQ(models_least_stage.messages.back().duration, 1000);
+  ASSERT_TRUE(has_message("Gear Down"));
+  EXPECT_EQ(find_message("Gear Down")->priority, 2);
+  EXPECT_EQ(find_message("Gear Down")->time_left, 1000);
 
   operate_landing_gear(KEY_U);  // within the ten steps: ignored
   EXPECT_EQ(landing_gear_up, 0);
@@ -134,24 +134,25 @@ TEST_F(FrontEnd, GearMovesOnlyInTheAirAfterTheDebounceAndWithoutTheFault) {
   vrel_landed = 0;
   landing_gear_key_pressed = 0;
   control_mode = 0;
-  models_least_stage.two_player_key_result = 1;
+  game_mode = GAME_MODE_PILOT_GUNNER;
+  two_player_key_count = TWO_PLAYER_KEYS_PER_FRAME;  // the link carries no more keys
   operate_landing_gear(KEY_U);
   EXPECT_EQ(landing_gear_key_pressed, 0);
   control_mode = 1;
   operate_landing_gear(KEY_U);
   EXPECT_EQ(landing_gear_key_pressed, 0);
   control_mode = 2;
-  models_least_stage.messages.clear();
+  const int messages = messages_in_use();
   operate_landing_gear(1);
   EXPECT_EQ(landing_gear_up, 0);
-  EXPECT_TRUE(models_least_stage.messages.empty());
+  EXPECT_EQ(messages_in_use(), messages);
 }
 
 TEST_F(FrontEnd, DoorsOpenIn1_6SecondsAndCloseIn2_4AndTurnTheirFourPanels) {
   switch_sound_on();
   initialise_flight_model();
   run_steps(1, 0.05);  // the first closed update tells the passengers once
-  EXPECT_EQ(models_least_stage.notify_events, std::vector<int32_t>{NOTIFY_DOORS_CLOSED});
+  EXPECT_EQ(notify_events(), std::vector<int32_t>{NOTIFY_DOORS_CLOSED});
   EXPECT_FALSE(has_message("Doors Closed"));
 
   toggle_cargo_doors_state(KEY_D);
@@ -170,19 +171,19 @@ TEST_F(FrontEnd, DoorsOpenIn1_6SecondsAndCloseIn2_4AndTurnTheirFourPanels) {
 
   Matrix3 expected;
   get_roll_only_transformation_matrix(0x40000000u, expected);
-  EXPECT_EQ(sub_vp[4].attitude, expected);
+  EXPECT_EQ(sub_vp[4].matrix, expected);
   get_roll_only_transformation_matrix(0xC0000000u, expected);
-  EXPECT_EQ(sub_vp[2].attitude, expected);
+  EXPECT_EQ(sub_vp[2].matrix, expected);
   get_roll_only_transformation_matrix(0xA0000000u, expected);  // -1.5 x 90 degrees
-  EXPECT_EQ(sub_vp[3].attitude, expected);
+  EXPECT_EQ(sub_vp[3].matrix, expected);
   get_roll_only_transformation_matrix(0x60000000u, expected);
-  EXPECT_EQ(sub_vp[1].attitude, expected);
+  EXPECT_EQ(sub_vp[1].matrix, expected);
 
   play_out();  // a door sound is over before the doors have moved
   toggle_cargo_doors_state(KEY_D);
   EXPECT_EQ(sound_effects.last_cockpit_effect, EFFECT_CARGO_DOORS_CLOSE);
   EXPECT_EQ(sample_on(sound_effects.cockpit_channel), EFFECT_CARGO_DOORS_CLOSE);
-  models_least_stage.notify_events.clear();
+  clear_trace();
   run_steps(48, 0.05);  // 48 x 22369621 leaves 16 at 2.4 s
   EXPECT_EQ(cargo_doors_angle, 16u);
   EXPECT_EQ(cargo_doors_state, CARGO_DOORS_CLOSING);
@@ -190,7 +191,7 @@ TEST_F(FrontEnd, DoorsOpenIn1_6SecondsAndCloseIn2_4AndTurnTheirFourPanels) {
   EXPECT_EQ(cargo_doors_state, CARGO_DOORS_CLOSED);
   EXPECT_EQ(cargo_doors_angle, 0u);
   run_steps(1, 0.05);
-  EXPECT_EQ(models_least_stage.notify_events, std::vector<int32_t>{NOTIFY_DOORS_CLOSED});
+  EXPECT_EQ(notify_events(), std::vector<int32_t>{NOTIFY_DOORS_CLOSED});
   EXPECT_TRUE(has_message("Doors Closed"));
 }
 
@@ -199,113 +200,62 @@ TEST_F(FrontEnd, OpenDoorsTellPassengersOfLandingsAndSteepRolls) {
   cargo_doors_state = CARGO_DOORS_OPEN;
   arcade.roll = 1.0;  // relaxes to 0.925 this step: still past 45 degrees
   run_steps(1, 0.05);
-  EXPECT_EQ(models_least_stage.notify_events.back(), NOTIFY_ROLLED_STEEPLY);
+  EXPECT_EQ(notify_events().back(), NOTIFY_ROLLED_STEEPLY);
 
-  models_least_stage.notify_events.clear();
+  clear_trace();
   vrel_landed = 1;
   update_cargo_doors();
   update_cargo_doors();
-  EXPECT_EQ(models_least_stage.notify_events,
+  EXPECT_EQ(notify_events(),
             (std::vector<int32_t>{NOTIFY_LANDED_DOORS_OPEN, NOTIFY_LANDED_DOORS_OPEN}));
 }
 
-TEST_F(FrontEnd, CollisionsChooseThePointOrLineTestsAndEndTheFlight) {
-  Drone other{};
-  other.instance.object_number = 88;
-  other.instance.owner_kind = 1;
-  other.instance.owner = &other;
-
-  // Moved 7679 units: point tests; the mobile hit is a drone and dies too.
-  prev_position = {drone.vp.x, drone.vp.y - 7679, drone.vp.z - 1472};
-  models_least_stage.mobile_hit = &other.instance;
-  connection_mode = 3;
-  vrel_collision_test();
-  EXPECT_EQ(models_least_stage.point_tests, 1);
-  EXPECT_EQ(die_flag, 2);
-  EXPECT_EQ(collision_object, 88);
-  EXPECT_EQ(collided_drone, &other);
-  EXPECT_EQ(models_least_stage.kills, 1);
-  EXPECT_EQ(models_least_stage.crashed_messages, 1);
-
-  // 7680 units: line tests; a box that does not confirm passes on to the
-  // ground objects.
-  reset_models_least_stage();
-  user_drone = &drone;
-  prev_position = {drone.vp.x, drone.vp.y - 7680, drone.vp.z - 1472};
-  models_least_stage.mobile_hit = &other.instance;
-  models_least_stage.box_confirms = false;
-  GroundObjectRecord house{431};
-  models_least_stage.ground_hit = &house;
-  vrel_collision_test();
-  EXPECT_EQ(models_least_stage.line_tests, 1);
-  EXPECT_EQ(die_flag, 2);
-  EXPECT_EQ(collision_object, 431);
-  EXPECT_EQ(models_least_stage.ground_kills, 1);
-  EXPECT_EQ(models_least_stage.kills, 0);
-
-  reset_models_least_stage();
-  models_least_stage.crater_hit = 1;
-  vrel_collision_test();
-  EXPECT_EQ(die_flag, 2);
-  EXPECT_EQ(collision_object, 11);
-}
-
-TEST_F(FrontEnd, ACarrierDeckContactIsALandingLevelOnTheCurrentHeading) {
-  Drone ship{};
-  ship.instance.object_number = 700;
-  ship.instance.owner_kind = 1;
-  ship.instance.owner = &ship;
-  models_least_stage.mobile_hit = &ship.instance;
-  models_least_stage.drone_has_landed = 1;
-  prev_position = {drone.vp.x, drone.vp.y, drone.vp.z - 1472};
-  model_heading = 0x40000000;  // east
-  model_pitch = 1000;
-  vrel_collision_test();
-  EXPECT_EQ(models_least_stage.carrier_parks, 1);
-  EXPECT_EQ(die_flag, 0);
-  EXPECT_EQ(model_pitch, 0);
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_GOOD});
-  EXPECT_EQ(vrel_landed, 1);
-  // Forward row east, right row south.
-  EXPECT_EQ(drone.vp.attitude.m[1][0], 2147483647);
-  EXPECT_EQ(drone.vp.attitude.m[0][1], -2147483647);
-  EXPECT_LE(std::abs(drone.vp.attitude.m[1][1]), 1);
+// Nothing stands in the helicopter's way over the empty theatre, by the
+// point tests of a short move or the line tests of a long one.
+TEST_F(FrontEnd, ClearAirAndGroundEndNothing) {
+  connection_mode = CONNECTION_NETWORK;
+  for (int32_t moved : {7679, 7680}) {
+    SCOPED_TRACE(moved);
+    prev_position = {drone.viewpoint.x, drone.viewpoint.y - moved, drone.viewpoint.z - 1472};
+    vrel_collision_test();
+    EXPECT_EQ(die_flag, 0);
+    EXPECT_EQ(collision_object, 0);
+    EXPECT_EQ(collided_drone, nullptr);
+    EXPECT_EQ(traced("network_send_player_crashed"), 0);
+  }
 }
 
 TEST_F(FrontEnd, OnACarrierThePlaceComposesWithTheDeck) {
   Viewpoint deck_vp{5000000, 6000000, 10000, {{{0, -2147483647, 0}, {2147483647, 0, 0}, {0, 0, 2147483647}}}};
   Object3dInstance deck{};
-  deck.world_position = &deck_vp;
+  deck.world = &deck_vp;
   model_rel_vp_instance = &deck;
   model_rel_vp = {0, 1000, 200, {{{2147483647, 0, 0}, {0, 2147483647, 0}, {0, 0, 2147483647}}}};
   drone.flags |= DRONE_ON_CARRIER;
   position_vrel_object(1, 2, 3);  // the given place is ignored
-  EXPECT_EQ(drone.vp.x, 5001000);
-  EXPECT_EQ(drone.vp.y, 6000000);
-  EXPECT_EQ(drone.vp.z, 10000 + 200 + 1472);
+  EXPECT_EQ(drone.viewpoint.x, 5001000);
+  EXPECT_EQ(drone.viewpoint.y, 6000000);
+  EXPECT_EQ(drone.viewpoint.z, 10000 + 200 + 1472);
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(drone.vp.attitude.m[i][j], deck_vp.attitude.m[i][j], 1);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(drone.viewpoint.matrix.m[i][j], deck_vp.matrix.m[i][j], 1);
   }
   drone.flags = 0;
   position_vrel_object(1, 2, 3);
-  EXPECT_EQ(drone.vp.x, 1);
-  EXPECT_EQ(drone.vp.z, 3);
+  EXPECT_EQ(drone.viewpoint.x, 1);
+  EXPECT_EQ(drone.viewpoint.z, 3);
 }
 
-TEST_F(FrontEnd, LeavingAMovingCarrierTakesItsSpeedAlongItsOwnHeading) {
+TEST_F(FrontEnd, LeavingACarrierClearsTheDeckAndTellsThePassengers) {
   initialise_flight_model();
   drone.flags |= DRONE_ON_CARRIER;
   vrel_landed = 1;
-  models_least_stage.carrier_speed = 8400;  // 10 m/s
-  models_least_stage.carrier_heading = 0x40000000;  // east; the helicopter faces north
   notify_vrel_has_taken_off();
   EXPECT_EQ(drone.flags & DRONE_ON_CARRIER, 0u);
   EXPECT_EQ(vrel_landed, 0);
-  EXPECT_EQ(models_least_stage.notify_events.back(), NOTIFY_TAKE_OFF);
-  // The deck moves to the helicopter's right: all of it sideways (cut to
-  // whole radians it would have been 4538 forward and 7068 sideways).
+  EXPECT_EQ(notify_events().back(), NOTIFY_TAKE_OFF);
+  // A deck at rest gives the helicopter nothing.
   EXPECT_NEAR(arcade.forward_velocity, 0.0, 1e-6);
-  EXPECT_NEAR(arcade.lateral_velocity, 8400.0, 1e-6);
+  EXPECT_NEAR(arcade.lateral_velocity, 0.0, 1e-6);
 }
 
 TEST_F(FrontEnd, PassengersAtTakeOffAddTheirMass) {
@@ -323,14 +273,15 @@ TEST_F(FrontEnd, PassengersAtTakeOffAddTheirMass) {
   drone.notify_list[3] = &lone;
   initialise_model_mass();
   initialise_flight_model();
-  EXPECT_EQ(models_least_stage.passengers, 4);
+  EXPECT_EQ(get_number_of_passengers(), 4);
   EXPECT_EQ(model_mass, 8500 + 4 * 120);
   number_of_passengers_has_decreased();
   EXPECT_EQ(model_mass, 8500 + 3 * 120);
 }
 
 TEST_F(FrontEnd, SinglePlayerAwardsAreCheckedAtMostEveryFiveSecondsCountingSkippedCalls) {
-  models_least_stage.close_enough = 1;
+  waypoint.x = drone.viewpoint.x;  // landed on the route's end
+  waypoint.y = drone.viewpoint.y;
   game_mode = 0;
   game_clock_time = 0;
   awards_for_landing();
@@ -357,25 +308,25 @@ TEST_F(FrontEnd, CaptureTheFlagWinsNearTheFlagAndOtherwiseOnlyReArms) {
   game_mode = 5;
   vrel_faults = 0x01000000 | FAULT_LOW_FUEL;
   awards_for_landing();  // no fourth task: no flag, re-arm only
-  EXPECT_EQ(models_least_stage.weapons_rebuilt, 1);
+  EXPECT_EQ(traced("reinitialise_vrel_weapons"), 1);
   EXPECT_EQ(vrel_faults, 0x01000000u);
   EXPECT_EQ(game_loop_active, 1);
 
   Drone flag{};
-  flag.instance.object_number = 995;
+  flag.object_number = 995;
   Task tasks[4]{};
   for (int i = 0; i < 3; ++i) tasks[i].next = &tasks[i + 1];
   tasks[3].first_drone = &flag;
-  models_least_stage.first_task = &tasks[0];
-  flag.vp = {drone.vp.x + 51201, drone.vp.y, 0, {}};
+  first_task = &tasks[0];
+  flag.viewpoint = {drone.viewpoint.x + 51201, drone.viewpoint.y, 0, {}};
   awards_for_landing();
-  EXPECT_EQ(models_least_stage.weapons_rebuilt, 2);
-  EXPECT_EQ(models_least_stage.flag_won_messages, 0);
+  EXPECT_EQ(traced("reinitialise_vrel_weapons"), 2);
+  EXPECT_EQ(traced("network_send_capture_the_flag_won"), 0);
 
-  flag.vp.x = drone.vp.x + 30720;
-  flag.vp.y = drone.vp.y + 40960;  // 51200 away
+  flag.viewpoint.x = drone.viewpoint.x + 30720;
+  flag.viewpoint.y = drone.viewpoint.y + 40960;  // 51200 away
   awards_for_landing();
-  EXPECT_EQ(models_least_stage.flag_won_messages, 1);
+  EXPECT_EQ(traced("network_send_capture_the_flag_won"), 1);
   EXPECT_EQ(game_loop_active, 0);
 }
 

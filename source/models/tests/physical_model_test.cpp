@@ -295,7 +295,7 @@ TEST_F(Physical, TheThreeStartSituations) {
   // wind (blowing along +x) comes in from the right.
   wind_strength = 10;
   wind_direction = 90 * 11930465u;
-  models_least_stage.game_flow = 1;
+  set_game_flow(1);
   PhysicalModelState& q = start(FLIGHT_MODEL_REALISTIC).state();
   EXPECT_DOUBLE_EQ(q.z, 30.0);
   EXPECT_NEAR(q.u, 72.0 * std::cos(-0.1256637061436), 1e-6);  // the wind's north part: ~2e-7
@@ -372,11 +372,9 @@ TEST_P(PhysicalFaults, FuelRunsLowThenOut) {
   m.fuel_calculations();
   EXPECT_EQ(vrel_faults & 0x00300000u, 0x00300000u);
   EXPECT_EQ(projected_flight_time, 0.0);
-  EXPECT_EQ(std::count_if(models_least_stage.messages.begin(), models_least_stage.messages.end(),
-                          [](const ModelsLeastMessage& msg) { return msg.text == "OUT OF FUEL"; }),
-            1);
+  EXPECT_EQ(count_messages("OUT OF FUEL"), 1);
   // With an engine already gone no message.
-  models_least_stage.messages.clear();
+  initialise_comms_panel();
   vrel_faults = FAULT_LEFT_ENGINE_FAILED;
   m.fuel_calculations();
   EXPECT_FALSE(has_message("OUT OF FUEL"));
@@ -416,11 +414,9 @@ TEST_P(PhysicalFaults, OverTorqueSetsAnEngineOnFireUntilItFails) {
   EXPECT_LE(failed_at, 1000.0);
   EXPECT_TRUE(has_message("ENGINE OVERHEAT"));
   EXPECT_TRUE(has_message("RHS ENG FAILED"));
-  EXPECT_TRUE(models_least_stage.changing_messages.empty());  // the over-torque line went away
+  EXPECT_FALSE(has_message("ENGINE OVRTORQ"));  // the over-torque line went away
   m.model_faults();
-  EXPECT_EQ(std::count_if(models_least_stage.messages.begin(), models_least_stage.messages.end(),
-                          [](const ModelsLeastMessage& msg) { return msg.text == "RHS ENG FAILED"; }),
-            1);
+  EXPECT_EQ(count_messages("RHS ENG FAILED"), 1);
 }
 
 TEST_P(PhysicalFaults, AWornGearboxAndASlowRotorRaiseTheirBits) {
@@ -493,11 +489,11 @@ TEST_F(Physical, GroundResonanceGrowsToNineDegreesAndRollsTheHelicopterOver) {
   for (int i = 0; i < 2100 && first_evaluation < 0; ++i) {
     m.compute_ground_resonance(0);
     EXPECT_LE(s.resonance_amplitude, 0.1570796326795);
-    if (!models_least_stage.landing_grades.empty()) first_evaluation = s.resonance_time;
+    if (!landing_grades().empty()) first_evaluation = s.resonance_time;
   }
   EXPECT_GT(first_evaluation, 5.0);
   EXPECT_LE(first_evaluation, 20.01);
-  EXPECT_EQ(models_least_stage.landing_grades, std::vector<int32_t>{LANDING_CRASH});
+  EXPECT_EQ(landing_grades(), std::vector<int32_t>{LANDING_CRASH});
   EXPECT_EQ(die_flag, 3);
 
   // Lowering the collective damps it out; the end is graded again.
@@ -511,7 +507,7 @@ TEST_F(Physical, GroundResonanceGrowsToNineDegreesAndRollsTheHelicopterOver) {
   t.m_frame_time = 0.01;
   n.compute_ground_resonance(0);
   EXPECT_EQ(t.ground_resonance_flag, 0);
-  EXPECT_EQ(models_least_stage.landing_grades.size(), 1u);
+  EXPECT_EQ(landing_grades().size(), 1u);
 }
 
 TEST_F(Physical, TheTwoModelsShareCodeButNeverState) {
