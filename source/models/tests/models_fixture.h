@@ -137,7 +137,7 @@ class HelicopterFixture : public test_support::SoundGameTest {
     feature_layer_1[0][0] = &surface_record_;
   }
 
-  // The shared state as the spine leaves it before a flight.
+  // The shared state as a fresh flight has it.
   static void reset_flight_state() {
     frame_time = 0.0;
     delta_time = 0;
