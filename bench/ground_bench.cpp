@@ -1,4 +1,5 @@
-// The ground of a sample theatre: one 640 by 480 frame from 500 and from
+// The whole engine on a sample theatre: one 640 by 480 frame of terrain,
+// scenery, the sky dome and a few objects of the library from 500 and from
 // 5,000 feet at each terrain detail level, counted in instructions where the
 // system lets a process count its own, beside a memset of the same pixels;
 // and the theatre load, the height and the line-of-sight queries.
@@ -21,14 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "library/3dvisual/frame_driver_least.h"
+#include "library/3dvisual/frame_driver.h"
 #include "library/3dvisual/line_of_sight.h"
+#include "library/3dvisual/visual_3d_hooks.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
 #include "tools/data_builder/data_builder.h"
+#include "tools/tests/sample_scene.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ VisualInitialisation* sample_theatre() {
     initialise_palette();
     initialise_colour_intensity();
     initialise_solid_colours();
-    VisualInitialisation v{3, "3ddata\\", "vurav.wz\\", nullptr};
+    VisualInitialisation v{3, "3DDATA\\", "vurav.wz\\", nullptr};
     return v;
   }();
   return &init;
@@ -110,20 +113,22 @@ void BM_GroundFrame(benchmark::State& state) {
   VisualConfig config = default_visual_config;
   config.scan_radius = 7;  // the game's own
   config.terrain_detail = static_cast<int32_t>(state.range(0));
-  config.object_detail = 2;
-  set_3d_visual_configuration(&config);
+  config.object_detail = OBJECT_DETAIL_TEXTURES | OBJECT_DETAIL_GOURAUD;
+  set_3d_visual_configuration(config);
   const int32_t feet = static_cast<int32_t>(state.range(1));
   // Over the theatre's middle, heading north-east, looking a little down.
   Viewpoint eye{0x7800000, 0x7400000, 0, {}};
   eye.z = get_terrain_elevation(eye.x, eye.y) + feet * 256;
   get_transformation_matrix(45 * ANGLE_DEGREE, static_cast<BinaryAngle>(-(feet > 1000 ? 12 : 4) * int32_t(ANGLE_DEGREE)),
                             0, eye.matrix);
+  test::place_standing_objects(eye);
+  shoe_horn_user_routine_into_3d_visual(test::queue_standing_objects);
   InstructionCounter counter;
   long long instructions = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     counter.start();
-    draw_3d_visual(&eye);
+    draw_3d_visual(eye);
     const long long counted = counter.stop();
     if (counted >= 0) instructions += counted;
     benchmark::ClobberMemory();
@@ -132,6 +137,8 @@ void BM_GroundFrame(benchmark::State& state) {
   if (counter.fd >= 0) state.counters["instructions"] = benchmark::Counter(double(instructions) / double(frames));
   state.counters["memset_us"] = seconds_per_memset(pixels.data()) * 1e6;
   state.counters["pixels"] = WIDTH * HEIGHT;
+  shoe_horn_user_routine_into_3d_visual(nullptr);
+  test::remove_standing_objects();
   destroy_screen(screen);
 }
 BENCHMARK(BM_GroundFrame)

@@ -23,14 +23,17 @@
 #include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/flight_controls.h"
-#include "source/flight_model_least.h"
+#include "source/models/flight_model.h"
 #include "source/game_state.h"
 #include "source/sound/music.h"
 #include "source/sound/sound_effects.h"
 #include "source/menus/flight_record.h"
 #include "source/menus/modem_screen.h"
-#include "source/time_of_day_least.h"
-#include "source/visual_3d_least.h"
+#include "source/time_of_day.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/3dvisual/view_core.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/damage.h"
 #include "source/weapons/player_weapons.h"
@@ -181,6 +184,7 @@ void count_down_two_player_exit() {
 }
 
 void running_frame() {
+  trace_startup_step("maintain_3d_object");
   maintain_3d_object(model_3d);
   const int32_t start_up_length = advance_frames + START_UP_FRAMES;
   if (loop.start_up_frames < start_up_length) {
@@ -189,6 +193,7 @@ void running_frame() {
   } else {
     preamble();
   }
+  trace_startup_step("update_lighting");
   update_lighting();
   process_events();
   if (!check_key(KEY_SPACE)) wait_for_space_bar_release = 0;
@@ -215,6 +220,7 @@ void running_frame() {
   update_view_mode();
   draw_avionics_displays();
   draw_cockpit();
+  trace_startup_step("display_debug_information");
   display_debug_information();
   down_load_screen();
 
@@ -228,6 +234,7 @@ void frozen_frame() {
   update_controls();
   process_events();
   if (joystick_in_use()) read_joystick();
+  trace_startup_step("update_3d_visual");
   update_3d_visual(delta_time);
   update_view_mode();
   draw_avionics_displays();
@@ -305,7 +312,9 @@ void simulation_step(double step_frame_time, int32_t step_delta_time, int32_t su
   frame_time = step_frame_time;
   delta_time = step_delta_time;
   for (int32_t i = 0; i < sub_steps; ++i) {
-    if (!following_mate && !auto_pilot_enabled) update_flight_model();
+    if (following_mate || auto_pilot_enabled) continue;
+    trace_startup_step("update_flight_model");
+    update_flight_model();
   }
   frame_time = whole_frame_time;
   delta_time = whole_delta_time;
@@ -321,6 +330,7 @@ void simulation_step(double step_frame_time, int32_t step_delta_time, int32_t su
   if (!is_remote_players_mode(game_mode)) update_war_model();
   update_avionics_systems();
   update_comms_panel();
+  trace_startup_step("update_3d_visual");
   update_3d_visual(delta_time);
 }
 

@@ -21,14 +21,14 @@ BinaryAngle start_pitch = 0;
 BinaryAngle start_roll = 0;
 int32_t start_fuel = 2130;
 
-VisualInitialisation game_visual_init = {VISUAL_LOAD_THEATRE, "3DDATA\\", "VURAV.WZ\\", nullptr};
+VisualInitialisation game_visual_init = {LOAD_THEATRE_DATA, "3DDATA\\", "VURAV.WZ\\", nullptr};
 
 VisualConfig game_visual_config = {
     7,
     -262144,
     4194304,
     0,
-    LIGHT_PITCH_30_DEGREES_DOWN,
+    static_cast<int32_t>(LIGHT_PITCH_30_DEGREES_DOWN),
     0,
     2176000,
     2304000,

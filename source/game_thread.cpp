@@ -24,7 +24,7 @@
 #include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/flight_controls.h"
-#include "source/flight_model_least.h"
+#include "source/models/flight_model.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/sound/music.h"
@@ -40,8 +40,10 @@
 #include "source/menus/preferences_screen.h"
 #include "source/menus/top_ten.h"
 #include "source/time_of_day.h"
-#include "source/time_of_day_least.h"
-#include "source/visual_3d_least.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/3dvisual/view_core.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/damage.h"
 #include "source/weapons/player_weapons.h"
@@ -221,6 +223,7 @@ void game_thread() {
 
   initialise_game();
   do_dataxchg();
+  trace_startup_step("initialise_3d_palette");
   initialise_3d_palette();
   initialise_quick_start_score();
   if (sends_start_synchronisation()) general_send_init_sync();
@@ -238,6 +241,7 @@ void game_thread() {
   repaint_whole_screen();
   route_after_flight(quick_or_network);
   redraw_map_waypoint();
+  trace_startup_step("initialise_3d_palette");
   initialise_3d_palette();
   mouse_on();
 
@@ -277,6 +281,7 @@ void initialise_game() {
   initialise_drones();
   setup_drone_notify_lists();
   initialise_comms_panel();
+  trace_startup_step("initialise_debug_information");
   initialise_debug_information();
   trace_startup_step("initialise_die_flag");
   initialise_die_flag();
@@ -285,6 +290,7 @@ void initialise_game() {
   setup_vrel_drone();
   store_vrel_weapons();
   reinitialise_wingmen_drones();
+  trace_startup_step("initialise_flight_model");
   initialise_flight_model();
   initialise_flight_plan_extents();
   set_view_mode(home_view_mode);
@@ -298,9 +304,11 @@ void initialise_game() {
   trace_startup_step("clear_screen");
   clear_screen(0);
   down_load_screen();
+  trace_startup_step("initialise_lighting");
   initialise_lighting();
   initialise_pnvs();
   initialise_gunners_optics();
+  trace_startup_step("initialise_3d_palette");
   initialise_3d_palette();
   initialise_cockpits();
   trace_startup_step("shoe_horn_user_routine_into_3d_visual");
@@ -323,6 +331,7 @@ void deinitialise_game() {
   trace_startup_step("destroy_screen");
   destroy_screen(work_screen);
   work_screen = nullptr;
+  trace_startup_step("deinitialise_3d_visual");
   deinitialise_3d_visual();
   deinitialise_cockpits();
   deinitialise_pnvs();
@@ -356,11 +365,13 @@ void do_dataxchg() {
 }
 
 void initialise_keys() {
+  trace_startup_step("register_debug_keys");
   register_debug_keys();
   trace_startup_step("register_pause_keys");
   register_pause_keys();
   trace_startup_step("register_game_loop_keys");
   register_game_loop_keys();
+  trace_startup_step("register_flight_model_keys");
   register_flight_model_keys();
   register_view_mode_keys();
   register_cockpit_keys();

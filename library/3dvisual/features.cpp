@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "library/3dvisual/clip_3d_least.h"
-#include "library/3dvisual/ground_projection.h"
-#include "library/3dvisual/palette_3d_least.h"
+#include "library/3dvisual/clip_3d.h"
+#include "library/3dvisual/view_core.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/theatre_files.h"
-#include "library/3dvisual/view_core_least.h"
 #include "library/debug/debug_log.h"
 #include "library/graphics/lines.h"
 #include "library/graphics/screen.h"
@@ -98,16 +97,16 @@ void scan_feature_vertex_list(const uint8_t* list, bool super, bool only_approxi
     if (skip) continue;
     v.x = x, v.y = y, v.z = scale_eye_z(z);
     v.outcode = partial ? get_3d_outcode(v.x, v.y, v.z) : 0;
-    if (v.outcode == 0) project_eye_vertex(v);
+    if (v.outcode == 0) project_3d_vertex(&v);
   }
 }
 
 void fill_feature_face(uint8_t mode, const uint8_t* colours, const PolygonVertex* first) {
-  const uint8_t c = remap_visual_colours[colours[0]];
+  const uint8_t c = remap_visual_colours.colour[colours[0]];
   switch (mode) {
     case 2: fill_polygon(first, solid_colours[c]); break;
     case 3: {
-      const uint32_t c2 = remap_visual_colours[colours[1]];
+      const uint32_t c2 = remap_visual_colours.colour[colours[1]];
       fill_polygon(first, c | c2 << 8 | uint32_t{c} << 16 | c2 << 24);
       break;
     }
@@ -128,7 +127,7 @@ void scan_face_list(const uint8_t* list, PolygonVertex* vertices, bool partial) 
       VREL_FATAL("%s", ILLEGAL_RENDER_MODE_MESSAGE);
       return;
     }
-    const uint8_t colour = remap_visual_colours[colours[0]];
+    const uint8_t colour = remap_visual_colours.colour[colours[0]];
     if (mode == 0) {
       for (int k = 0; k < n; ++k) {
         const PolygonVertex& v = vertices[index[k]];

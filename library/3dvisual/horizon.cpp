@@ -2,7 +2,7 @@
 
 #include "library/2dvisual/clip_2d.h"
 #include "library/2dvisual/visual_2d.h"
-#include "library/3dvisual/ground_projection.h"
+#include "library/3dvisual/view_core.h"
 #include "library/maths/angles.h"
 #include "library/maths/trig_tables.h"
 

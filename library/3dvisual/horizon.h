@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "library/2dvisual/visual_2d_state.h"
-#include "library/3dvisual/view_core_least.h"
+#include "library/3dvisual/view_core.h"
 #include "library/graphics/polygon.h"
 
 namespace vrel {

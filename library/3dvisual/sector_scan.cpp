@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/3dvisual/clip_3d_least.h"
-#include "library/3dvisual/view_core_least.h"
+#include "library/3dvisual/clip_3d.h"
+#include "library/3dvisual/view_core.h"
 
 namespace vrel {
 

@@ -2,10 +2,11 @@
 
 #include "library/2dvisual/clip_2d.h"
 #include "library/2dvisual/visual_2d.h"
-#include "library/3dvisual/clip_3d_least.h"
-#include "library/3dvisual/ground_projection.h"
+#include "library/3dvisual/clip_3d.h"
+#include "library/3dvisual/view_core.h"
 #include "library/3dvisual/horizon.h"
-#include "library/3dvisual/palette_3d_least.h"
+#include "library/3dvisual/object_render.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/theatre_files.h"
 #include "library/debug/debug_log.h"
@@ -39,7 +40,7 @@ int32_t signed_angle(BinaryAngle a) { return static_cast<int32_t>(a); }
 
 FillPattern ground_colour() {
   const uint8_t colour = cloud_mode == CLOUD_MODE_ABOVE ? CLOUD_TOP_COLOUR : terrain_colours[0];
-  return solid_colours[remap_visual_colours[colour]];
+  return solid_colours[remap_visual_colours.colour[colour]];
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void initialise_horizon() {
   sky_viewpoint.x = sky_viewpoint.y = sky_viewpoint.z = 0;
   sky_instance = Object3dInstance{};
   sky_instance.object_number = SKY_OBJECT;
-  sky_instance.world_position = &sky_viewpoint;
+  sky_instance.world = &sky_viewpoint;
 }
 
 int check_star_map(const uint8_t* bytes, std::size_t size, const char** fault) {
@@ -104,7 +105,7 @@ void draw_sky_above_horizon() {
     sky_viewpoint.x = vp.x, sky_viewpoint.y = vp.y, sky_viewpoint.z = vp.z;
     draw_3d_object(&sky_instance);
   } else if (pitch >= STEEP_PITCH) {
-    clear_3d_viewport(solid_colours[remap_visual_colours[SKY_COLOUR]]);
+    clear_3d_viewport(solid_colours[remap_visual_colours.colour[SKY_COLOUR]]);
     return;
   } else if (build_horizon_line(vp_pitch, vp_roll)) {
     const HorizonState& h = horizon;
@@ -135,7 +136,7 @@ void draw_sky_above_horizon() {
       fill_2d_gouraud_shaded_polygon(quad, 0xa6a7a6a7);
     } else {
       get_horizon_sky_polygon(quad);
-      fill_2d_polygon(quad, solid_colours[remap_visual_colours[SKY_COLOUR]]);
+      fill_2d_polygon(quad, solid_colours[remap_visual_colours.colour[SKY_COLOUR]]);
     }
   }
   if (cloud_mode == CLOUD_MODE_BELOW && build_horizon_line(vp_pitch, vp_roll))
@@ -146,7 +147,7 @@ void draw_sky_above_horizon() {
 
 void draw_sky() {
   if (cloud_mode == CLOUD_MODE_INSIDE) {
-    clear_3d_viewport(solid_colours[remap_visual_colours[SKY_COLOUR]]);
+    clear_3d_viewport(solid_colours[remap_visual_colours.colour[SKY_COLOUR]]);
     return;
   }
   if (signed_angle(vp_pitch) <= -STEEP_PITCH) return;
@@ -166,9 +167,9 @@ namespace {
 void draw_light_disc(bool sun) {
   if (signed_angle(visual_configuration.light_pitch) > LOW_SUN_PITCH) return;
   const auto& a = a_factors.m;
-  const int32_t ux = ls_uvec.x >> 8, uy = ls_uvec.y >> 8, uz = ls_uvec.z >> 8;
+  const int32_t ux = ls_uvec[0] >> 8, uy = ls_uvec[1] >> 8, uz = ls_uvec[2] >> 8;
   if (sun) {
-    const int32_t g = dot_fixed(a[1][0], ls_uvec.x, a[1][1], ls_uvec.y, a[1][2], ls_uvec.z);
+    const int32_t g = dot_fixed(a[1][0], ls_uvec[0], a[1][1], ls_uvec[1], a[1][2], ls_uvec[2]);
     if (g > 0x78000000) sun_glare_level = static_cast<int32_t>((static_cast<uint32_t>(g) << 4) + 0x80000000u);
   }
   const int32_t depth = dot_fixed(a[1][0], ux, a[1][1], uy, a[1][2], uz);
@@ -187,7 +188,7 @@ void draw_light_disc(bool sun) {
       !screen(z, viewport_y_max_3d, viewport_height_3d, true, &sy) ||
       !screen(int64_t{x} + 500000, viewport_x_min_3d, viewport_width_3d, false, &sx2))
     return;
-  fill_circle(solid_colours[remap_visual_colours[SUN_COLOUR]], sx, sy, sx2 - sx);
+  fill_circle(solid_colours[remap_visual_colours.colour[SUN_COLOUR]], sx, sy, sx2 - sx);
 }
 
 void draw_stars() {
@@ -198,7 +199,7 @@ void draw_stars() {
     const int32_t x = xgx_m[s.x] + xgy_m[s.y] + xgz_m[s.z];
     const int32_t depth = ygx_m[s.x] + ygy_m[s.y] + ygz_m[s.z];
     const int32_t z = zgx_m[s.x] + zgy_m[s.y] + zgz_m[s.z];
-    set_3d_point(x, depth, z, remap_visual_colours[FIRST_STAR_COLOUR + s.klass]);
+    set_3d_point(x, depth, z, remap_visual_colours.colour[FIRST_STAR_COLOUR + s.klass]);
   }
 }
 

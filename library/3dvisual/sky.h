@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "library/3dvisual/object_library_least.h"
+#include "library/3dvisual/object_library.h"
 
 namespace vrel {
 

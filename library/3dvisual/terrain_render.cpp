@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "library/3dvisual/clip_3d_least.h"
-#include "library/3dvisual/frame_driver_least.h"
-#include "library/3dvisual/ground_projection.h"
-#include "library/3dvisual/palette_3d_least.h"
+#include "library/3dvisual/clip_3d.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/terrain.h"
-#include "library/3dvisual/view_core_least.h"
+#include "library/3dvisual/view_core.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/polygon.h"
 #include "library/graphics/texture_spans.h"
@@ -57,7 +56,7 @@ void get_terrain_coords() {
       v.z = scale_eye_z(row_z + column_part[c][2] + zgz_l[large] + zgz_m[medium]);
       v.intensity = int32_t{post.shade} << 23;
       v.outcode = get_3d_outcode(v.x, v.y, v.z);
-      if (v.outcode == 0) project_eye_vertex(v);
+      if (v.outcode == 0) project_3d_vertex(&v);
     }
   }
 }
@@ -128,7 +127,7 @@ void render_terrain(const TerrainTriangle* t, TerrainFill kind) {
   switch (kind) {
     case TerrainFill::CONSTANT: {
       const uint8_t colour = (t->flags & TERRAIN_FLAG_TRIANGLE_1) ? t->post->colour1 : t->post->colour2;
-      fill_polygon(first, solid_colours[remap_visual_colours[colour]]);
+      fill_polygon(first, solid_colours[remap_visual_colours.colour[colour]]);
       break;
     }
     case TerrainFill::GOURAUD:
@@ -155,7 +154,7 @@ void render_gouraud_shaded_textured_terrain(const TerrainTriangle* t) {
 void fill_lattice(bool partial) {
   const auto finish = [partial](PolygonVertex& p) {
     p.outcode = partial ? get_3d_outcode(p.x, p.y, p.z) : 0;
-    if (p.outcode == 0) project_eye_vertex(p);
+    if (p.outcode == 0) project_3d_vertex(&p);
   };
   const auto along = [&](const PolygonVertex& from, const PolygonVertex& to, int k, PolygonVertex& out,
                           int steps) {
@@ -292,9 +291,9 @@ void scan_terrain() {
         }
         ObjectBufferEntry* entry = get_object_buffer_space();
         if (!entry) continue;
-        entry->type = OBJECT_BUFFER_TERRAIN;
+        entry->type = OBJECT_BUFFER_TERRAIN_TRIANGLE;
         entry->range = t.range;
-        entry->terrain = t;
+        entry->payload.terrain = t;
         distance_sort_object(entry);
       }
     }

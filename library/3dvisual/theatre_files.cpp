@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "library/3dvisual/frame_driver_least.h"
+#include "library/3dvisual/view_core.h"
 #include "library/debug/debug_log.h"
 #include "library/system/files.h"
 

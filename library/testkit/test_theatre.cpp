@@ -22,7 +22,7 @@ void write_test_theatre(const std::string& root, const std::string& theatre,
                         const std::vector<uint8_t>& grid) {
   const std::string dir = root + "/" + theatre + "/";
   make_directories(dir);
-  make_directories(root + "/3ddata");
+  make_directories(root + "/3DDATA");
   write_bytes(dir + "GRIDPOST.BIN", grid.empty() ? make_test_grid() : grid);
   std::vector<uint8_t> palette(216);
   for (std::size_t k = 0; k < palette.size(); ++k) palette[k] = static_cast<uint8_t>(k);
@@ -33,8 +33,23 @@ void write_test_theatre(const std::string& root, const std::string& theatre,
   write_bytes(dir + "FEATURE1.LYR", std::vector<uint8_t>(16384));
   write_bytes(dir + "SUPER1.LYR", std::vector<uint8_t>(1024));
   write_bytes(dir + "STARMAP.BIN", {});
-  write_bytes(root + "/3ddata/TERRTEXT.BMP", std::vector<uint8_t>(198656, 100));
-  write_bytes(root + "/3ddata/TERRTEXT.CMP", std::vector<uint8_t>(24832, 101));
+  write_bytes(root + "/3DDATA/TERRTEXT.BMP", std::vector<uint8_t>(198656, 100));
+  write_bytes(root + "/3DDATA/TERRTEXT.CMP", std::vector<uint8_t>(24832, 101));
+  // An object library without objects: the ground's tests draw none.
+  write_bytes(root + "/3DDATA/3DOBJS.BIN", {0, 0, 0, 0});
+  write_bytes(root + "/3DDATA/OBJTEXT.BIN", {0, 0, 0, 0});
+}
+
+void write_test_3d_palette(const std::string& root) {
+  make_directories(root + "/3DDATA");
+  std::vector<uint8_t> rgb(672);
+  for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<uint8_t>(k / 3);
+  write_bytes(root + "/3DDATA/3DPAL.RGB", rgb);
+  write_bytes(root + "/3DDATA/CLEAR.RGB", std::vector<uint8_t>(39, 200));
+  write_bytes(root + "/3DDATA/OVERCAST.RGB", std::vector<uint8_t>(39, 120));
+  std::vector<uint8_t> glass(256);
+  for (std::size_t c = 0; c < glass.size(); ++c) glass[c] = static_cast<uint8_t>(255 - c);
+  write_bytes(root + "/3DDATA/GLASS.CMP", glass);
 }
 
 }  // namespace vrel::test_support

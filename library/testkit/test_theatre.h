@@ -18,8 +18,13 @@ std::vector<uint8_t> make_test_grid();
 
 // Writes "<theatre>/GRIDPOST.BIN" (the given grid, or flat ground), the
 // palette files, empty feature files and layers, an empty star map, and the
-// common "3ddata/TERRTEXT.BMP" and "3ddata/TERRTEXT.CMP", under `root`.
+// common "3DDATA/TERRTEXT.BMP", "3DDATA/TERRTEXT.CMP" and an empty object
+// library, under `root`.
 void write_test_theatre(const std::string& root, const std::string& theatre,
                         const std::vector<uint8_t>& grid = {});
+
+// Writes the common 3D palette files under `root`: "3DDATA/3DPAL.RGB" (224
+// greys), "CLEAR.RGB", "OVERCAST.RGB" and "GLASS.CMP".
+void write_test_3d_palette(const std::string& root);
 
 }  // namespace vrel::test_support

@@ -5,7 +5,7 @@
 
 namespace vrel {
 
-uint8_t vrel_faults[4] = {};
+uint32_t vrel_faults = 0;
 
 namespace {
 uint8_t end_mission_pixels[END_MISSION_WIDTH * END_MISSION_HEIGHT];
@@ -16,7 +16,7 @@ Sprite end_mission_yn = {END_MISSION_WIDTH, END_MISSION_HEIGHT, 0, 0, end_missio
 
 void initialise_vrel_fault_status() {
   trace_startup_step("initialise_vrel_fault_status");
-  for (int i = 0; i < FAULT_BYTES; ++i) vrel_faults[i] = 0;
+  vrel_faults &= ~FAULT_RESET_MASK;
 }
 
 // The cockpit pictures come with the cockpit data; the quit prompt is loaded

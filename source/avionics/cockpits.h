@@ -8,9 +8,18 @@
 
 namespace vrel {
 
-// Three bytes of fault bits (byte 0 first).
-extern uint8_t vrel_faults[4];
-constexpr int FAULT_BYTES = 3;
+// The fault word: three bytes of fault bits (byte 0 lowest); the top byte
+// survives a reset.
+extern uint32_t vrel_faults;
+inline constexpr uint32_t FAULT_RESET_MASK = 0x00FFFFFF;
+inline constexpr uint32_t FAULT_LOW_FUEL = 0x00000400;
+inline constexpr uint32_t FAULT_HYDRAULICS = 0x00020000;
+inline constexpr uint32_t FAULT_LOW_ROTOR_RPM = 0x00040000;
+inline constexpr uint32_t FAULT_LANDING_GEAR = 0x00080000;
+inline constexpr uint32_t FAULT_LEFT_ENGINE_FAILED = 0x00100000;
+inline constexpr uint32_t FAULT_RIGHT_ENGINE_FAILED = 0x00200000;
+inline constexpr uint32_t FAULT_LEFT_ENGINE_FIRE = 0x00400000;
+inline constexpr uint32_t FAULT_RIGHT_ENGINE_FIRE = 0x00800000;
 
 // The quit prompt, 248 by 40, from "COCKPITS\ENDMISS.640" (headerless pixels,
 // colour 0 transparent).

@@ -1,7 +1,7 @@
 #include "source/avionics/views.h"
 
 #include "library/install/install_lib.h"
-#include "source/flight_model_least.h"
+#include "source/models/flight_model.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/zknet/links.h"
@@ -70,8 +70,9 @@ void set_vrel_crash_view_mode() {
 // helicopter.
 void update_view_mode() {
   trace_startup_step("update_view_mode");
-  set_3d_visual_configuration(&game_visual_config);
-  draw_3d_visual(&model_vp);
+  set_3d_visual_configuration(game_visual_config);
+  // Nothing to draw before the engine's first start.
+  if (model_vp && visual_initialisation) draw_3d_visual(*model_vp);
   if (view_mode != VIEW_CRASH || crash_view_over) return;
   crash_view_timer += static_cast<uint32_t>(delta_time) / 4;
   if (crash_view_timer >= CRASH_VIEW_LENGTH) end_crash_view();

@@ -29,4 +29,27 @@ void initialise_drones() { trace_startup_step("initialise_drones"); }
 void setup_drone_notify_lists() { trace_startup_step("setup_drone_notify_lists"); }
 void update_drones() { trace_startup_step("update_drones"); }
 
+Task* get_first_task() { return first_task; }
+Task* get_next_task(Task* task) { return task ? task->next : nullptr; }
+
+Waypoint* get_last_waypoint(Waypoint* waypoint) {
+  while (waypoint && waypoint->next) waypoint = waypoint->next;
+  return waypoint;
+}
+
+int32_t is_drone_human(Drone* drone) { return drone && drone->drone_class == DRONE_CLASS_SOLDIER; }
+
+// No drone listens yet; the event is traced by its number.
+void notify_drone_list(Drone*, int32_t event) {
+  static const char* const names[] = {
+      "notify_drone_list(0)", "notify_drone_list(1)", "notify_drone_list(2)",
+      "notify_drone_list(3)", "notify_drone_list(4)", "notify_drone_list(5)",
+      "notify_drone_list(6)", "notify_drone_list(7)", "notify_drone_list(8)",
+      "notify_drone_list(9)"};
+  constexpr int32_t known = static_cast<int32_t>(sizeof names / sizeof names[0]);
+  trace_startup_step(event >= 0 && event < known ? names[event] : "notify_drone_list");
+}
+void set_next_drone_view() { trace_startup_step("set_next_drone_view"); }
+void set_last_drone_view() { trace_startup_step("set_last_drone_view"); }
+
 }  // namespace vrel

@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdint>
 
-#include "source/visual_3d_least.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/3dvisual/view_core.h"
 
 namespace vrel {
 
@@ -29,7 +32,19 @@ struct Drone {
   int32_t start_time;  // game clock ticks
   int32_t object_number;
   const int32_t* formation;
+  int32_t drone_class;  // DroneClass
   Drone* notify_list[DRONE_NOTIFY_LIST_SIZE];
+};
+
+enum DroneClass : int32_t {
+  DRONE_CLASS_SOLDIER = 9,
+};
+
+enum NotifyEvent : int32_t {
+  NOTIFY_DOORS_CLOSED = 2,
+  NOTIFY_TAKE_OFF = 4,
+  NOTIFY_LANDED_DOORS_OPEN = 7,
+  NOTIFY_ROLLED_STEEPLY = 9,
 };
 
 struct Task {
@@ -54,5 +69,16 @@ void initialise_drones();
 void setup_drone_notify_lists();
 // One simulation step of every started, live drone.
 void update_drones();
+
+Task* get_first_task();
+Task* get_next_task(Task* task);
+// The route's last waypoint from the given one (null for null).
+Waypoint* get_last_waypoint(Waypoint* waypoint);
+int32_t is_drone_human(Drone* drone);
+// Tells the drones of the drone's notify list a NotifyEvent.
+void notify_drone_list(Drone* drone, int32_t event);
+// The drone camera to the next or previous drone of the battle.
+void set_next_drone_view();
+void set_last_drone_view();
 
 }  // namespace vrel

@@ -2,7 +2,11 @@
 
 #include "library/debug/debug_log.h"
 #include "library/install/install_lib.h"
+#include "library/maths/matrix.h"
 #include "source/avionics/comms_panel.h"
+#include "source/drone/drone_tasks.h"
+#include "source/game_state.h"
+#include "source/models/flight_model.h"
 
 namespace vrel {
 
@@ -20,7 +24,37 @@ const char* const group_replies[WINGMAN_COMMANDS] = {
 
 }  // namespace
 
-void setup_vrel_drone() { trace_startup_step("setup_vrel_drone"); }
+int32_t vrel_pod_object_numbers[VREL_POD_STATIONS] = {};
+Object3dInstance* vrel_pod_pointers[VREL_POD_STATIONS] = {};
+Object3dInstance* cannon_pod_object = nullptr;
+Object3dInstance* cannon_pod_object_2 = nullptr;
+int32_t inner_pod_cannon_flag = 0;
+
+namespace {
+Drone player_drone;
+Object3dInstance player_instance;
+}  // namespace
+
+// The helicopter as a bare instance at the flight's start, until the forces
+// build it with its 3D object.
+void setup_vrel_drone() {
+  trace_startup_step("setup_vrel_drone");
+  player_drone = Drone{};
+  player_instance = Object3dInstance{};
+  player_drone.instance = &player_instance;
+  player_drone.viewpoint.x = start_x;
+  player_drone.viewpoint.y = start_y;
+  player_drone.viewpoint.z = start_z;
+  get_transformation_matrix(start_heading, start_pitch, start_roll, player_drone.viewpoint.matrix);
+  player_instance.world = &player_drone.viewpoint;
+  player_instance.owner_kind = INSTANCE_OWNER_DRONE;
+  player_instance.owner = &player_drone;
+  user_drone = &player_drone;
+  model_3d = &player_instance;
+  model_vp = &player_drone.viewpoint;
+}
+
+void construct_vrel_drone(Drone*) { trace_startup_step("construct_vrel_drone"); }
 void reinitialise_wingmen_drones() { trace_startup_step("reinitialise_wingmen_drones"); }
 void update_remote_drones() { trace_startup_step("update_remote_drones"); }
 

@@ -1,11 +1,22 @@
 #include "source/menus/gameplay_grid.h"
 
+#include "library/debug/debug_log.h"
 #include "library/install/install_lib.h"
+#include "source/drone/drone_tasks.h"
 
 namespace vrel {
 
 // The grid comes with the mission files.
 void initialise_static_objects() { trace_startup_step("initialise_static_objects"); }
 void find_laser_objects() { trace_startup_step("find_laser_objects"); }
+
+// Without the grid's sides every place counts as friendly ground.
+int32_t close_enough_for_successful_landing(int32_t x, int32_t y, Waypoint* waypoint) {
+  if (!waypoint) VREL_FATAL("could not find last waypoint");
+  constexpr double LANDING_RADIUS = 767999.0;
+  const double dx = static_cast<double>(x) - waypoint->x;
+  const double dy = static_cast<double>(y) - waypoint->y;
+  return dx * dx + dy * dy <= LANDING_RADIUS * LANDING_RADIUS;
+}
 
 }  // namespace vrel

@@ -15,4 +15,7 @@ void add_log_current_campaign_mission(PilotLog*, int32_t) {
   trace_startup_step("add_log_current_campaign_mission");
 }
 
+int32_t global_debug_cheat_flag = 0;
+int32_t model_cheats_enabled = 0;
+
 }  // namespace vrel

@@ -12,7 +12,9 @@
 #include "library/install/install_lib.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/drone/player_drone.h"
 #include "source/game_thread.h"
+#include "source/models/flight_model.h"
 #include "source/weapons/damage.h"
 #include "source/zknet/serial_link.h"
 
@@ -84,6 +86,9 @@ inline void reset_flight_state() {
 inline void start_script() {
   start_flight_display();
   reset_flight_state();
+  // The helicopter the flight set-up would have built.
+  setup_vrel_drone();
+  initialise_flight_model();
   set_timer_virtual(true);
   set_startup_tracing(true);
   set_startup_trace_hook(follow_script);

@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/sky.h"
+#include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/system/keys.h"
+#include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/avionics/cockpits.h"
 #include "source/avionics/views.h"
 #include "source/drone/drone_tasks.h"
@@ -364,11 +369,22 @@ class LinkedLoop : public GameLoop {
  protected:
   void SetUp() override {
     GameLoop::SetUp();
+    // The partner's packets arrive through the frame's hook: the engine draws.
+    test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
+    test_support::write_test_3d_palette(tree.cwd());
+    test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
+                         test::texture_image(1));
+    initialise_3d_visual(&game_visual_init);
     shoe_horn_user_routine_into_3d_visual(general_wait_sync);
     serial_link_connected = 1;
     link_packets_sent.clear();
     link_packets_received.clear();
   }
+  void TearDown() override {
+    deinitialise_3d_visual();
+    GameLoop::TearDown();
+  }
+  test_support::TemporaryTree tree;
   static std::vector<int32_t> sent_ticks() {
     std::vector<int32_t> ticks;
     for (const TwoPlayerPacket& p : link_packets_sent) ticks.push_back(p.frame_ticks);

@@ -9,7 +9,10 @@
 #include "library/debug/debug_log.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
+#include "library/3dvisual/sky.h"
+#include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/3dvisual/visual_3d_hooks.h"
+#include "library/testkit/test_theatre.h"
 #include "library/system/clock.h"
 #include "library/system/threads.h"
 #include "library/testkit/test_support.h"
@@ -17,8 +20,9 @@
 #include "source/avionics/views.h"
 #include "source/drone/drone.h"
 #include "source/drone/drone_tasks.h"
-#include "source/flight_model_least.h"
+#include "source/models/flight_model.h"
 #include "source/game_state.h"
+#include "library/testkit/test_theatre.h"
 #include "source/game_thread.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
@@ -50,6 +54,11 @@ class GameThread : public ::testing::Test {
     test_support::write_bytes(tree.in_cwd("menuscrn/title2.lbm"), encode_picture(image));
     set_preferences_filename("prefs.cfg");
     // The theatre was loaded when its map was chosen.
+    test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
+    test_support::write_test_3d_palette(tree.cwd());
+    // The object library of the start-up: the sky dome alone.
+    test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
+                         test::texture_image(1));
     game_visual_init.load_flags = 0;
   }
   void TearDown() override { set_startup_trace_hook(nullptr); }
@@ -75,6 +84,14 @@ class GameThread : public ::testing::Test {
 };
 
 TEST_F(GameThread, AFlightIsSetUpInItsOrder) {
+  // The engine's hooks as the flight runs (its stop takes them out again).
+  UserRoutine routine_in_flight = nullptr;
+  UserObjectRoutine object_routine_in_flight = nullptr;
+  script.at_step = [&](const std::string& step) {
+    if (step != "game_loop") return;
+    routine_in_flight = user_routine;
+    object_routine_in_flight = user_object_routine;
+  };
   game_thread();
   const std::vector<std::string> set_up = {
       "create_screen",
@@ -132,8 +149,8 @@ TEST_F(GameThread, AFlightIsSetUpInItsOrder) {
   EXPECT_EQ(between("create_screen", "set_current_rotor_sound"), set_up);
   EXPECT_EQ(game_thread_active, 0);
   EXPECT_EQ(work_screen, nullptr);
-  EXPECT_EQ(user_routine, general_wait_sync);
-  EXPECT_EQ(user_object_routine, articulate_because_visible);
+  EXPECT_EQ(routine_in_flight, general_wait_sync);
+  EXPECT_EQ(object_routine_in_flight, articulate_because_visible);
 }
 
 TEST_F(GameThread, TheThreadHoldsTheSchedulerFromStartToRoutingAndTearsDownInOrder) {

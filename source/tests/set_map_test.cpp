@@ -27,7 +27,7 @@ TEST(SetMap, LoadsTheChosenTheatreOnce) {
 
   EXPECT_EQ(set_map(MAP_KOREA), 1);
   EXPECT_STREQ(game_visual_init.theatre_directory, "korea.wz\\");
-  EXPECT_STREQ(game_visual_init.common_directory, "3ddata\\");
+  EXPECT_STREQ(game_visual_init.common_directory, "3DDATA\\");
   EXPECT_EQ(max_terrain_elevation, 700 * 256);
   EXPECT_EQ(game_visual_init.load_flags & 3, 0u);  // the theatre bit is cleared again
   int32_t stored = 0;

@@ -27,4 +27,6 @@ void restore_vrel_weapons() {
 
 void init_recon_data() { trace_startup_step("init_recon_data"); }
 
+void reinitialise_vrel_weapons() { trace_startup_step("reinitialise_vrel_weapons"); }
+
 }  // namespace vrel

@@ -18,4 +18,7 @@ void store_vrel_weapons();
 void restore_vrel_weapons();
 void init_recon_data();
 
+// Rebuilds the weapon load from the payload codes and the helicopter's mass.
+void reinitialise_vrel_weapons();
+
 }  // namespace vrel

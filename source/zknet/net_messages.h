@@ -11,4 +11,7 @@ extern int32_t server_connection_number;
 
 void set_sort_connections(int32_t on);
 
+void network_send_player_crashed();
+void network_send_capture_the_flag_won();
+
 }  // namespace vrel

@@ -50,4 +50,8 @@ int32_t notify_two_player_key_event(KeyCode key) {
   return 0;
 }
 
+void store_landing_type_for_two_player(int32_t) {
+  trace_startup_step("store_landing_type_for_two_player");
+}
+
 }  // namespace vrel

@@ -36,4 +36,7 @@ struct TwoPlayerPacket {
 extern std::deque<TwoPlayerPacket> link_packets_sent;
 extern std::deque<TwoPlayerPacket> link_packets_received;
 
+// The landing grade for the next pilot/gunner packet.
+void store_landing_type_for_two_player(int32_t grade);
+
 }  // namespace vrel

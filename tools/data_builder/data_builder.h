@@ -44,6 +44,8 @@ std::vector<uint8_t> make_title_music();
 void add_theatre_files(std::vector<DataFile>& files);
 void add_intro_files(std::vector<DataFile>& files);
 void add_flight_screens_files(std::vector<DataFile>& files);
+// The object library, its textures and the 3D palette files.
+void add_3d_object_files(std::vector<DataFile>& files);
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

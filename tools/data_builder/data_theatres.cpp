@@ -31,8 +31,8 @@ const TheatreStyle THEATRE_STYLES[] = {
 
 void add_theatre_files(std::vector<DataFile>& files) {
   const std::vector<uint8_t> textures = make_terrain_texture_file();
-  files.push_back({"3ddata\\TERRTEXT.CMP", make_terrain_colour_map_file(textures)});
-  files.push_back({"3ddata\\TERRTEXT.BMP", textures});
+  files.push_back({"3DDATA\\TERRTEXT.CMP", make_terrain_colour_map_file(textures)});
+  files.push_back({"3DDATA\\TERRTEXT.BMP", textures});
   for (const TheatreStyle& style : THEATRE_STYLES) {
     const std::string dir = std::string(style.directory) + "\\";
     Land land;

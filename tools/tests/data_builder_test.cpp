@@ -75,7 +75,7 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
                            "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"})
     EXPECT_EQ(names.count(name), 1u) << name;
   // and the theatres'.
-  for (const char* name : {"3ddata/TERRTEXT.BMP", "3ddata/TERRTEXT.CMP"})
+  for (const char* name : {"3DDATA/TERRTEXT.BMP", "3DDATA/TERRTEXT.CMP"})
     EXPECT_EQ(names.count(name), 1u) << name;
   for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
     for (const char* file : {"GRIDPOST.BIN", "TERRAIN.RGB", "TERRCOLS.BIN", "FEATURES.BIN",
@@ -88,6 +88,9 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
     EXPECT_EQ(names.count(name), 1u) << name;
   // and the flight screens'.
   for (const char* name : {"menuscrn/title2.lbm", "COCKPITS/ENDMISS.640"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  for (const char* name : {"3DDATA/3DOBJS.BIN", "3DDATA/OBJTEXT.BIN", "3DDATA/3DPAL.RGB",
+                           "3DDATA/CLEAR.RGB", "3DDATA/OVERCAST.RGB", "3DDATA/GLASS.CMP"})
     EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(files, second.files());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,14 +12,20 @@
 #include <vector>
 
 #include "library/3dvisual/features.h"
-#include "library/3dvisual/frame_driver_least.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/3dvisual/visual_3d_hooks.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
+#include "library/maths/vectors.h"
 #include "library/testkit/test_support.h"
+#include "tools/tests/sample_scene.h"
 
 namespace vrel {
 namespace {
@@ -45,7 +52,7 @@ class SampleTheatres : public ::testing::Test {
   }
   static void load(const char* theatre) {
     static VisualInitialisation init;
-    init = {3, "3ddata\\", "", nullptr};
+    init = {3, "3DDATA\\", "", nullptr};
     std::snprintf(init.theatre_directory, sizeof init.theatre_directory, "%s\\", theatre);
     initialise_palette();
     initialise_3d_visual(&init);
@@ -180,11 +187,11 @@ TEST_F(SampleTheatres, EachDrawsAFrameOfItsOwnColours) {
     VisualConfig config = default_visual_config;
     config.scan_radius = 7;
     config.object_detail = 2;
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     Viewpoint eye{0x7800000, 0x7400000, 0, {}};
     eye.z = get_terrain_elevation(eye.x, eye.y) + 800 * 256;
     get_transformation_matrix(45 * ANGLE_DEGREE, static_cast<BinaryAngle>(-6 * int32_t(ANGLE_DEGREE)), 0, eye.matrix);
-    draw_3d_visual(&eye);
+    draw_3d_visual(eye);
     std::map<uint8_t, int> colours;
     for (int k = 0; k < 640 * 480; ++k) ++colours[pixels[4096 + k]];
     int terrain = 0;
@@ -200,6 +207,58 @@ TEST_F(SampleTheatres, EachDrawsAFrameOfItsOwnColours) {
                                      palette);
     destroy_screen(screen);
   }
+}
+
+// The whole engine on a sample theatre with its palette: terrain at each
+// detail level, scenery, the sky dome and objects of the library, from 500
+// and from 5,000 feet. Integer arithmetic throughout, so the frames are the
+// same in every build.
+TEST_F(SampleTheatres, GroundSkyAndObjectsAtEachDetailFromLowAndHigh) {
+  initialise_palette();
+  initialise_colour_intensity();
+  initialise_solid_colours();
+  static VisualInitialisation init = {3, "3DDATA\\", "vurav.wz\\", nullptr};
+  initialise_3d_visual(&init);
+  std::vector<uint8_t> pixels(640 * 480);
+  Screen* screen = assign_screen(640, 480, 0, pixels.data());
+  set_active_screen(screen);
+  set_3d_viewport(0, 0, 640, 480);
+  shoe_horn_user_routine_into_3d_visual(test::queue_standing_objects);
+  struct Case {
+    int32_t detail, feet;
+    uint32_t checksum;  // of the whole frame; 0: not pinned
+  } const cases[] = {{0, 500, 0},          {1, 500, 0}, {2, 500, 0x40a6fa22},
+                     {0, 5000, 0xa34ee176}, {1, 5000, 0}, {2, 5000, 0}};
+  for (const Case& c : cases) {
+    const std::string name = "detail" + std::to_string(c.detail) + "-" + std::to_string(c.feet) + "ft";
+    SCOPED_TRACE(name);
+    VisualConfig config = default_visual_config;
+    config.scan_radius = 7;
+    config.terrain_detail = c.detail;
+    config.object_detail = OBJECT_DETAIL_TEXTURES | OBJECT_DETAIL_GOURAUD;
+    set_3d_visual_configuration(config);
+    Viewpoint eye{0x7800000, 0x7400000, 0, {}};
+    eye.z = get_terrain_elevation(eye.x, eye.y) + c.feet * 256;
+    get_transformation_matrix(45 * ANGLE_DEGREE,
+                              static_cast<BinaryAngle>(-(c.feet > 1000 ? 12 : 4) * int32_t(ANGLE_DEGREE)), 0,
+                              eye.matrix);
+    test::place_standing_objects(eye);
+    std::fill(pixels.begin(), pixels.end(), 0xee);
+    draw_3d_visual(eye);
+    std::map<uint8_t, int> colours;
+    for (uint8_t p : pixels) ++colours[p];
+    EXPECT_EQ(colours.count(0xee), 0u);  // every pixel drawn
+    EXPECT_GT(colours.size(), 16u);
+    const uint32_t sum = test::frame_checksum(pixels);
+    if (c.checksum) {
+      EXPECT_EQ(sum, c.checksum) << std::hex << sum;
+    }
+    test_support::write_test_picture(test_support::test_picture_name(name), pixels.data(), 640, 480, 640,
+                                     original_rgb_values);
+  }
+  shoe_horn_user_routine_into_3d_visual(nullptr);
+  test::remove_standing_objects();
+  destroy_screen(screen);
 }
 
 }  // namespace

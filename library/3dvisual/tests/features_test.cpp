@@ -4,7 +4,7 @@
 #include <set>
 
 #include "library/3dvisual/features.h"
-#include "library/3dvisual/ground_projection.h"
+#include "library/3dvisual/view_core.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/tests/polygon_test_support.h"
@@ -151,10 +151,10 @@ class FeatureDrawing : public Features {
     initialise_solid_colours();
     set_3d_viewport(0, 0, 160, 120);
     VisualConfig config = default_visual_config;
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     Viewpoint eye{(1 << 22) + (1 << 19), (2 << 22) + (1 << 19), feet * 256, {}};  // over the road
     get_transformation_matrix(0, 0xC0000000u, 0, eye.matrix);
-    initialise_3d_viewpoint(&eye);
+    initialise_3d_viewpoint(eye);
     x_sector = 1, y_sector = 2;
     const int32_t dx = x_sector - vp_x_sector, dy = y_sector - vp_y_sector;
     xeo = vp_xeo + get_grid_offset(xgx_h, xgx_l, 16 * dx) + get_grid_offset(xgy_h, xgy_l, 16 * dy);

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "library/3dvisual/ground_projection.h"
+#include "library/3dvisual/view_core.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/tests/ground_test_fixture.h"
-#include "library/3dvisual/view_core_least.h"
 #include "library/maths/matrix.h"
 
 namespace vrel {
@@ -23,10 +22,10 @@ class SectorScan : public GroundTest {
   void look(int32_t x, int32_t y, int32_t z, BinaryAngle heading, int32_t pitch_degrees, int32_t radius = 14) {
     VisualConfig config = default_visual_config;
     config.scan_radius = radius;
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     Viewpoint eye{x, y, z, {}};
     get_transformation_matrix(heading, static_cast<BinaryAngle>(pitch_degrees * int32_t(DEGREE)), 0, eye.matrix);
-    initialise_3d_viewpoint(&eye);
+    initialise_3d_viewpoint(eye);
   }
   struct Rect {
     int32_t x_min, x_max, y_min, y_max;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "library/3dvisual/horizon.h"
-#include "library/3dvisual/palette_3d_least.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/tests/ground_test_fixture.h"
@@ -43,10 +43,10 @@ class Backdrop : public GroundTest {
   }
   // One backdrop from an eye at 1000 feet; returns the colours it drew.
   std::multiset<uint8_t> draw(const Viewpoint& attitude_of, VisualConfig config) {
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     Viewpoint eye = attitude_of;
     eye.x = eye.y = 1 << 27, eye.z = eye.z ? eye.z : 1000 * FOOT;
-    initialise_3d_viewpoint(&eye);
+    initialise_3d_viewpoint(eye);
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 64; ++x) screen.at(x, y) = 0;
     draw_ground();

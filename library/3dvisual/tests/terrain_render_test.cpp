@@ -47,12 +47,12 @@ class TerrainFrames : public GroundTest {
     config.object_detail = 2;
     config.scan_radius = 7;
     set_3d_viewport(0, 0, 160, 120);
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     Viewpoint eye{32 * SECTOR + 1000, 32 * SECTOR + 2000, feet * FOOT, {}};
     get_transformation_matrix(0, static_cast<BinaryAngle>(pitch * int32_t(DEGREE)), 0, eye.matrix);
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 160; ++x) screen.at(x, y) = 0;
-    draw_3d_visual(&eye);
+    draw_3d_visual(eye);
     uint8_t palette[768];
     for (int k = 0; k < 256; ++k)
       for (int c = 0; c < 3; ++c) palette[3 * k + c] = static_cast<uint8_t>(k);
@@ -107,11 +107,11 @@ TEST_F(TerrainFrames, PostsEnterTheTransformAtSixteenFeet) {
   start(grid);
   VisualConfig config = default_visual_config;
   set_3d_viewport(0, 0, 160, 120);
-  set_3d_visual_configuration(&config);
+  set_3d_visual_configuration(config);
   // Looking along +x from level with the posts, so eye z is the height alone.
   Viewpoint eye{129 << 20, 130 << 20, 1000 * FOOT, {}};
   get_transformation_matrix(90 * DEGREE, 0, 0, eye.matrix);
-  initialise_3d_viewpoint(&eye);
+  initialise_3d_viewpoint(eye);
   ASSERT_GT(get_culled_sector_scan(), 0);
   get_terrain_coords();
   const auto z_of = [](int i) { return grid_post_coords[i - x_grid_ref][130 - y_grid_ref].z; };
@@ -155,7 +155,7 @@ class Subdivision : public TerrainFrames {
     for (int k = 0; k < 64; ++k) terrain_texture_colmaps[5 * 64 + k] = static_cast<uint8_t>(100 + k);
     VisualConfig config = default_visual_config;
     set_3d_viewport(0, 0, 160, 120);
-    set_3d_visual_configuration(&config);
+    set_3d_visual_configuration(config);
     post = terrain_grid[0];
     post.classes = CREASE_FORWARD;
     post.texture1 = 5;

@@ -132,7 +132,7 @@ TEST_F(DamagedTerrain, EveryBadFileIsAFatalReportNamingIt) {
   const auto file_of = [](const char* name, std::size_t size) {
     return [name, size](DamagedTerrain& t) {
       const bool common = std::string(name).rfind("TERRTEXT", 0) == 0;
-      test_support::write_bytes(common ? t.tree.in_cwd(std::string("3ddata/") + name) : t.theatre_file(name),
+      test_support::write_bytes(common ? t.tree.in_cwd(std::string("3DDATA/") + name) : t.theatre_file(name),
                                 std::vector<uint8_t>(size, 1));
     };
   };

@@ -55,6 +55,20 @@ class SoundGameTest : public ::testing::Test {
     mix_audio_frames(out.data(), frames);
     return out;
   }
+  // The row a channel holds, or -1 when it is free.
+  static int32_t sample_on(int32_t channel) {
+    if (channel < 0 || channel >= NUMBER_OF_SOUND_CHANNELS) return -1;
+    SoundChannelLock lock;
+    return channel_info[channel].buffer ? channel_info[channel].sample : -1;
+  }
+  // How many channels are playing `row`.
+  static int32_t playing_with(int32_t row) {
+    SoundChannelLock lock;
+    int32_t count = 0;
+    for (const SoundChannel& c : channel_info)
+      count += c.buffer && c.sample == row && sample_status(c.buffer) == SAMPLE_PLAYING;
+    return count;
+  }
   // What a buffer holds, read through a lock.
   static Bytes contents(SoundBuffer* buffer, int32_t bytes) {
     uint8_t* data = lock_sound_buffer(buffer, 0, bytes);

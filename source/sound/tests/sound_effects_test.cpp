@@ -231,17 +231,6 @@ class EffectRules : public test_support::SoundGameTest {
       write_row(row, Bytes(4000, 0x90));
     initialise_sound_data();
   }
-  static int32_t sample_on(int32_t channel) {
-    SoundChannelLock lock;
-    return channel_info[channel].buffer ? channel_info[channel].sample : -1;
-  }
-  static int32_t playing_with(int32_t row) {
-    SoundChannelLock lock;
-    int32_t count = 0;
-    for (const SoundChannel& c : channel_info)
-      count += c.buffer && c.sample == row && sample_status(c.buffer) == SAMPLE_PLAYING;
-    return count;
-  }
 };
 
 TEST_F(EffectRules, ChannelVolumeAndRateFollowTheRowAndTheMasterVolume) {

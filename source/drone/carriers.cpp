@@ -1,0 +1,19 @@
+#include "source/drone/carriers.h"
+
+#include "source/drone/drone_tasks.h"
+
+namespace vrel {
+
+// No ships sail yet: no deck to land on, none to leave.
+int32_t get_drone_carrier_deck_level(Drone*) { return 0; }
+int32_t drone_has_landed(Drone*, Object3dInstance*, const Vector3&) { return 0; }
+
+void place_user_on_carrier(Object3dInstance*) {
+  if (user_drone) user_drone->flags |= DRONE_ON_CARRIER;
+}
+
+int32_t get_drone_carrier_speed(Drone*) { return 0; }
+BinaryAngle get_drone_carrier_heading(Drone*) { return 0; }
+Drone* get_drone_carrier(Drone*) { return nullptr; }
+
+}  // namespace vrel

@@ -1,0 +1,22 @@
+// Carrier ships: the decks the player's helicopter lands on and leaves.
+#pragma once
+#include <cstdint>
+
+#include "library/3dvisual/object_library.h"
+#include "library/maths/fixed.h"
+
+namespace vrel {
+
+struct Drone;
+
+// World z of the deck of the carrier the drone stands on.
+int32_t get_drone_carrier_deck_level(Drone* drone);
+// Whether the helicopter's collision with the instance is a deck landing.
+int32_t drone_has_landed(Drone* drone, Object3dInstance* instance, const Vector3& point);
+// Parks the player's helicopter on the carrier instance's deck.
+void place_user_on_carrier(Object3dInstance* instance);
+int32_t get_drone_carrier_speed(Drone* drone);
+BinaryAngle get_drone_carrier_heading(Drone* drone);
+Drone* get_drone_carrier(Drone* drone);
+
+}  // namespace vrel

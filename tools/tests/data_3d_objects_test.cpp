@@ -1,0 +1,253 @@
+// The sample object library read back by the game's own loader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/face_record.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/object_render.h"
+#include "library/graphics/blocks.h"
+#include "library/graphics/screen.h"
+#include "library/maths/matrix.h"
+#include "library/maths/trig_tables.h"
+#include "library/maths/vectors.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/testkit/test_support.h"
+#include "tools/data_builder/data_builder.h"
+
+namespace vrel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::map<std::string, Bytes> files_by_name() {
+  std::map<std::string, Bytes> files;
+  for (auto& file : data_builder::make_data_files()) files[file.name] = file.bytes;
+  return files;
+}
+
+// The library loaded the way the engine loads it, from the tree's files.
+class SampleObjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto files = files_by_name();
+    test_support::make_directories(tree_.in_cwd("3DDATA"));
+    for (const char* name : {"3DOBJS.BIN", "OBJTEXT.BIN", "3DPAL.RGB", "CLEAR.RGB", "OVERCAST.RGB",
+                             "GLASS.CMP"}) {
+      test_support::write_bytes(tree_.in_cwd(std::string("3DDATA/") + name),
+                                files.at(std::string("3DDATA\\") + name));
+    }
+    // The 3D palette takes the default theatre's ground colours.
+    test_support::make_directories(tree_.in_cwd("vurav.wz"));
+    for (const char* name : {"TERRAIN.RGB", "TERRCOLS.BIN"}) {
+      test_support::write_bytes(tree_.in_cwd(std::string("vurav.wz/") + name),
+                                files.at(std::string("vurav.wz\\") + name));
+    }
+    release_3d_object_library();
+    initialise_3d_objects();
+  }
+  void TearDown() override { release_3d_object_library(); }
+  test_support::TemporaryTree tree_;
+};
+
+TEST_F(SampleObjects, HoldEveryNumberTheGameDrawsBy) {
+  const int32_t required[] = {152, 11,  257, 384, 385, 62,  125, 127, 387, 441, 442, 482,
+                              483, 505, 890, 906, 908, 640, 743, 916, 917, 918, 919, 920,
+                              921, 984, 987, 988, 989, 607, 990, 623, 624, 614, 620, 136};
+  for (int32_t n : required) EXPECT_TRUE(is_3d_object_number_valid(n)) << n;
+  // Unnamed numbers stay empty.
+  EXPECT_FALSE(is_3d_object_number_valid(0));
+  EXPECT_FALSE(is_3d_object_number_valid(500));
+  EXPECT_GE(num_object_textures, 207);
+  for (int t = 0; t < 207; ++t) EXPECT_NE(object_textures[t], nullptr) << t;
+  EXPECT_GT(tallest_object, 40 * 256);
+}
+
+TEST_F(SampleObjects, KeepTheConventionsTheEngineRelies) {
+  for (int32_t n = 0; n < num_3d_objects; ++n) {
+    const Object3dHeader* h = object_3d_headers[n];
+    if (!h) continue;
+    const Object3dLists& lists = object_3d_lists[n];
+    EXPECT_LE(lists.vertex_count, 256) << n;
+    EXPECT_LE(lists.normal_count, 256) << n;
+    EXPECT_LE(h->min_z, h->max_z) << n;
+  }
+  // The pad is flat (drawn before everything else of the frame).
+  EXPECT_EQ(object_3d_headers[125]->max_z, 0);
+  // The big objects have a coarser level and the chain ends.
+  for (int32_t n : {607, 127, 482, 700}) {
+    ASSERT_NE(object_3d_headers[n]->switch_range, LAST_LEVEL_OF_DETAIL) << n;
+    EXPECT_TRUE(is_3d_object_number_valid(object_3d_headers[n]->next_level)) << n;
+  }
+}
+
+TEST_F(SampleObjects, HelicopterTakesItsPodsAndGearFromTheVariableList) {
+  Viewpoint world{};
+  for (int i = 0; i < 3; ++i) world.matrix.m[i][i] = 0x7fffffff;
+  Object3dInstance helicopter{};
+  const int32_t pods[] = {623, 136, 630, 624, 136, 0};
+  construct_3d_object(607, &helicopter, &world, pods);
+  ASSERT_EQ(helicopter.sub_instance_count, 12);
+  EXPECT_EQ(helicopter.sub_instances[0]->object_number, 608);  // main rotor
+  EXPECT_EQ(helicopter.sub_instances[5]->object_number, 623);
+  EXPECT_EQ(helicopter.sub_instances[8]->object_number, 624);
+  EXPECT_EQ(helicopter.sub_instances[10], nullptr);
+  EXPECT_EQ(helicopter.sub_instances[11]->object_number, 613);  // tail rotor
+  // The turret mount is sub-object 1 of sub-object 5, the barrel its first.
+  Object3dInstance* mount = helicopter.sub_instances[5]->sub_instances[1];
+  ASSERT_NE(mount, nullptr);
+  EXPECT_EQ(mount->object_number, 626);
+  EXPECT_EQ(mount->sub_instances[0]->object_number, 627);
+  // The cannon pod's first sub-object is its muzzle flash.
+  EXPECT_EQ(helicopter.sub_instances[7]->sub_instances[0]->object_number, 646);
+  destruct_3d_object(&helicopter);
+}
+
+// A scene of the sample objects drawn through the object buffer at 640 by 480.
+struct Placed {
+  int32_t number;
+  double x_feet, y_feet;
+  double heading;  // turns
+  uint32_t flags = 0;
+};
+
+std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_height_feet,
+                                double pitch_degrees, int32_t detail) {
+  std::vector<uint8_t> pixels(640 * 480, 0);
+  Screen* screen = assign_screen(640, 480, 0, pixels.data());
+  set_active_screen(screen);
+  set_3d_viewport(0, 0, 640, 480);
+  VisualConfig config = default_visual_config;
+  config.object_detail = detail;
+  config.light_heading = 0x30000000;
+  config.light_pitch = -0x15000000;
+  set_3d_visual_configuration(config);
+  Viewpoint eye{};
+  eye.x = 0x2000000;
+  eye.y = 0x2000000;
+  eye.z = static_cast<int32_t>(eye_height_feet * 256);
+  get_transformation_matrix(0, static_cast<BinaryAngle>(static_cast<int32_t>(pitch_degrees * 11930465)),
+                            0, eye.matrix);
+  initialise_3d_viewpoint(eye);
+  sort_infra_red_colours();
+  // Sky above the horizon, ground below (the sky and terrain are not drawn here).
+  fill_block(solid_colours[160], 0, 0, 640, 480);
+  for (int32_t y = 0; y < 480; ++y) {
+    // The horizon row: where depth-forward points at z = 0 project.
+    const double t = (y - 240.0) / 240.0 * 0.75;
+    const double below = t + std::tan(-pitch_degrees * M_PI / 180);
+    if (below > 0) fill_block(solid_colours[static_cast<uint8_t>(8 + std::min(9.0, below * 30))], 0, y, 640, 1);
+  }
+  std::vector<Viewpoint> blocks(scene.size());
+  std::vector<Object3dInstance> instances(scene.size());
+  initialise_object_buffer();
+  const int32_t variables[] = {623, 136, 630, 624, 136, 630, 0, 0};
+  for (std::size_t i = 0; i < scene.size(); ++i) {
+    blocks[i].x = eye.x + static_cast<int32_t>(scene[i].x_feet * 256);
+    blocks[i].y = eye.y + static_cast<int32_t>(scene[i].y_feet * 256);
+    blocks[i].z = 0;
+    get_transformation_matrix(static_cast<BinaryAngle>(scene[i].heading * 4294967296.0), 0, 0,
+                              blocks[i].matrix);
+    construct_3d_object(scene[i].number, &instances[i], &blocks[i], variables);
+    instances[i].flags = scene[i].flags;
+    ObjectBufferEntry* e = get_object_buffer_space();
+    e->type = OBJECT_BUFFER_MOBILE_OBJECT;
+    e->range = get_approx_3d_range(blocks[i].x - eye.x, blocks[i].y - eye.y, blocks[i].z - eye.z);
+    e->payload.instance = &instances[i];
+    distance_sort_object(e);
+  }
+  flush_object_buffer();
+  for (auto& instance : instances) destruct_3d_object(&instance);
+  destroy_screen(screen);
+  return pixels;
+}
+
+class SampleScene : public SampleObjects {
+ protected:
+  void SetUp() override {
+    SampleObjects::SetUp();
+    compute_trig_tables();
+    initialise_3d_palette();
+    initialise_solid_colours();
+  }
+  void check_and_keep(const std::vector<uint8_t>& pixels, const std::string& name) {
+    std::map<uint8_t, int> counts;
+    for (uint8_t p : pixels) ++counts[p];
+    EXPECT_GT(counts.size(), 20u) << name;  // shaded, textured objects in many colours
+    test_support::write_test_picture(test_support::test_picture_name(name), pixels.data(), 640, 480,
+                                     640, original_rgb_values);
+  }
+};
+
+TEST_F(SampleScene, AirfieldAtCloseRange) {
+  const std::vector<Placed> scene = {
+      {607, -8, 75, 0.15},   {990, 45, 150, 0.6, INSTANCE_ALTERNATIVE_LIVERY},
+      {700, -60, 130, 0.1},  {703, 30, 95, 0.8},    {704, 75, 200, 0.3},
+      {127, -110, 250, 0.05}, {482, 40, 340, 0.0},  {483, -40, 380, 0.0},
+      {505, 140, 280, 0},    {906, -170, 320, 0},   {890, 170, 400, 0.25},
+      {387, -80, 190, 0},    {441, -140, 150, 0},   {442, 100, 130, 0},
+      {387, 200, 250, 0},    {441, -200, 450, 0},   {125, 0, 45, 0},
+      {640, 14, 50, 0.5},    {743, 20, 52, 0.4},    {384, -30, 100, 0},
+      {257, 55, 110, 0},     {908, -40, 225, 0.0}};
+  check_and_keep(draw_scene(scene, 22, -8, 3), "airfield");
+}
+
+TEST_F(SampleScene, ObjectsReadFromAFewHundredMetres) {
+  // Three to four hundred metres away, through a narrower look down.
+  const std::vector<Placed> scene = {{607, -60, 1000, 0.2}, {700, 20, 1050, 0.1},
+                                     {703, 70, 1000, 0.8},  {127, -20, 1250, 0.05},
+                                     {387, 120, 1150, 0},   {441, -140, 1200, 0}};
+  check_and_keep(draw_scene(scene, 60, -3, 3), "distant");
+  // The same scene without textures or Gouraud shading still draws.
+  check_and_keep(draw_scene(scene, 60, -3, 0), "distant-flat");
+}
+
+TEST_F(SampleScene, HelicopterAndTankCloseUp) {
+  const std::vector<Placed> scene = {{607, -14, 62, 0.18}, {700, 30, 70, 0.85}, {640, 6, 40, 0.5}};
+  check_and_keep(draw_scene(scene, 14, -6, 3), "close");
+}
+
+TEST(SampleObjectPalette, LaysOutTheColoursTheEngineNames) {
+  const auto files = files_by_name();
+  const Bytes& rgb = files.at("3DDATA\\3DPAL.RGB");
+  ASSERT_EQ(rgb.size(), 672u);
+  EXPECT_EQ(files.at("3DDATA\\CLEAR.RGB").size(), 39u);
+  EXPECT_EQ(files.at("3DDATA\\OVERCAST.RGB").size(), 39u);
+  EXPECT_EQ(files.at("3DDATA\\GLASS.CMP").size(), 256u);
+  auto brightness = [&](int c) { return rgb[3 * c] + rgb[3 * c + 1] + rgb[3 * c + 2]; };
+  // Each shading ramp runs dark to light, so shade falls towards its first colour.
+  const int ramps[][2] = {{2, 3}, {5, 16}, {21, 16}, {37, 16}, {53, 8}, {61, 8}, {69, 7}, {76, 7}};
+  for (const auto& r : ramps) {
+    for (int i = 1; i < r[1]; ++i) EXPECT_GT(brightness(r[0] + i), brightness(r[0] + i - 1)) << r[0] + i;
+  }
+  // The infra-red levels rise too, and the sky fades from haze to blue.
+  for (int c = 209; c <= 223; ++c) EXPECT_GT(brightness(c), brightness(c - 1)) << c;
+  EXPECT_GT(brightness(155), brightness(167));
+  if (const char* dir = std::getenv("VREL_TEST_PICTURES")) {
+    (void)dir;
+    // A swatch of the palette: 16 by 14 cells.
+    Bytes swatch(16 * 8 * 14 * 8);
+    Bytes palette(768, 0);
+    std::copy(rgb.begin(), rgb.end(), palette.begin());
+    for (int y = 0; y < 14 * 8; ++y)
+      for (int x = 0; x < 16 * 8; ++x) swatch[y * 128 + x] = static_cast<uint8_t>(y / 8 * 16 + x / 8);
+    test_support::write_test_picture(test_support::test_picture_name(), swatch.data(), 128, 112, 128,
+                                     palette.data());
+  }
+}
+
+TEST(SampleObjectBytes, AreTheSameOnEveryRun) {
+  const auto first = files_by_name(), second = files_by_name();
+  EXPECT_EQ(first.at("3DDATA\\3DOBJS.BIN"), second.at("3DDATA\\3DOBJS.BIN"));
+  EXPECT_EQ(first.at("3DDATA\\OBJTEXT.BIN"), second.at("3DDATA\\OBJTEXT.BIN"));
+}
+
+}  // namespace
+}  // namespace vrel
