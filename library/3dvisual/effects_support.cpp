@@ -10,20 +10,28 @@
 
 namespace vrel {
 
-QueueResult queue_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z, void* item,
-                                  int32_t far_limit) {
+QueueResult take_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z, int32_t far_limit,
+                                 ObjectBufferEntry*& entry) {
   const Vector3 d = get_eye_offset(x, y, z);
   const int32_t depth = get_eye_depth(d);
   if (depth <= visual_configuration.near_depth_limit || depth >= far_limit)
     return QueueResult::outside_depth_limits;
-  ObjectBufferEntry* entry = get_object_buffer_space();
+  entry = get_object_buffer_space();
   if (!entry) return QueueResult::buffer_full;
   const int32_t range = get_approx_3d_range(d.x, d.y, d.z);
   entry->type = type;
   entry->range = depth < 0 ? -range : range;
+  return QueueResult::queued;
+}
+
+QueueResult queue_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z, void* item,
+                                  int32_t far_limit) {
+  ObjectBufferEntry* entry = nullptr;
+  const QueueResult result = take_3d_visual_entry(type, x, y, z, far_limit, entry);
+  if (result != QueueResult::queued) return result;
   entry->payload.item = item;
   distance_sort_object(entry);
-  return QueueResult::queued;
+  return result;
 }
 
 int32_t draw_shared_random_fraction() {

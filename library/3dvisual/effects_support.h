@@ -48,9 +48,12 @@ inline int32_t get_eye_depth(const Vector3& d) {
 
 enum class QueueResult { outside_depth_limits, queued, buffer_full };
 
-// Queues a record of a world point when the configured near limit < its
-// depth < `far_limit`; its range is the approximate range, negative behind
-// the eye.
+// Takes an entry for a world point when the configured near limit < its
+// depth < `far_limit`: type and range set (the approximate range, negative
+// behind the eye), payload left to the caller, not yet filed.
+QueueResult take_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z, int32_t far_limit,
+                                 ObjectBufferEntry*& entry);
+// The same for a record, filed at once.
 QueueResult queue_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z, void* item,
                                   int32_t far_limit);
 inline QueueResult queue_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z,

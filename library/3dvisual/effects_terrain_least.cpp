@@ -2,6 +2,8 @@
 
 namespace vrel {
 
+int32_t x_sector = 0;
+int32_t y_sector = 0;
 int32_t effects_least_terrain_elevation = 0;
 int32_t effects_least_surface_type = 0;
 

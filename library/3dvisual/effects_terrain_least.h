@@ -5,6 +5,10 @@
 
 namespace vrel {
 
+// The sector the frame driver is scanning.
+extern int32_t x_sector;
+extern int32_t y_sector;
+
 int32_t get_terrain_elevation(int32_t x, int32_t y);
 int32_t get_surface_type(int32_t x, int32_t y);
 

@@ -41,6 +41,8 @@ class EffectsTest : public ::testing::Test {
     visual_configuration.flags = 0x0a;
     cloud_mode = CLOUD_MODE_BELOW;
     draw_shadows = 0;
+    shadow_cast_x_factor = 0;
+    shadow_cast_y_factor = 0;
     look_from(0x08000000, 0x08000000, 0x10000);
     initialise_object_buffer();
   }
