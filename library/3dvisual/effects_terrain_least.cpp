@@ -2,6 +2,9 @@
 
 namespace vrel {
 
+const GridPost* terrain_grid = nullptr;
+const FeatureRecord* feature_layer_1[64 * 64];
+const FeatureRecord* super_feature_layer_1[16 * 16];
 int32_t x_sector = 0;
 int32_t y_sector = 0;
 int32_t effects_least_terrain_elevation = 0;

@@ -1,0 +1,18 @@
+#include "library/3dvisual/effects_palette_least.h"
+
+namespace vrel {
+
+namespace {
+ColourMap make_map_remap() {
+  ColourMap map;
+  for (auto& c : map.colour) c = 2;
+  map.colour[106] = 201;
+  map.colour[126] = 202;
+  map.colour[154] = 200;
+  return map;
+}
+}  // namespace
+
+ColourMap remap_map_colours = make_map_remap();
+
+}  // namespace vrel
