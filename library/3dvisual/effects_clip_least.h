@@ -7,6 +7,10 @@
 
 namespace vrel {
 
+// Least: nothing when a vertex lies behind the eye, else every vertex
+// projected without clipping.
+PolygonVertex* clip_raw_3d_polygon(uint32_t or_outcodes, PolygonVertex* first, PolygonVertex* last,
+                                   PolygonVertex* next_free);
 void fill_3d_masked_textured_polygon(PolygonVertex* first, const TextureDescriptor* texture);
 
 // How many polygons the least fill was given, and the last texture.

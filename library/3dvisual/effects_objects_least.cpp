@@ -8,7 +8,5 @@ int32_t tallest_object = 0;
 
 void draw_3d_object(Object3dInstance*) {}
 void maintain_3d_object(Object3dInstance*) {}
-void push_3d_object() {}
-void pop_3d_object() {}
 
 }  // namespace vrel

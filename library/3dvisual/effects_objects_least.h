@@ -58,6 +58,7 @@ extern int32_t tallest_object;
 
 void draw_3d_object(Object3dInstance* instance);
 void maintain_3d_object(Object3dInstance* instance);
+// Save and restore the renderer state around a sub-instance (5 deep).
 void push_3d_object();
 void pop_3d_object();
 

@@ -14,5 +14,10 @@ ColourMap make_map_remap() {
 }  // namespace
 
 ColourMap remap_map_colours = make_map_remap();
+ColourMap remap_visual_colours = [] {
+  ColourMap map;
+  for (int i = 0; i < 256; ++i) map.colour[i] = static_cast<uint8_t>(i);
+  return map;
+}();
 
 }  // namespace vrel

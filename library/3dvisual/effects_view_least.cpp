@@ -18,11 +18,14 @@ int32_t draw_shadows = 0;
 int32_t shadow_cast_x_factor = 0;
 int32_t shadow_cast_y_factor = 0;
 int32_t scale_z_eye = 178956970;
+int32_t viewport_x_min_3d = 0, viewport_y_min_3d = 0, viewport_x_max_3d = 639,
+        viewport_y_max_3d = 479;
+int32_t viewport_width_3d = 640, viewport_height_3d = 480;
 
 namespace {
 
 uint32_t outcode(int32_t x, int32_t depth, int32_t z) {
-  if (depth <= 0) return 0x80;
+  if (depth <= 0) return 0x8f;
   uint32_t code = 0;
   if (x < -depth) code |= 1;
   if (x > depth) code |= 2;
@@ -42,6 +45,8 @@ void fill_grid_table(int32_t element, int32_t* table, int32_t centre, int64_t st
 }
 
 }  // namespace
+
+uint32_t get_3d_outcode(int32_t x, int32_t depth, int32_t z) { return outcode(x, depth, z); }
 
 int32_t get_3d_visibility(const int32_t* xs, const int32_t* depths, const int32_t* zs,
                           int32_t count) {

@@ -57,6 +57,10 @@ extern int32_t draw_shadows;
 extern int32_t shadow_cast_x_factor;
 extern int32_t shadow_cast_y_factor;
 extern int32_t scale_z_eye;
+extern int32_t viewport_x_min_3d, viewport_y_min_3d, viewport_x_max_3d, viewport_y_max_3d;
+extern int32_t viewport_width_3d, viewport_height_3d;
+
+uint32_t get_3d_outcode(int32_t x, int32_t depth, int32_t z);
 
 int32_t get_3d_visibility(const int32_t* xs, const int32_t* depths, const int32_t* zs, int32_t count);
 int32_t get_cyclic_order(const PolygonVertex* first);
