@@ -30,6 +30,12 @@ struct BuildError : std::runtime_error {
 
 // Each topic adds its files to the tree (called in order by make_data_files).
 void add_toolkit_files(std::vector<DataFile>& files);
+void add_effects_files(std::vector<DataFile>& files);
+
+// The 3D palette's colours the effect sprites are drawn in: a fire ramp,
+// dark red to white-yellow, and a smoke ramp, black to light grey.
+constexpr int EFFECT_FIRE_FIRST = 61;   // 8 colours
+constexpr int EFFECT_SMOKE_FIRST = 5;   // 16 colours
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

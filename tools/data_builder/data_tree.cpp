@@ -44,6 +44,7 @@ std::vector<DataFile> make_data_files() {
   files.push_back({"vrel.rop", {}});
   // Each topic of the tree adds its own files, in this order.
   add_toolkit_files(files);
+  add_effects_files(files);
   return files;
 }
 

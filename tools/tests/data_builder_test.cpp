@@ -72,9 +72,14 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   const auto files = first.files();
   std::set<std::string> names;
   for (const auto& [name, bytes] : files) names.insert(name);
-  const std::set<std::string> expected = {
+  std::set<std::string> expected = {
       "vrel.rop",          "fonts/11x15.lbm",      "uidata/mouse.lbm",  "uidata/closeon.bm",
       "uidata/closeoff.bm", "uidata/resize.bm", "uidata/resizing.bm"};
+  const std::pair<const char*, int> effect_frames[] = {
+      {"GNDEXP", 32}, {"NEWGND", 32}, {"AIREXP", 20}, {"AIREXL", 20}, {"FLKEXP", 20}, {"SMOKE", 8}};
+  for (const auto& [stem, count] : effect_frames)
+    for (int i = 1; i <= count; ++i)
+      expected.insert("3DDATA/" + std::string(stem) + std::to_string(i) + ".BMP");
   EXPECT_EQ(names, expected);
   EXPECT_EQ(files, second.files());
 }
