@@ -2,6 +2,7 @@
 // and range from the eye, queuing into the object buffer, checked object
 // headers and the shared random draws.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "library/3dvisual/effects_frame_least.h"
@@ -19,6 +20,16 @@ inline constexpr int32_t MAP_SECTORS = 64;
 constexpr bool is_inside_theatre(int32_t x, int32_t y) {
   return static_cast<uint32_t>(x) <= static_cast<uint32_t>(THEATRE_LIMIT) &&
          static_cast<uint32_t>(y) <= static_cast<uint32_t>(THEATRE_LIMIT);
+}
+
+// The sector box of a range search about coordinate c, kept to the grid.
+inline int32_t get_sector_box_low(int32_t c, int32_t range) {
+  const int64_t low = std::min<int64_t>(c >> SECTOR_SHIFT, (int64_t{c} - range) >> SECTOR_SHIFT);
+  return static_cast<int32_t>(std::max<int64_t>(0, low));
+}
+inline int32_t get_sector_box_high(int32_t c, int32_t range) {
+  const int64_t high = std::max<int64_t>(c >> SECTOR_SHIFT, (int64_t{c} + range) >> SECTOR_SHIFT);
+  return static_cast<int32_t>(std::min<int64_t>(MAP_SECTORS - 1, high));
 }
 
 // The header of an object number, or null when the library has none: numbers

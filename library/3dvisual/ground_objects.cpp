@@ -56,21 +56,6 @@ GroundObjectRecord* find_in_list(int16_t* list, Visit&& visit) {
   return nullptr;
 }
 
-void set_sector_box(int32_t x, int32_t y, int32_t range, GroundObjectSearch& box) {
-  const auto low = [](int32_t c, int32_t r) {
-    return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(c >> SECTOR_SHIFT,
-                                                                        (int64_t{c} - r) >> SECTOR_SHIFT)));
-  };
-  const auto high = [](int32_t c, int32_t r) {
-    return static_cast<int32_t>(std::min<int64_t>(MAP_SECTORS - 1, std::max<int64_t>(c >> SECTOR_SHIFT,
-                                                                                     (int64_t{c} + r) >> SECTOR_SHIFT)));
-  };
-  box.x_min = low(x, range);
-  box.x_max = high(x, range);
-  box.y_min = low(y, range);
-  box.y_max = high(y, range);
-}
-
 // The loaded file must hold every list it points at.
 bool relocate_ground_object_file(uint8_t* data, std::size_t size) {
   if (size < GROUND_OBJECT_OFFSETS_SIZE) return false;
@@ -233,8 +218,9 @@ GroundObjectRecord* get_ground_object_in_range(const Vector3& point, int32_t ran
     }
   } else {
     if (!is_inside_theatre(point.x, point.y) || range < point.z) return nullptr;
-    search = {SEARCH_IN_FILE_LIST, point, range, 0, 0, 0, 0, 0, 0, 0};
-    set_sector_box(point.x, point.y, range, search);
+    search = {SEARCH_IN_FILE_LIST, point, range,
+              get_sector_box_low(point.x, range), get_sector_box_high(point.x, range),
+              get_sector_box_low(point.y, range), get_sector_box_high(point.y, range), 0, 0, 0};
     search.x = search.x_min;
     search.y = search.y_min;
   }

@@ -173,17 +173,10 @@ void get_cell_triangles(int32_t i, int32_t j, bool crease, int32_t (&t1)[3], int
   }
 }
 
-int32_t post_of_vertex(int32_t index, int32_t& i, int32_t& j) {
-  i = index / SECTOR_POSTS;
-  j = index % SECTOR_POSTS;
-  return get_post(i, j).height;
-}
-
-void draw_map_terrain() {
-  if (!terrain_grid) return;
-  const bool wholly = map_sector_visibility == WHOLLY;
-  PolygonVertex v[SECTOR_POSTS * SECTOR_POSTS];
-  get_sector_vertices(v, wholly);
+// Calls visit(triangle 0 or 1, its three vertex indices, its class) for
+// every triangle of the sector that is not drawn at once.
+template <typename Visit>
+void for_each_sector_triangle(Visit&& visit) {
   for (int32_t i = 0; i < SECTOR_CELLS; ++i)
     for (int32_t j = 0; j < SECTOR_CELLS; ++j) {
       const GridPost& post = get_post(i, j);
@@ -191,16 +184,24 @@ void draw_map_terrain() {
       get_cell_triangles(i, j, post.classes & CREASE, t[0], t[1]);
       const uint8_t flags[2] = {post.texture_1, post.texture_2};
       const int32_t classes[2] = {post.classes & 7, (post.classes >> 3) & 7};
-      for (int k = 0; k < 2; ++k) {
-        // Class 7 has no map colour: the background shows.
-        if ((flags[k] & DRAWN_AT_ONCE) || classes[k] > 6) continue;
-        const uint8_t colour = (k == 0 ? map_lhs_terrain_colours : map_rhs_terrain_colours)[classes[k]];
-        const PolygonVertex* corners[3] = {&v[t[k][0]], &v[t[k][1]], &v[t[k][2]]};
-        fill_window_polygon(corners, 3, wholly, [colour](const PolygonVertex* first) {
-          fill_polygon(first, solid_colours[colour]);
-        });
-      }
+      for (int k = 0; k < 2; ++k)
+        if (!(flags[k] & DRAWN_AT_ONCE)) visit(k, t[k], classes[k]);
     }
+}
+
+void draw_map_terrain() {
+  if (!terrain_grid) return;
+  const bool wholly = map_sector_visibility == WHOLLY;
+  PolygonVertex v[SECTOR_POSTS * SECTOR_POSTS];
+  get_sector_vertices(v, wholly);
+  for_each_sector_triangle([&](int k, const int32_t (&t)[3], int32_t terrain_class) {
+    if (terrain_class > 6) return;  // class 7 has no map colour: the background shows
+    const uint8_t colour = (k == 0 ? map_lhs_terrain_colours : map_rhs_terrain_colours)[terrain_class];
+    const PolygonVertex* corners[3] = {&v[t[0]], &v[t[1]], &v[t[2]]};
+    fill_window_polygon(corners, 3, wholly, [colour](const PolygonVertex* first) {
+      fill_polygon(first, solid_colours[colour]);
+    });
+  });
 }
 
 struct FeatureVertices {
@@ -356,26 +357,15 @@ void draw_map_contour_lines() {
   const bool wholly = map_sector_visibility == WHOLLY;
   PolygonVertex v[SECTOR_POSTS * SECTOR_POSTS];
   get_sector_vertices(v, true);  // the drawers find outcodes themselves
-  for (int32_t i = 0; i < SECTOR_CELLS; ++i)
-    for (int32_t j = 0; j < SECTOR_CELLS; ++j) {
-      const GridPost& post = get_post(i, j);
-      int32_t t[2][3];
-      get_cell_triangles(i, j, post.classes & CREASE, t[0], t[1]);
-      const uint8_t flags[2] = {post.texture_1, post.texture_2};
-      for (int k = 0; k < 2; ++k) {
-        if (flags[k] & DRAWN_AT_ONCE) continue;
-        ContourVertex triangle[3];
-        for (int c = 0; c < 3; ++c) {
-          int32_t pi, pj;
-          const int32_t height = post_of_vertex(t[k][c], pi, pj);
-          triangle[c] = {v[t[k][c]].x, v[t[k][c]].y, height};
-        }
-        if (wholly)
-          draw_completely_visible_contour_lines(triangle);
-        else
-          draw_partially_visible_contour_lines(triangle);
-      }
-    }
+  for_each_sector_triangle([&](int, const int32_t (&t)[3], int32_t) {
+    ContourVertex triangle[3];
+    for (int c = 0; c < 3; ++c)
+      triangle[c] = {v[t[c]].x, v[t[c]].y, get_post(t[c] / SECTOR_POSTS, t[c] % SECTOR_POSTS).height};
+    if (wholly)
+      draw_completely_visible_contour_lines(triangle);
+    else
+      draw_partially_visible_contour_lines(triangle);
+  });
 }
 
 // Walks a triangle's heights one unit at a time, calling draw(a, b) at

@@ -42,15 +42,6 @@ Vector3 position_of(const Object3dInstance* instance) {
   return {instance->world->x, instance->world->y, instance->world->z};
 }
 
-int32_t sector_box_low(int32_t c, int32_t r) {
-  return static_cast<int32_t>(
-      std::max<int64_t>(0, std::min<int64_t>(c >> SECTOR_SHIFT, (int64_t{c} - r) >> SECTOR_SHIFT)));
-}
-int32_t sector_box_high(int32_t c, int32_t r) {
-  return static_cast<int32_t>(std::min<int64_t>(
-      MAP_SECTORS - 1, std::max<int64_t>(c >> SECTOR_SHIFT, (int64_t{c} + r) >> SECTOR_SHIFT)));
-}
-
 const Object3dHeader* collidable_header(const Object3dInstance* instance) {
   const Object3dHeader* header = find_3d_object_header(instance->object_number);
   return header && (header->flags & COLLIDABLE) ? header : nullptr;
@@ -239,8 +230,8 @@ Object3dInstance* get_mobile_object_in_range(const Vector3& point, int32_t range
     }
   } else {
     if (!is_inside_theatre(point.x, point.y)) return nullptr;
-    s = {1, point, range, sector_box_low(point.x, range), sector_box_high(point.x, range),
-         sector_box_low(point.y, range), sector_box_high(point.y, range), 0, 0, nullptr};
+    s = {1, point, range, get_sector_box_low(point.x, range), get_sector_box_high(point.x, range),
+         get_sector_box_low(point.y, range), get_sector_box_high(point.y, range), 0, 0, nullptr};
     s.x = s.x_min;
     s.y = s.y_min;
     s.next = sector_head(s.x, s.y);
