@@ -184,6 +184,21 @@ TEST_F(GroundObjects, TheRangeSearchWalksTheClampedBoxFileListsBeforeExtraLists)
   EXPECT_EQ(get_ground_object_search_state(), SEARCH_COMPLETED);
 }
 
+TEST_F(GroundObjects, ObjectNumbersTheLibraryLacksAreNeverDrawnOrHit) {
+  load({{{2, 2}, {{999, 8, 8, 0, 0, 0}, {5000, 8, 8, 0, 0, 0}}}});
+  const Vector3 spot{2 * SECTOR + 2048, 2 * SECTOR + 2048, 0};
+  EXPECT_EQ(ground_object_point_collision_test(spot, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ground_object_line_collision_test({spot.x - 100, spot.y, 0}, {spot.x + 100, spot.y, 0},
+                                              nullptr, nullptr),
+            nullptr);
+  GroundObjectRecord* records = get_ground_object_records(static_sector_lists[64 * 2 + 2]);
+  craterise_ground_object(&records[1]);
+  EXPECT_EQ(records[1].object_number, 0);
+  ObjectBufferEntry entry{OBJECT_GROUND_OBJECT, 100, {}, nullptr};
+  entry.payload.words[0] = 5000;
+  draw_ground_object(&entry);  // nothing to draw, nothing read
+}
+
 TEST_F(GroundObjects, ContinuingASearchNeverStartedIsFatal) {
   load({});
   Vector3 at{};
