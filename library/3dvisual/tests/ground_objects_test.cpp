@@ -24,7 +24,7 @@ std::vector<uint8_t> ground_object_file(const Lists& lists) {
     const auto count = static_cast<int16_t>(records.size());
     bytes.resize(bytes.size() + 2 + 12 * records.size());
     std::memcpy(&bytes[offset], &count, 2);
-    std::memcpy(&bytes[offset + 2], records.data(), 12 * records.size());
+    if (!records.empty()) std::memcpy(&bytes[offset + 2], records.data(), 12 * records.size());
   }
   return bytes;
 }
@@ -33,7 +33,7 @@ std::vector<uint8_t> ground_object_file(const Lists& lists) {
 std::vector<int16_t> extra_list(const std::vector<GroundObjectRecord>& records) {
   std::vector<int16_t> list(1 + 6 * records.size());
   list[0] = static_cast<int16_t>(records.size());
-  std::memcpy(&list[1], records.data(), 12 * records.size());
+  if (!records.empty()) std::memcpy(&list[1], records.data(), 12 * records.size());
   return list;
 }
 
