@@ -22,8 +22,11 @@ std::vector<uint8_t> burst_frame(int rows, bool ground, double progress, int var
       // Ground bursts: a dome rising from the bottom row.
       const double dx = x - cx;
       const double dy = ground ? (31.0 - y) * 1.6 : y - cy;
-      const double wobble = 2.5 * std::sin(0.7 * x + 1.3 * y + variant * 2.1 + progress * 9.0);
-      const double d = std::sqrt(dx * dx + dy * dy) + wobble;
+      // Ragged tongues of flame round the rim.
+      const double angle = std::atan2(dy, dx);
+      const double wobble = 2.5 * std::sin(5.0 * angle + variant * 2.1 + progress * 9.0) +
+                            1.2 * std::sin(11.0 * angle - variant + progress * 5.0);
+      const double d = std::max(0.0, std::sqrt(dx * dx + dy * dy) + wobble);
       if (d > radius || d < hollow) continue;
       // Hot in the middle and young, darker and smoky at the rim and late.
       const double heat = (1.0 - d / radius) * (1.0 - 0.8 * progress);
@@ -41,7 +44,8 @@ std::vector<uint8_t> smoke_frame(int image) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const double dx = x - 15.5, dy = y - 15.5;
-      const double d = std::sqrt(dx * dx + dy * dy) + 1.5 * std::sin(0.9 * x + 0.6 * y + image);
+      const double d =
+          std::max(0.0, std::sqrt(dx * dx + dy * dy) + 1.5 * std::sin(3.0 * std::atan2(dy, dx) + image));
       if (d > radius) continue;
       // Thinning as it ages: a sparser checker of grey.
       if (progress > 0.6 && (x + y) % 2) continue;

@@ -219,6 +219,40 @@ TEST_F(MapRender, GroundObjectsShowBySideUnlessDestroyedOrOffTheMap) {
   EXPECT_EQ(at(8192 - 5, 8192), 192);
 }
 
+TEST_F(MapRender, FeaturesAndOutlinesThatWouldOverrunTheirArraysAreSkipped) {
+  view(10 * SECTOR + SECTOR / 2, 40 * SECTOR + SECTOR / 2, SECTOR / 2);
+  // A medium-grid index beyond the table: the whole feature is left out.
+  std::vector<uint8_t> vertices = theatre_.lake_vertices;
+  vertices[2] = 4;  // the first vertex has a medium part ...
+  vertices.insert(vertices.begin() + 5, {200, 32});  // ... with x index 200
+  theatre_.lake.vertex_list = vertices.data();
+  draw_map();
+  EXPECT_NE(pixel(240, 240), 201);
+  // A face naming a vertex the list lacks stops that feature's drawing.
+  theatre_.lake.vertex_list = theatre_.lake_vertices.data();
+  theatre_.lake_faces[7] = 40;
+  draw_map();
+  EXPECT_NE(pixel(240, 240), 201);
+
+  // An outline of 33 points is not drawn; the object's other polygon is.
+  std::vector<int16_t> outline = {2, 33};
+  for (int i = 0; i < 33; ++i) outline.insert(outline.end(), {static_cast<int16_t>(i), 0});
+  outline.insert(outline.end(), {3, 0, 0, 100, 0, 0, 100});
+  Object3dHeader& header = add_object(103, 10, 10);
+  header.map_flags = 1;
+  header.plan_outline = reinterpret_cast<const uint8_t*>(outline.data());
+  std::vector<int16_t> list(7);
+  list[0] = 1;
+  const GroundObjectRecord record{103, 8192, 8192, 0, 0, 1 << 1};
+  std::memcpy(&list[1], &record, 12);
+  static_sector_lists[64 * 12 + 12] = list.data();
+  view(12 * SECTOR + SECTOR / 2 + 200, 12 * SECTOR + SECTOR / 2 + 200, 1000);
+  const MapConfig outlines{250, MAP_DRAW_OBJECT_OUTLINES};
+  set_map_configuration(&outlines);
+  draw_map();
+  EXPECT_EQ(pixel(240, 240), 205);
+}
+
 TEST_F(MapRender, AnUnknownFeatureRenderModeIsFatal) {
   theatre_.lake_faces[2] = 6;
   view(10 * SECTOR + SECTOR / 2, 40 * SECTOR + SECTOR / 2, SECTOR / 2);
