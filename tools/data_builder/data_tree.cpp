@@ -51,6 +51,7 @@ std::vector<DataFile> make_data_files() {
   add_speech_files(files);
   add_theatre_files(files);
   add_3d_object_files(files);
+  add_effects_files(files);
   return files;
 }
 
