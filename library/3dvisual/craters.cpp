@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "library/3dvisual/effects_support.h"
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/object_render.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
 
@@ -49,7 +52,7 @@ int32_t object_height(int32_t object_number) {
 bool scan_ring(CraterRecord (&ring)[CRATER_RING_SIZE]) {
   for (CraterRecord& crater : ring) {
     if (crater.object_number == -1) continue;
-    if (queue_3d_visual_entry(OBJECT_CRATER, crater.x, crater.y, crater.z, &crater) ==
+    if (queue_3d_visual_entry(OBJECT_BUFFER_CRATER, crater.x, crater.y, crater.z, &crater) ==
         QueueResult::buffer_full)
       return false;
   }
@@ -111,7 +114,7 @@ void scan_craters() {
 }
 
 void draw_crater(const ObjectBufferEntry* entry) {
-  const auto* crater = static_cast<const CraterRecord*>(entry->payload.item);
+  const auto* crater = static_cast<const CraterRecord*>(entry->payload.record);
   if (!find_3d_object_header(crater->object_number)) return;
   crater_instance.object_number = crater->object_number;
   crater_instance.range = entry->range;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "library/3dvisual/effects_clip_least.h"
+#include "library/3dvisual/clip_3d.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/random.h"
 #include "library/maths/vectors.h"
@@ -29,7 +29,10 @@ QueueResult queue_3d_visual_entry(int32_t type, int32_t x, int32_t y, int32_t z,
   ObjectBufferEntry* entry = nullptr;
   const QueueResult result = take_3d_visual_entry(type, x, y, z, far_limit, entry);
   if (result != QueueResult::queued) return result;
-  entry->payload.item = item;
+  if (type == OBJECT_BUFFER_MOBILE_OBJECT || type == OBJECT_BUFFER_MOBILE_OBJECT_SHADOW)
+    entry->payload.instance = static_cast<Object3dInstance*>(item);
+  else
+    entry->payload.record = item;
   distance_sort_object(entry);
   return result;
 }
@@ -67,7 +70,7 @@ void fill_effect_sprite(const SpriteCorner (&corners)[4], int32_t depth,
     v.v = corners[i].v;
     v.next = i < 3 ? &quad_vertices[i + 1] : nullptr;
   }
-  fill_3d_masked_textured_polygon(quad_vertices, &texture);
+  fill_3d_masked_textured_polygon(quad_vertices, texture);
 }
 
 }  // namespace vrel

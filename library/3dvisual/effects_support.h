@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "library/3dvisual/effects_frame_least.h"
-#include "library/3dvisual/effects_objects_least.h"
-#include "library/3dvisual/effects_view_least.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/view_core.h"
 #include "library/graphics/texture_spans.h"
 #include "library/maths/fixed.h"
 
@@ -35,8 +36,10 @@ inline int32_t get_sector_box_high(int32_t c, int32_t range) {
 // The header of an object number, or null when the library has none: numbers
 // from files, packets and the game's records are never trusted blindly.
 inline const Object3dHeader* find_3d_object_header(int32_t number) {
-  if (number < 0 || number >= num_3d_objects || !object_3d_headers) return nullptr;
-  return object_3d_headers[number];
+  return is_3d_object_number_valid(number) ? object_3d_headers[number] : nullptr;
+}
+inline const Object3dLists* find_3d_object_lists(int32_t number) {
+  return is_3d_object_number_valid(number) ? &object_3d_lists[number] : nullptr;
 }
 
 // Offset of a world point from the eye (wrapping like the machine's).

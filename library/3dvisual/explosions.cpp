@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "library/3dvisual/effects_support.h"
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/random.h"
 #include "library/maths/trig_tables.h"
@@ -128,14 +130,14 @@ void scan_explosions() {
     if (cloud_mode == CLOUD_MODE_BELOW ? explosion.z >= visual_configuration.cloud_base
                                        : explosion.z <= visual_configuration.cloud_top)
       continue;
-    if (queue_3d_visual_entry(OBJECT_EXPLOSION, explosion.x, explosion.y, explosion.z,
+    if (queue_3d_visual_entry(OBJECT_BUFFER_EXPLOSION, explosion.x, explosion.y, explosion.z,
                               &explosion) == QueueResult::buffer_full)
       return;
   }
 }
 
 void draw_explosion(const ObjectBufferEntry* entry) {
-  const auto* explosion = static_cast<const ExplosionRecord*>(entry->payload.item);
+  const auto* explosion = static_cast<const ExplosionRecord*>(entry->payload.record);
   if (explosion->frame < 0) return;
   const Vector3 eye = transform_to_eye_space(get_eye_offset(explosion->x, explosion->y, explosion->z));
   if (eye.y < 1) return;

@@ -2,7 +2,9 @@
 
 #include "library/3dvisual/craters.h"
 #include "library/3dvisual/effects_support.h"
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
@@ -17,7 +19,6 @@ namespace {
 constexpr int32_t HALF_FRACTION = 0x40000000;
 constexpr int32_t FRAGMENT_TOP_SPEED = 19200;  // 75 feet per second
 constexpr int32_t GRAVITY = 8192;              // 32 feet per second squared
-constexpr int32_t SURFACE_RIVER = 1, SURFACE_LAKE = 2, SURFACE_OCEAN = 3;
 
 void free_fragments() {
   for (FragmentRecord& fragment : fragment_buffer) fragment.type = FRAGMENT_FREE;
@@ -90,7 +91,7 @@ void update_fragments() {
     fragment.velocity = {0, 0, 0};
     p.z = elevation;
     if (elevation != 0) continue;
-    const int32_t surface = get_surface_type(p.x, p.y);
+    const SurfaceType surface = get_surface_type(p.x, p.y);
     if (surface == SURFACE_RIVER || surface == SURFACE_LAKE || surface == SURFACE_OCEAN) {
       fragment.type = FRAGMENT_FREE;
       if (is_inside_theatre(p.x, p.y)) create_splash({p.x, p.y, p.z});
@@ -106,7 +107,7 @@ void scan_fragments() {
     if (cloud_mode == CLOUD_MODE_BELOW ? p.z >= visual_configuration.cloud_base
                                        : p.z <= visual_configuration.cloud_top)
       continue;
-    if (queue_3d_visual_entry(OBJECT_MOBILE_OBJECT, p.x, p.y, p.z, &fragment.instance) ==
+    if (queue_3d_visual_entry(OBJECT_BUFFER_MOBILE_OBJECT, p.x, p.y, p.z, &fragment.instance) ==
         QueueResult::buffer_full)
       return;
   }

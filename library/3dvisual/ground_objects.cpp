@@ -5,7 +5,10 @@
 #include <iterator>
 
 #include "library/3dvisual/effects_support.h"
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/object_render.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
@@ -22,7 +25,6 @@ namespace {
 // Objects that stand in the theatre already in ruins.
 constexpr uint16_t fixed_inert_objects[] = {125, 127, 387, 441, 442, 482, 483, 505, 890, 906, 908};
 constexpr int32_t SECTOR_OFFSET_MASK = 0x3fff;
-constexpr int32_t COLLIDABLE = 4;
 
 struct GroundObjectSearch {
   int32_t search_in_progress;
@@ -35,8 +37,8 @@ struct GroundObjectSearch {
 GroundObjectSearch search{};
 
 int16_t* extra_list(int32_t x, int32_t y) {
-  if (!visual_initialisation || !visual_initialisation->extra_ground_object_lists) return nullptr;
-  return visual_initialisation->extra_ground_object_lists[x * MAP_SECTORS + y];
+  if (!visual_initialisation || !visual_initialisation->extra_ground_objects) return nullptr;
+  return visual_initialisation->extra_ground_objects[x * MAP_SECTORS + y];
 }
 int16_t* file_list(int32_t x, int32_t y) { return static_sector_lists[x * MAP_SECTORS + y]; }
 
@@ -105,16 +107,16 @@ void scan_ground_objects() {
   const auto queue = [&full](GroundObjectRecord& record) {
     const Vector3 p = record_position(x_sector, y_sector, record);
     ObjectBufferEntry* entry = nullptr;
-    const QueueResult result = take_3d_visual_entry(OBJECT_GROUND_OBJECT, p.x, p.y, p.z,
+    const QueueResult result = take_3d_visual_entry(OBJECT_BUFFER_GROUND_OBJECT, p.x, p.y, p.z,
                                                     visual_configuration.far_depth_limit, entry);
     if (result == QueueResult::buffer_full) return full = true;
     if (result != QueueResult::queued) return false;
-    entry->payload.words[0] = record.object_number;
-    entry->payload.words[1] = p.x;
-    entry->payload.words[2] = p.y;
-    entry->payload.words[3] = static_cast<int32_t>(static_cast<uint32_t>(record.heading) << 16);
-    entry->payload.words[4] = (record.flags & GROUND_OBJECT_LIVERY) ? 1 : 0;
-    entry->payload.words[5] = record.animation_flags;
+    entry->payload.word[0] = record.object_number;
+    entry->payload.word[1] = p.x;
+    entry->payload.word[2] = p.y;
+    entry->payload.word[3] = static_cast<int32_t>(static_cast<uint32_t>(record.heading) << 16);
+    entry->payload.word[4] = (record.flags & GROUND_OBJECT_LIVERY) ? 1 : 0;
+    entry->payload.word[5] = record.animation_flags;
     distance_sort_object(entry);
     return false;
   };
@@ -123,26 +125,26 @@ void scan_ground_objects() {
 }
 
 void draw_ground_object(const ObjectBufferEntry* entry) {
-  const int32_t object_number = entry->payload.words[0];
+  const int32_t object_number = entry->payload.word[0];
   const Object3dHeader* header = find_3d_object_header(object_number);
   if (!header) return;
-  Viewpoint block{entry->payload.words[1], entry->payload.words[2], 0,
+  Viewpoint block{entry->payload.word[1], entry->payload.word[2], 0,
                   {{{FIXED_ONE, 0, 0}, {0, FIXED_ONE, 0}, {0, 0, FIXED_ONE}}}};
   if (header->kind == 0)
-    get_skew_only_transformation_matrix(static_cast<BinaryAngle>(entry->payload.words[3]),
+    get_skew_only_transformation_matrix(static_cast<BinaryAngle>(entry->payload.word[3]),
                                         block.matrix);
   Object3dInstance instance{};
   instance.object_number = object_number;
   instance.range = entry->range;
   instance.world = &block;
-  instance.animation_flags = static_cast<uint32_t>(entry->payload.words[5]);
-  instance.flags = entry->payload.words[4] ? 0x10u : 0u;
+  instance.animation_flags = static_cast<uint32_t>(entry->payload.word[5]);
+  instance.flags = entry->payload.word[4] ? 0x10u : 0u;
   draw_3d_object(&instance);
 }
 
 void craterise_ground_object(GroundObjectRecord* record) {
   const Object3dHeader* header = find_3d_object_header(record->object_number);
-  const int32_t destroyed = header ? header->destroyed_object : -1;
+  const int32_t destroyed = header ? header->destroyed_form : -1;
   record->object_number = destroyed == -1 ? 0 : static_cast<uint16_t>(destroyed);
 }
 
@@ -154,7 +156,7 @@ GroundObjectRecord* ground_object_point_collision_test(const Vector3& point, Vec
   const auto hit = [&](GroundObjectRecord& record) {
     if (&record == skip) return false;
     const Object3dHeader* header = find_3d_object_header(record.object_number);
-    if (!header || !(header->flags & COLLIDABLE) || header->height < point.z) return false;
+    if (!header || !(header->flags & OBJECT_COLLIDABLE) || header->height < point.z) return false;
     return get_approx_2d_range(256 * record.x - px, 256 * record.y - py) < header->collision_radius;
   };
   GroundObjectRecord* found = find_in_list(file_list(sx, sy), hit);
@@ -180,7 +182,7 @@ GroundObjectRecord* ground_object_line_collision_test(const Vector3& first, cons
         find_in_list(pass == 0 ? file_list(sx, sy) : extra_list(sx, sy), [&](GroundObjectRecord& record) {
           if (&record == skip) return false;
           const Object3dHeader* header = find_3d_object_header(record.object_number);
-          if (!header || !(header->flags & COLLIDABLE)) return false;
+          if (!header || !(header->flags & OBJECT_COLLIDABLE)) return false;
           if (header->height < first.z && header->height < second.z) return false;
           const int32_t r = header->collision_radius;
           const Vector3 p = record_position(sx, sy, record);

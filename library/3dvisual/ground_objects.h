@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "library/3dvisual/effects_frame_least.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/frame_driver.h"
 #include "library/maths/fixed.h"
 
 namespace vrel {

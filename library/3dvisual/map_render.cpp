@@ -5,9 +5,11 @@
 
 #include "library/2dvisual/clip_2d.h"
 #include "library/2dvisual/visual_2d.h"
-#include "library/3dvisual/effects_palette_least.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/effects_support.h"
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/ground_objects.h"
 #include "library/debug/debug_log.h"
 #include "library/graphics/lines.h"
@@ -182,7 +184,7 @@ void for_each_sector_triangle(Visit&& visit) {
       const GridPost& post = get_post(i, j);
       int32_t t[2][3];
       get_cell_triangles(i, j, post.classes & CREASE, t[0], t[1]);
-      const uint8_t flags[2] = {post.texture_1, post.texture_2};
+      const uint8_t flags[2] = {post.texture1, post.texture2};
       const int32_t classes[2] = {post.classes & 7, (post.classes >> 3) & 7};
       for (int k = 0; k < 2; ++k)
         if (!(flags[k] & DRAWN_AT_ONCE)) visit(k, t[k], classes[k]);
@@ -311,16 +313,17 @@ void draw_map_ground_object(const GroundObjectRecord& record) {
   const int32_t side = (record.flags >> 1) & 3;
   if (record.object_number == 0 || (record.flags & GROUND_OBJECT_DESTROYED) || side == 0) return;
   const Object3dHeader* header = find_3d_object_header(record.object_number);
-  if (!header || !(header->map_flags & 1)) return;
+  if (!header || !(header->game_flags & OBJECT_ON_MAP)) return;
   const int32_t px = 256 * record.x, py = 256 * record.y;
-  if (!(map_configuration.flags & MAP_DRAW_OBJECT_OUTLINES) || !header->plan_outline) {
+  const uint8_t* outline = object_3d_lists[record.object_number].plan_outline;
+  if (!(map_configuration.flags & MAP_DRAW_OBJECT_OUTLINES) || !outline) {
     set_2d_point(px, py, map_object_colour[side]);
     return;
   }
   const BinaryAngle a = 0u - (static_cast<uint32_t>(record.heading) << 16);
   const int32_t sine = get_sine(a), cosine = get_cosine(a);
   const bool turned = header->kind == 0;
-  const uint8_t* p = header->plan_outline;
+  const uint8_t* p = outline;
   const int32_t polygons = read_int16(p);
   p += 2;
   for (int32_t k = 0; k < polygons; ++k) {
@@ -348,8 +351,8 @@ void draw_map_ground_objects() {
   const int32_t sector = map_x_sector * MAP_SECTORS + map_y_sector;
   draw_list(static_sector_lists[sector]);
   if ((map_configuration.flags & MAP_DRAW_EXTRA_OBJECTS) && visual_initialisation &&
-      visual_initialisation->extra_ground_object_lists)
-    draw_list(visual_initialisation->extra_ground_object_lists[sector]);
+      visual_initialisation->extra_ground_objects)
+    draw_list(visual_initialisation->extra_ground_objects[sector]);
 }
 
 void draw_map_contour_lines() {
@@ -504,7 +507,7 @@ void draw_map() {
         get_origin_in_window(map_xeo_ss, map_yeo_ss);
         if (get_map_super_sector_visibility() != HIDDEN)
           draw_map_feature_record(
-              super_feature_layer_1[map_x_super_sector * SUPER_SECTORS + map_y_super_sector], true,
+              super_feature_layer_1[map_x_super_sector][map_y_super_sector], true,
               map_super_sector_visibility == WHOLLY);
       }
       if (yield) quick_yield();
@@ -524,7 +527,7 @@ void draw_map() {
   };
   walk_sectors([] {
     if (map_configuration.flags & MAP_DRAW_TERRAIN) draw_map_terrain();
-    draw_map_feature_record(feature_layer_1[map_x_sector * MAP_SECTORS + map_y_sector], false,
+    draw_map_feature_record(feature_layer_1[map_x_sector][map_y_sector], false,
                             map_sector_visibility == WHOLLY);
     draw_map_ground_objects();
   });

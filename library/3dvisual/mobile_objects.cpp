@@ -4,7 +4,10 @@
 #include <iterator>
 
 #include "library/3dvisual/effects_support.h"
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/object_render.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/shadows.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/vectors.h"
@@ -17,9 +20,6 @@ MobileObjectRoutine user_remove_mobile_object = nullptr;
 
 namespace {
 
-constexpr int32_t CASTS_SHADOW = 1;
-constexpr int32_t COLLIDABLE = 4;
-constexpr int32_t DRAW_OWN_INSTANCE = 4;
 constexpr int32_t SHADOW_BELOW_OBJECT = 256;
 
 struct MobileObjectSearch {
@@ -44,7 +44,7 @@ Vector3 position_of(const Object3dInstance* instance) {
 
 const Object3dHeader* collidable_header(const Object3dInstance* instance) {
   const Object3dHeader* header = find_3d_object_header(instance->object_number);
-  return header && (header->flags & COLLIDABLE) ? header : nullptr;
+  return header && (header->flags & OBJECT_COLLIDABLE) ? header : nullptr;
 }
 
 // Point - position in the axes of `matrix` (1.31 rounding).
@@ -69,7 +69,7 @@ bool queue_mobile_object_shadow(Object3dInstance* instance) {
   int32_t z = above ? visual_configuration.cloud_top : get_terrain_elevation(x, y);
   z = std::min(z, p.z - SHADOW_BELOW_OBJECT);
   if (z <= 0) z = 0;
-  return queue_3d_visual_entry(OBJECT_MOBILE_OBJECT_SHADOW, x, y, z, instance, SHADOW_DEPTH_LIMIT) !=
+  return queue_3d_visual_entry(OBJECT_BUFFER_MOBILE_OBJECT_SHADOW, x, y, z, instance, SHADOW_DEPTH_LIMIT) !=
          QueueResult::buffer_full;
 }
 
@@ -149,9 +149,9 @@ void scan_mobile_objects() {
       continue;
     const Object3dHeader* header = find_3d_object_header(instance->object_number);
     if (!header) continue;
-    const bool shadow = draw_shadows && (header->flags & CASTS_SHADOW);
+    const bool shadow = draw_shadows && (header->flags & OBJECT_CASTS_SHADOW);
     if (shadow && !above && !queue_mobile_object_shadow(instance)) return;
-    if (queue_3d_visual_entry(OBJECT_MOBILE_OBJECT, p.x, p.y, p.z, instance) ==
+    if (queue_3d_visual_entry(OBJECT_BUFFER_MOBILE_OBJECT, p.x, p.y, p.z, instance) ==
         QueueResult::buffer_full)
       return;
     if (shadow && above && !queue_mobile_object_shadow(instance)) return;
@@ -159,16 +159,16 @@ void scan_mobile_objects() {
 }
 
 void draw_mobile_object(const ObjectBufferEntry* entry) {
-  auto* instance = static_cast<Object3dInstance*>(entry->payload.item);
-  if (instance == visual_configuration.own_instance &&
-      !(visual_configuration.flags & DRAW_OWN_INSTANCE))
+  auto* instance = entry->payload.instance;
+  if (instance == visual_configuration.viewer_instance &&
+      !(visual_configuration.flags & VISUAL_FLAG_DRAW_VIEWER))
     return;
   instance->range = entry->range;
   draw_3d_object(instance);
 }
 
 void draw_mobile_object_shadow(const ObjectBufferEntry* entry) {
-  auto* instance = static_cast<Object3dInstance*>(entry->payload.item);
+  auto* instance = entry->payload.instance;
   instance->range = entry->range;
   draw_3d_object_shadow(instance);
 }

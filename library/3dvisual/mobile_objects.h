@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "library/3dvisual/effects_frame_least.h"
-#include "library/3dvisual/effects_objects_least.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_library.h"
 #include "library/maths/fixed.h"
 
 namespace vrel {

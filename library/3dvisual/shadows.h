@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "library/3dvisual/effects_objects_least.h"
+#include "library/3dvisual/object_library.h"
 #include "library/maths/fixed.h"
 
 namespace vrel {

@@ -93,14 +93,14 @@ void scan_smoke() {
     if (cloud_mode == CLOUD_MODE_BELOW ? puff.z >= visual_configuration.cloud_base
                                        : puff.z <= visual_configuration.cloud_top)
       continue;
-    if (queue_3d_visual_entry(OBJECT_SMOKE_PUFF, puff.x, puff.y, puff.z, &puff) ==
+    if (queue_3d_visual_entry(OBJECT_BUFFER_SMOKE_PUFF, puff.x, puff.y, puff.z, &puff) ==
         QueueResult::buffer_full)
       return;
   }
 }
 
 void draw_smoke(const ObjectBufferEntry* entry) {
-  const auto* puff = static_cast<const SmokePuff*>(entry->payload.item);
+  const auto* puff = static_cast<const SmokePuff*>(entry->payload.record);
   const Vector3 eye = transform_to_eye_space(get_eye_offset(puff->x, puff->y, puff->z));
   if (eye.y <= 0) return;
   // A puff of no life is freed at its first update; until then it is newborn.

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "library/3dvisual/effects_frame_least.h"
+#include "library/3dvisual/object_buffer.h"
+#include "library/3dvisual/frame_driver.h"
 #include "library/graphics/texture_spans.h"
 #include "library/maths/fixed.h"
 

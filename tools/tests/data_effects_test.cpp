@@ -5,7 +5,7 @@
 
 #include "library/3dvisual/explosions.h"
 #include "library/3dvisual/smoke.h"
-#include "library/3dvisual/effects_view_least.h"
+#include "library/3dvisual/view_core.h"
 #include "library/testkit/test_support.h"
 #include "tools/data_builder/data_builder.h"
 

@@ -37,7 +37,7 @@ TEST_F(Craters, RingsOverwriteTheirOldestSlotAndLargeCratersShareTheMediumObject
 }
 
 TEST_F(Craters, HeadingsComeFromTheSharedGeneratorAndOutsideTheTheatreNothingIsDrawn) {
-  effects_least_terrain_elevation = 7 * 256;
+  set_ground(7 * 256);
   create_small_crater({-1, SPOT.y, 0});
   create_splash({SPOT.x, 0x10000000, 0});
   EXPECT_EQ(random_number_seed, 0u);
@@ -66,7 +66,7 @@ TEST_F(Craters, ASplashAnimatesForThreeStepsAndIsGoneAfterFive) {
     initialise_object_buffer();
     scan_craters();
     ASSERT_EQ(num_buffered_objects, 2);
-    EXPECT_EQ(object_buffer[0].type, OBJECT_CRATER);
+    EXPECT_EQ(object_buffer[0].type, OBJECT_BUFFER_CRATER);
     draw_crater(&object_buffer[0]);
     EXPECT_EQ(crater_instance.object_number, SPLASH_OBJECT);
     EXPECT_EQ(crater_instance.animation_flags, flags);
@@ -93,18 +93,18 @@ TEST_F(Craters, OnlyBelowTheCloudsAndWithinTheDepthLimitsAreQueued) {
 }
 
 TEST_F(Craters, LongLifeCratersAreSolidUpToTheirRadiusAndHeight) {
-  effects_least_terrain_elevation = 1000;
-  create_medium_crater(SPOT);  // radius 2000, height 600, z 1000
+  set_ground(1024);
+  create_medium_crater(SPOT);  // radius 2000, height 600, z 1024
   struct Case {
     const char* what;
     Vector3 point;
     int32_t hit;
   };
   const Case cases[] = {
-      {"at the crater's z", {SPOT.x, SPOT.y, 1000}, 1},
-      {"at its top", {SPOT.x, SPOT.y, 1600}, 1},
-      {"above its top", {SPOT.x, SPOT.y, 1601}, 0},
-      {"below it", {SPOT.x, SPOT.y, 999}, 0},
+      {"at the crater's z", {SPOT.x, SPOT.y, 1024}, 1},
+      {"at its top", {SPOT.x, SPOT.y, 1624}, 1},
+      {"above its top", {SPOT.x, SPOT.y, 1625}, 0},
+      {"below it", {SPOT.x, SPOT.y, 1023}, 0},
       {"just inside the radius", {SPOT.x + 1999, SPOT.y, 1200}, 1},
       {"exactly at the radius", {SPOT.x + 2000, SPOT.y, 1200}, 0},
       {"in the next sector", {SPOT.x, SPOT.y - 0x100001, 1200}, 0},

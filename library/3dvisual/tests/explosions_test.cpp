@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "library/3dvisual/effects_clip_least.h"
+#include "library/3dvisual/clip_3d.h"
 #include "library/3dvisual/explosions.h"
 #include "library/3dvisual/tests/effects_fixture.h"
 #include "library/debug/debug_log.h"
@@ -15,20 +15,22 @@
 namespace vrel {
 namespace {
 
-// Every frame file with `bytes` texels (a frame of 64 rows unless told).
+// Every frame file with `bytes` texels (a frame of 64 rows unless told),
+// each frame of one colour: its set's first colour plus its number.
+constexpr int GROUND_COLOURS = 0, GROUND_2_COLOURS = 32;
 void write_explosion_files(const test_support::TemporaryTree& tree, size_t bytes = 4096) {
   test_support::make_directories(tree.in_cwd("3DDATA"));
   const struct {
     const char* pattern;
-    int frames;
-  } sets[] = {{"GNDEXP%d.BMP", 32}, {"NEWGND%d.BMP", 32}, {"AIREXP%d.BMP", 20},
-              {"AIREXL%d.BMP", 20}, {"FLKEXP%d.BMP", 20}};
+    int frames, first_colour;
+  } sets[] = {{"GNDEXP%d.BMP", 32, GROUND_COLOURS}, {"NEWGND%d.BMP", 32, GROUND_2_COLOURS},
+              {"AIREXP%d.BMP", 20, 64}, {"AIREXL%d.BMP", 20, 84}, {"FLKEXP%d.BMP", 20, 104}};
   char name[32];
   for (const auto& set : sets)
     for (int i = 1; i <= set.frames; ++i) {
       std::snprintf(name, sizeof name, set.pattern, i);
       test_support::write_bytes(tree.in_cwd(std::string("3DDATA/") + name),
-                                std::vector<uint8_t>(bytes, static_cast<uint8_t>(i)));
+                                std::vector<uint8_t>(bytes, static_cast<uint8_t>(set.first_colour + i)));
     }
 }
 
@@ -42,14 +44,16 @@ class Explosions : public test_support::EffectsTest {
     write_explosion_files(tree_);
     initialise_explosions();
     visual_delta_time = 0x7fffffff / 10;  // a tenth of a second
+    // Low and 128 feet back, the ground's and the air's explosions both in view.
+    look_from(AHEAD.x, AHEAD.y - 0x8000, 0x1000);
   }
   void step() { update_explosions(); }
-  int32_t draws_of(ExplosionRecord& explosion) {
-    ObjectBufferEntry entry{OBJECT_EXPLOSION, 1000, {}, nullptr};
-    entry.payload.item = &explosion;
-    const int32_t before = effects_least_masked_fills;
+  // The colour of the frame drawn, 0 when none is.
+  uint8_t drawn_frame_colour(ExplosionRecord& explosion) {
+    ObjectBufferEntry entry{OBJECT_BUFFER_EXPLOSION, 1000, {}, nullptr};
+    entry.payload.record = &explosion;
     draw_explosion(&entry);
-    return effects_least_masked_fills - before;
+    return take_drawn_colour();
   }
   test_support::TemporaryTree tree_;
   VisualInitialisation initialisation_{};
@@ -57,26 +61,25 @@ class Explosions : public test_support::EffectsTest {
 };
 
 TEST_F(Explosions, AGroundExplosionShowsFramesZeroToThirtyOneAfterItsFirstUpdate) {
-  effects_least_terrain_elevation = 512;
+  set_ground(512);
   create_ground_explosion(AHEAD, 2000);
   ExplosionRecord& explosion = explosion_buffer[0];
   EXPECT_EQ(explosion.z, 512);
   EXPECT_EQ(explosion.frame, -1);
-  EXPECT_EQ(draws_of(explosion), 0);
+  EXPECT_EQ(drawn_frame_colour(explosion), 0);
+  const int first_colour = explosion.variant ? GROUND_2_COLOURS : GROUND_COLOURS;
   for (int frame = 0; frame < GROUND_EXPLOSION_FRAMES; ++frame) {
     step();
     ASSERT_EQ(explosion.type, GROUND_EXPLOSION);
     EXPECT_EQ(explosion.frame, frame);
-    EXPECT_EQ(draws_of(explosion), 1);
+    EXPECT_EQ(drawn_frame_colour(explosion), first_colour + frame + 1) << frame;
   }
-  EXPECT_EQ(effects_least_last_texture,
-            &(explosion.variant ? ground_explosion_2_textures : ground_explosion_textures)[31]);
   step();
   EXPECT_EQ(explosion.type, EXPLOSION_FREE);
 }
 
 TEST_F(Explosions, AnAirExplosionFallsNoLowerThanItsSizeAboveTheGround) {
-  effects_least_terrain_elevation = 1000;
+  set_ground(1024);
   const Vector3 down{0, 0, -100000};
   create_air_explosion(AHEAD, 3000, &down, 0);
   ExplosionRecord& explosion = explosion_buffer[0];
@@ -87,9 +90,9 @@ TEST_F(Explosions, AnAirExplosionFallsNoLowerThanItsSizeAboveTheGround) {
   for (int i = 2; i < AIR_EXPLOSION_FRAMES; ++i) {
     step();
     ASSERT_EQ(explosion.type, AIR_EXPLOSION) << i;
-    EXPECT_GE(explosion.z, 4000);
+    EXPECT_GE(explosion.z, 4024);
   }
-  EXPECT_EQ(explosion.z, 4000);
+  EXPECT_EQ(explosion.z, 4024);
   step();
   EXPECT_EQ(explosion.type, EXPLOSION_FREE);
 }
@@ -132,7 +135,7 @@ TEST_F(Explosions, OnlyThoseOnTheEyesSideOfTheCloudsAreQueuedAndNoneInInfraRed) 
     scan_explosions();
     ASSERT_EQ(num_buffered_objects, c.queued);
     if (c.queued) {
-      EXPECT_EQ(static_cast<ExplosionRecord*>(object_buffer[0].payload.item)->z, c.z);
+      EXPECT_EQ(static_cast<ExplosionRecord*>(object_buffer[0].payload.record)->z, c.z);
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "library/3dvisual/craters.h"
-#include "library/3dvisual/effects_clip_least.h"
+#include "library/3dvisual/clip_3d.h"
 #include "library/3dvisual/fragments.h"
 #include "library/3dvisual/smoke.h"
 #include "library/3dvisual/tests/effects_fixture.h"
@@ -99,7 +99,7 @@ TEST_F(Fragments, OnLandAFragmentRestsWhereItFellAndInWaterItSinksWithASplash) {
   for (const Case& c : cases) {
     initialise_fragments();
     initialise_craters();
-    effects_least_surface_type = c.surface;
+    set_surface(static_cast<uint8_t>(c.surface));
     create_fragment(&parent_);
     for (int step = 0; step < 100; ++step) update_fragments();
     const FragmentRecord& fragment = fragment_buffer[0];
@@ -118,8 +118,8 @@ TEST_F(Fragments, ARestingFragmentIsQueuedAsAMobileObjectBelowTheClouds) {
   fragment_buffer[0].position.y += 5000;
   scan_fragments();
   ASSERT_EQ(num_buffered_objects, 1);
-  EXPECT_EQ(object_buffer[0].type, OBJECT_MOBILE_OBJECT);
-  EXPECT_EQ(object_buffer[0].payload.item, &fragment_buffer[0].instance);
+  EXPECT_EQ(object_buffer[0].type, OBJECT_BUFFER_MOBILE_OBJECT);
+  EXPECT_EQ(object_buffer[0].payload.instance, &fragment_buffer[0].instance);
   initialise_object_buffer();
   cloud_mode = CLOUD_MODE_INSIDE;
   scan_fragments();
@@ -144,19 +144,20 @@ class Smoke : public test_support::EffectsTest {
     char name[32];
     for (int i = 1; i <= SMOKE_IMAGES; ++i) {
       std::snprintf(name, sizeof name, "3DDATA/SMOKE%d.BMP", i);
-      test_support::write_bytes(tree_.in_cwd(name), std::vector<uint8_t>(1024, 1));
+      test_support::write_bytes(tree_.in_cwd(name), std::vector<uint8_t>(1024, static_cast<uint8_t>(i)));
     }
     std::snprintf(initialisation_.common_directory, sizeof initialisation_.common_directory,
                   "3DDATA\\");
     visual_initialisation = &initialisation_;
     initialise_smoke();
+    look_from(AHEAD.x, AHEAD.y - 0x4000, AHEAD.z);  // 64 feet back
   }
-  const TextureDescriptor* drawn_image(SmokePuff& puff) {
-    ObjectBufferEntry entry{OBJECT_SMOKE_PUFF, 1000, {}, nullptr};
-    entry.payload.item = &puff;
-    effects_least_last_texture = nullptr;
+  // The number of the image drawn (image k is all colour k + 1), -1 for none.
+  int drawn_image(SmokePuff& puff) {
+    ObjectBufferEntry entry{OBJECT_BUFFER_SMOKE_PUFF, 1000, {}, nullptr};
+    entry.payload.record = &puff;
     draw_smoke(&entry);
-    return effects_least_last_texture;
+    return take_drawn_colour() - 1;
   }
   test_support::TemporaryTree tree_;
   VisualInitialisation initialisation_{};
@@ -195,7 +196,7 @@ TEST_F(Smoke, APuffOfLifetime400ShowsEachImageFor50TicksAndGrowsToFiveTimesItsSi
   visual_clock_ticks = 25;
   for (int tick = 0; tick < 400; tick += 25) {
     ASSERT_EQ(puff.type, SMOKE_IN_USE) << tick;
-    EXPECT_EQ(drawn_image(puff), &smoke_textures[tick / 50]) << tick;
+    EXPECT_EQ(drawn_image(puff), tick / 50) << tick;
     update_smoke();
   }
   EXPECT_EQ(puff.type, SMOKE_FREE);
@@ -206,7 +207,7 @@ TEST_F(Smoke, NoPuffsInInfraRedOrInsideTheCloudAndNoneBehindTheEye) {
   create_single_smoke({AHEAD.x, vp.y - 1000, AHEAD.z}, 1000, 400);
   scan_smoke();
   EXPECT_EQ(num_buffered_objects, 2);
-  EXPECT_EQ(drawn_image(smoke_buffer[1]), nullptr);
+  EXPECT_EQ(drawn_image(smoke_buffer[1]), -1);
   initialise_object_buffer();
   visual_configuration.visual_mode = VISUAL_MODE_INFRA_RED;
   scan_smoke();
@@ -219,7 +220,7 @@ TEST_F(Smoke, NoPuffsInInfraRedOrInsideTheCloudAndNoneBehindTheEye) {
 
 TEST_F(Smoke, APuffWithNoLifeDrawsAsNewbornBeforeItsFirstUpdate) {
   create_single_smoke(AHEAD, 1000, 0);
-  EXPECT_EQ(drawn_image(smoke_buffer[0]), &smoke_textures[0]);
+  EXPECT_EQ(drawn_image(smoke_buffer[0]), 0);
   update_smoke();
   EXPECT_EQ(smoke_buffer[0].type, SMOKE_FREE);
 }

@@ -47,7 +47,7 @@ class GroundObjects : public test_support::EffectsTest {
     add_object(125, 800, 800);                   // fixed inert
     std::snprintf(initialisation_.theatre_directory, sizeof initialisation_.theatre_directory,
                   "THEATRE\\");
-    initialisation_.extra_ground_object_lists = extra_table_.data();
+    initialisation_.extra_ground_objects = extra_table_.data();
     visual_initialisation = &initialisation_;
   }
   void load(const Lists& lists) {
@@ -194,8 +194,8 @@ TEST_F(GroundObjects, ObjectNumbersTheLibraryLacksAreNeverDrawnOrHit) {
   GroundObjectRecord* records = get_ground_object_records(static_sector_lists[64 * 2 + 2]);
   craterise_ground_object(&records[1]);
   EXPECT_EQ(records[1].object_number, 0);
-  ObjectBufferEntry entry{OBJECT_GROUND_OBJECT, 100, {}, nullptr};
-  entry.payload.words[0] = 5000;
+  ObjectBufferEntry entry{OBJECT_BUFFER_GROUND_OBJECT, 100, {}, nullptr};
+  entry.payload.word[0] = 5000;
   draw_ground_object(&entry);  // nothing to draw, nothing read
 }
 
@@ -218,11 +218,11 @@ TEST_F(GroundObjects, TheSectorsObjectsAreQueuedWithTheirHeadingLiveryAndFlags) 
   scan_ground_objects();
   ASSERT_EQ(num_buffered_objects, 2);
   const ObjectBufferEntry& hut = object_buffer[0];
-  EXPECT_EQ(hut.type, OBJECT_GROUND_OBJECT);
+  EXPECT_EQ(hut.type, OBJECT_BUFFER_GROUND_OBJECT);
   EXPECT_GT(hut.range, 0);
   const int32_t expected[6] = {100, 32 * SECTOR + 2048, 32 * SECTOR + 2048, 0x40000000, 1, 9};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(hut.payload.words[i], expected[i]) << i;
-  EXPECT_EQ(object_buffer[1].payload.words[4], 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(hut.payload.word[i], expected[i]) << i;
+  EXPECT_EQ(object_buffer[1].payload.word[4], 0);
 }
 
 }  // namespace

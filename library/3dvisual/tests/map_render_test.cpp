@@ -10,6 +10,7 @@
 #include "library/2dvisual/visual_2d.h"
 #include "library/3dvisual/ground_objects.h"
 #include "library/3dvisual/map_render.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/tests/effects_fixture.h"
 #include "library/3dvisual/tests/map_theatre_fixture.h"
 #include "library/debug/debug_log.h"
@@ -27,6 +28,12 @@ class MapRender : public test_support::EffectsTest {
  protected:
   void SetUp() override {
     EffectsTest::SetUp();
+    terrain_grid = theatre_.grid.data();
+    // The 3D palette's map remap: all but the scenery's three map colours to 2.
+    for (auto& c : remap_map_colours.colour) c = 2;
+    remap_map_colours.colour[106] = 201;
+    remap_map_colours.colour[126] = 202;
+    remap_map_colours.colour[154] = 200;
     initialise_solid_colours();
     screen_ = create_screen(480, 480);
     set_active_screen(screen_);
@@ -38,6 +45,7 @@ class MapRender : public test_support::EffectsTest {
   void TearDown() override {
     std::fill(std::begin(static_sector_lists), std::end(static_sector_lists), nullptr);
     destroy_screen(screen_);
+    EffectsTest::TearDown();
   }
   // A square window centred on (cx, cy), `size` wide, turned by `angle`.
   void view(int32_t cx, int32_t cy, int32_t size, BinaryAngle angle = 0) {
@@ -173,13 +181,13 @@ TEST_F(MapContours, LinesLieAtMultiplesOfTheIntervalBelowTheTopVertex) {
 
 TEST_F(MapRender, GroundObjectsShowBySideUnlessDestroyedOrOffTheMap) {
   Object3dHeader& hut = add_object(100, 100, 100);
-  hut.map_flags = 1;
+  hut.game_flags = OBJECT_ON_MAP;
   add_object(101, 100, 100);  // not on the map
   // Outline: a bar 16 x 2 units long along x (16-unit coordinates).
   static const int16_t bar[] = {1, 4, -100, -10, -100, 10, 100, 10, 100, -10};
   Object3dHeader& bridge = add_object(102, 100, 100);
-  bridge.map_flags = 1;
-  bridge.plan_outline = reinterpret_cast<const uint8_t*>(bar);
+  bridge.game_flags = OBJECT_ON_MAP;
+  lists_[102].plan_outline = reinterpret_cast<const uint8_t*>(bar);
   std::vector<GroundObjectRecord> records = {
       {100, 1000, 1000, 0, 0, 1 << 1},      // allied
       {100, 3000, 1000, 0, 0, 0},           // no side
@@ -239,8 +247,8 @@ TEST_F(MapRender, FeaturesAndOutlinesThatWouldOverrunTheirArraysAreSkipped) {
   for (int i = 0; i < 33; ++i) outline.insert(outline.end(), {static_cast<int16_t>(i), 0});
   outline.insert(outline.end(), {3, 0, 0, 100, 0, 0, 100});
   Object3dHeader& header = add_object(103, 10, 10);
-  header.map_flags = 1;
-  header.plan_outline = reinterpret_cast<const uint8_t*>(outline.data());
+  header.game_flags = OBJECT_ON_MAP;
+  lists_[103].plan_outline = reinterpret_cast<const uint8_t*>(outline.data());
   std::vector<int16_t> list(7);
   list[0] = 1;
   const GroundObjectRecord record{103, 8192, 8192, 0, 0, 1 << 1};

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 
 namespace vrel::test_support {
 
@@ -24,11 +26,11 @@ struct MapTheatre {
         p.height = static_cast<uint16_t>(hill);
         const int class_1 = (i / 24 + j / 40) % 7, class_2 = (i / 24 + j / 40 + (i + j) % 2) % 7;
         p.classes = static_cast<uint8_t>(class_1 | class_2 << 3 | ((i + j) % 3 == 0 ? 0x40 : 0));
-        p.texture_1 = p.texture_2 = 0x7f;
+        p.texture1 = p.texture2 = 0x7f;
       }
     // A cell of drawn-at-once ground with nothing on it: the background shows.
-    grid[20 * GRID_POSTS + 200].texture_1 |= 0x80;
-    grid[20 * GRID_POSTS + 200].texture_2 |= 0x80;
+    grid[20 * GRID_POSTS + 200].texture1 |= 0x80;
+    grid[20 * GRID_POSTS + 200].texture2 |= 0x80;
 
     // The lake of sector (10, 40): a hexagon of large-grid vertices, and a
     // road line through the sector.
@@ -38,7 +40,7 @@ struct MapTheatre {
     lake_vertices.insert(lake_vertices.end(), {0, 129, 129, 0, 143, 143});
     lake_faces = {2, 0, 2, 2, 6, 106, 0, 1, 2, 3, 4, 5, 1, 4, 2, 126, 6, 7};
     lake = {lake_vertices.data(), lake_faces.data(), nullptr};
-    feature_layer_1[64 * 10 + 40] = &lake;
+    feature_layer_1[10][40] = &lake;
 
     // The sea west of the theatre, in the super-sector west of it.
     coast_vertices = {4, 0};
@@ -46,14 +48,14 @@ struct MapTheatre {
     for (const auto& c : corners) coast_vertices.insert(coast_vertices.end(), {0, c[0], c[1], c[2], c[3]});
     coast_faces = {1, 0, 2, 3, 4, 154, 0, 1, 2, 3};
     coast = {coast_vertices.data(), coast_faces.data(), nullptr};
-    super_feature_layer_1[16 * 5 + 6] = &coast;
+    super_feature_layer_1[5][6] = &coast;
 
     terrain_grid = grid.data();
   }
   ~MapTheatre() {
     terrain_grid = nullptr;
-    feature_layer_1[64 * 10 + 40] = nullptr;
-    super_feature_layer_1[16 * 5 + 6] = nullptr;
+    feature_layer_1[10][40] = nullptr;
+    super_feature_layer_1[5][6] = nullptr;
   }
   MapTheatre(const MapTheatre&) = delete;
   MapTheatre& operator=(const MapTheatre&) = delete;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "library/3dvisual/effects_terrain_least.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/tests/effects_fixture.h"
 #include "library/debug/debug_log.h"
@@ -89,31 +91,31 @@ TEST_F(MobileObjects, ShadowsAreQueuedBeforeTheObjectBelowTheCloudsAndAfterItAbo
   draw_shadows = 1;
   shadow_cast_x_factor = 1 << 27;  // half a unit sideways per unit of height
   shadow_cast_y_factor = 0;
-  effects_least_terrain_elevation = 1000;
+  set_ground(1024);
   x_sector = y_sector = 32;
   look_from(32 * SECTOR, 32 * SECTOR - 100000, 50000);
-  Object3dInstance* casting = at(0, 32 * SECTOR, 32 * SECTOR, 41000);
+  Object3dInstance* casting = at(0, 32 * SECTOR, 32 * SECTOR, 41024);
   casting->object_number = 2;
   place_mobile_object(casting);
   place_mobile_object(at(1, 32 * SECTOR + 10, 32 * SECTOR, 1200));  // casts none
   scan_mobile_objects();
   ASSERT_EQ(num_buffered_objects, 3);
-  EXPECT_EQ(object_buffer[0].type, OBJECT_MOBILE_OBJECT);  // the instance placed last
-  EXPECT_EQ(object_buffer[1].type, OBJECT_MOBILE_OBJECT_SHADOW);
-  EXPECT_EQ(object_buffer[2].type, OBJECT_MOBILE_OBJECT);
-  EXPECT_EQ(object_buffer[2].payload.item, casting);
-  // The shadow point: 40000 up, so 20000 east, on the ground at 1000.
+  EXPECT_EQ(object_buffer[0].type, OBJECT_BUFFER_MOBILE_OBJECT);  // the instance placed last
+  EXPECT_EQ(object_buffer[1].type, OBJECT_BUFFER_MOBILE_OBJECT_SHADOW);
+  EXPECT_EQ(object_buffer[2].type, OBJECT_BUFFER_MOBILE_OBJECT);
+  EXPECT_EQ(object_buffer[2].payload.instance, casting);
+  // The shadow point: 40000 up, so 20000 east, on the ground at 1024.
   EXPECT_EQ(object_buffer[1].range,
-            get_approx_3d_range(20000, 100000, 1000 - 50000));
+            get_approx_3d_range(20000, 100000, 1024 - 50000));
 
   initialise_object_buffer();
   cloud_mode = CLOUD_MODE_ABOVE;
   visual_configuration.cloud_top = 40000;
   scan_mobile_objects();
   ASSERT_EQ(num_buffered_objects, 2);
-  EXPECT_EQ(object_buffer[0].type, OBJECT_MOBILE_OBJECT);
-  EXPECT_EQ(object_buffer[1].type, OBJECT_MOBILE_OBJECT_SHADOW);
-  EXPECT_EQ(object_buffer[1].range, get_approx_3d_range(500, 100000, 40000 - 50000));
+  EXPECT_EQ(object_buffer[0].type, OBJECT_BUFFER_MOBILE_OBJECT);
+  EXPECT_EQ(object_buffer[1].type, OBJECT_BUFFER_MOBILE_OBJECT_SHADOW);
+  EXPECT_EQ(object_buffer[1].range, get_approx_3d_range(512, 100000, 40000 - 50000));
 
   initialise_object_buffer();
   cloud_mode = CLOUD_MODE_INSIDE;
@@ -131,15 +133,15 @@ TEST_F(MobileObjects, AShadowLiesAtLeast256UnitsBelowItsObjectNeverBelowZeroAndN
     int32_t shadow_z;
   };
   const Case cases[] = {
-      {"on the ground", 5000, 5000, 100000, 1, 5000 - 256},
-      {"below the ground", 5000, 3000, 100000, 1, 3000 - 256},
+      {"on the ground", 5120, 5120, 100000, 1, 5120 - 256},
+      {"below the ground", 5120, 3000, 100000, 1, 3000 - 256},
       {"at sea level", 0, 100, 100000, 1, 0},
       {"beyond 2048 feet of depth", 0, 1000, 0x80000, 0, 0},
   };
   for (const Case& c : cases) {
     initialise_object_buffer();
     initialise_mobile_object_map();
-    effects_least_terrain_elevation = c.ground;
+    set_ground(c.ground);
     look_from(32 * SECTOR, 32 * SECTOR - c.eye_back, 0);
     Object3dInstance* casting = at(0, 32 * SECTOR, 32 * SECTOR, c.z);
     casting->object_number = 2;
@@ -154,9 +156,9 @@ TEST_F(MobileObjects, AShadowLiesAtLeast256UnitsBelowItsObjectNeverBelowZeroAndN
 
 TEST_F(MobileObjects, TheViewersOwnInstanceIsDrawnOnlyWhenAskedFor) {
   Object3dInstance* own = at(0, 100, 100, 0);
-  visual_configuration.own_instance = own;
-  ObjectBufferEntry entry{OBJECT_MOBILE_OBJECT, 777, {}, nullptr};
-  entry.payload.item = own;
+  visual_configuration.viewer_instance = own;
+  ObjectBufferEntry entry{OBJECT_BUFFER_MOBILE_OBJECT, 777, {}, nullptr};
+  entry.payload.instance = own;
   visual_configuration.flags = 0;
   draw_mobile_object(&entry);
   EXPECT_EQ(own->range, 0);

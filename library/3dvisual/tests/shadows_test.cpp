@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "library/3dvisual/effects_render_least.h"
+#include "library/3dvisual/object_render.h"
+#include "library/3dvisual/face_draw.h"
+#include "library/3dvisual/face_record.h"
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/shadows.h"
 #include "library/3dvisual/tests/effects_fixture.h"
@@ -48,6 +50,14 @@ struct Plate {
     }
     faces.push_back(7);
   }
+  Object3dLists lists(const std::vector<uint8_t>& program) const {
+    Object3dLists l{};
+    l.corners = corners.data();
+    l.vertices = vertices.data() + 2;
+    l.vertex_count = 4;
+    l.face_list = program.data();
+    return l;
+  }
 };
 
 class Shadows : public test_support::EffectsTest {
@@ -58,6 +68,7 @@ class Shadows : public test_support::EffectsTest {
     initialise_mobile_object_map();
     screen_ = create_screen(640, 480);
     set_active_screen(screen_);
+    set_3d_viewport(0, 0, 640, 480);
     clear_screen(0);
     look_from(0x08000000, 0x08000000 - 20000, 12000);
     block_ = {0x08000000, 0x08000000, 3000, test_support::IDENTITY};
@@ -66,12 +77,13 @@ class Shadows : public test_support::EffectsTest {
     casting_.world = &block_;
     casting_.range = 1000;
   }
-  void TearDown() override { destroy_screen(screen_); }
+  void TearDown() override {
+    destroy_screen(screen_);
+    EffectsTest::TearDown();
+  }
   Object3dHeader& plate_object(int number, const Plate& plate, int flags = 1) {
     Object3dHeader& header = add_object(number, 100, 100, flags);
-    header.box_corners = plate.corners.data();
-    header.vertex_list = plate.vertices.data();
-    header.face_list = plate.faces.data();
+    lists_[number] = plate.lists(plate.faces);
     return header;
   }
   // Shadow pixels: how many, and how many of them break the mesh.
@@ -135,13 +147,13 @@ TEST_F(Shadows, TheAnchorLiesOnTheGroundAtLeast256BelowTheObjectAndNeverBelowZer
     int32_t ground, z, anchor_z;
   };
   const Case cases[] = {
-      {"above the ground", 1000, 3000, 1000},
-      {"just above it", 1000, 1100, 1100 - 256},
-      {"below it", 1000, 500, 500 - 256},
+      {"above the ground", 1024, 3000, 1024},
+      {"just above it", 1024, 1100, 1100 - 256},
+      {"below it", 1024, 500, 500 - 256},
       {"near sea level", 0, 200, 0},
   };
   for (const Case& c : cases) {
-    effects_least_terrain_elevation = c.ground;
+    set_ground(c.ground);
     block_.z = c.z;
     draw_3d_object_shadow(&casting_);
     EXPECT_EQ(zeo_object, c.anchor_z - vp.z) << c.what;
@@ -196,9 +208,8 @@ TEST_F(Shadows, SubInstancesCastTheirOwnShadowsAndLeaveTheParentsStateAlone) {
   plate_object(40, plate);
   std::vector<uint8_t> with_gosub = {6, 0, 7};
   Object3dHeader& parent_header = add_object(42, 100, 100, 1);
-  parent_header.box_corners = plate.corners.data();
-  parent_header.vertex_list = plate.vertices.data();
-  parent_header.face_list = with_gosub.data();
+  (void)parent_header;
+  lists_[42] = plate.lists(with_gosub);
   Viewpoint child_block = block_;
   Object3dInstance child = casting_;
   child.world = &child_block;
