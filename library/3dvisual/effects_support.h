@@ -47,14 +47,6 @@ inline Vector3 get_eye_offset(int32_t x, int32_t y, int32_t z) {
   return {subtract_wrapping(x, vp.x), subtract_wrapping(y, vp.y), subtract_wrapping(z, vp.z)};
 }
 
-// Eye space of an offset from the eye: right, depth, up (1.31 rounding).
-inline Vector3 transform_to_eye_space(const Vector3& d) {
-  const auto& a = a_factors.m;
-  return {dot_fixed(a[0][0], d.x, a[0][1], d.y, a[0][2], d.z),
-          dot_fixed(a[1][0], d.x, a[1][1], d.y, a[1][2], d.z),
-          dot_fixed(a[2][0], d.x, a[2][1], d.y, a[2][2], d.z)};
-}
-
 inline int32_t get_eye_depth(const Vector3& d) {
   const auto& a = a_factors.m;
   return dot_fixed(a[1][0], d.x, a[1][1], d.y, a[1][2], d.z);

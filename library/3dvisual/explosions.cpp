@@ -139,7 +139,8 @@ void scan_explosions() {
 void draw_explosion(const ObjectBufferEntry* entry) {
   const auto* explosion = static_cast<const ExplosionRecord*>(entry->payload.record);
   if (explosion->frame < 0) return;
-  const Vector3 eye = transform_to_eye_space(get_eye_offset(explosion->x, explosion->y, explosion->z));
+  const EyePoint p = get_eye_position(explosion->x, explosion->y, explosion->z);
+  const Vector3 eye{p.x, p.depth, p.z};
   if (eye.y < 1) return;
   const int32_t s = explosion->size;
   const int32_t d = multiply_fixed(s, get_sine(vp_roll));

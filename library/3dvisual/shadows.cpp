@@ -193,9 +193,9 @@ void draw_3d_object_shadow(Object3dInstance* instance) {
   const Viewpoint& p = *instance->world;
   ShadowAnchor anchor = get_shadow_anchor(p);
   check_for_shadow_on_object(anchor.s, {p.x, p.y, p.z}, anchor.h);
-  const Vector3 origin = transform_to_eye_space(get_eye_offset(p.x, p.y, anchor.s.z));
+  const EyePoint origin = get_eye_position(p.x, p.y, anchor.s.z);
   xeo_object = origin.x;
-  yeo_object = origin.y;
+  yeo_object = origin.depth;
   zeo_object = origin.z;
   if (header->kind == OBJECT_KIND_GRID || !lists.corners) return;
   get_object_transformation_matrix(p);

@@ -101,7 +101,8 @@ void scan_smoke() {
 
 void draw_smoke(const ObjectBufferEntry* entry) {
   const auto* puff = static_cast<const SmokePuff*>(entry->payload.record);
-  const Vector3 eye = transform_to_eye_space(get_eye_offset(puff->x, puff->y, puff->z));
+  const EyePoint p = get_eye_position(puff->x, puff->y, puff->z);
+  const Vector3 eye{p.x, p.depth, p.z};
   if (eye.y <= 0) return;
   // A puff of no life is freed at its first update; until then it is newborn.
   const int64_t life = puff->lifetime > 0
