@@ -1,11 +1,10 @@
-// The effects in a whole 640 by 480 frame of a sample theatre: the frame
-// over a town with 100 shadow-casting tanks and a column of 2,000 smoke
-// puffs, against the same frame with neither (no tanks, no puffs), counted
-// in instructions where the system lets a process count its own. Under
-// callgrind:
+// The effects in a whole 640 by 480 frame of a sample theatre over a town
+// with 100 tanks: their 100 shadows and a column of 2,000 smoke puffs, each
+// with and without, counted in instructions where the system lets a process
+// count its own. Under callgrind:
 //   VREL_BENCH_DATA=<a built tree> valgrind --tool=callgrind
 //     --toggle-collect='vrel::draw_3d_visual*' vrel-bench
-//     --benchmark_filter='BM_EffectsFrame/effects:1$' --benchmark_min_time=0.001
+//     --benchmark_filter='BM_EffectsFrame/shadows:1/puffs:2000$' --benchmark_min_time=0.001
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,14 +21,21 @@ void BM_EffectsFrame(benchmark::State& state) {
   initialise_3d_visual(bench::sample_theatre());
   std::vector<uint8_t> pixels;
   Screen* screen = test::set_up_effects_frame(pixels);
+  if (state.range(0) == 0) {
+    VisualConfig config = visual_configuration;
+    config.flags &= ~VISUAL_FLAG_SHADOWS;
+    set_3d_visual_configuration(config);
+  }
   const Viewpoint eye = test::look_at_busiest_sector(300);
-  const bool effects = state.range(0) != 0;
-  test::place_effects_scene(eye, effects ? 100 : 0, effects ? 2000 : 0);
+  test::place_effects_scene(eye, 100, static_cast<int>(state.range(1)));
   bench::draw_counted_frames(state, eye);
   test::remove_effects_scene();
   destroy_screen(screen);
 }
-BENCHMARK(BM_EffectsFrame)->ArgName("effects")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectsFrame)
+    ->ArgsProduct({{0, 1}, {0, 2000}})
+    ->ArgNames({"shadows", "puffs"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vrel
