@@ -32,63 +32,14 @@
 #include "library/maths/trig_tables.h"
 #include "tools/data_builder/data_builder.h"
 #include "tools/tests/sample_scene.h"
+#include "bench/sample_theatre_bench.h"
 
 namespace {
 
 using namespace vrel;
+using namespace vrel::bench;
 
 constexpr int WIDTH = 640, HEIGHT = 480;
-
-// The sample tree, built once into a scratch directory that is the current one.
-VisualInitialisation* sample_theatre() {
-  static VisualInitialisation init = [] {
-    // VREL_BENCH_DATA names a tree built already (for runs under a profiler).
-    if (const char* given = std::getenv("VREL_BENCH_DATA")) {
-      std::filesystem::current_path(given);
-    } else {
-      const std::string dir = std::filesystem::temp_directory_path() / ("vrel_ground_bench_" + std::to_string(getpid()));
-      if (data_builder::build_data_tree(dir) < 0) std::abort();
-      std::filesystem::current_path(dir);
-      std::atexit([] { std::filesystem::remove_all(std::filesystem::current_path()); });
-    }
-    compute_trig_tables();
-    initialise_palette();
-    initialise_colour_intensity();
-    initialise_solid_colours();
-    VisualInitialisation v{3, "3DDATA\\", "vurav.wz\\", nullptr};
-    return v;
-  }();
-  return &init;
-}
-
-// Instructions of this thread in user space, or -1 when counting is refused.
-struct InstructionCounter {
-  int fd = -1;
-  InstructionCounter() {
-    perf_event_attr attr{};
-    attr.type = PERF_TYPE_HARDWARE;
-    attr.size = sizeof attr;
-    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-    attr.disabled = 1;
-    attr.exclude_kernel = 1;
-    attr.exclude_hv = 1;
-    fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
-  }
-  ~InstructionCounter() {
-    if (fd >= 0) close(fd);
-  }
-  void start() const {
-    if (fd < 0) return;
-    ioctl(fd, PERF_EVENT_IOC_RESET, 0);
-    ioctl(fd, PERF_EVENT_IOC_ENABLE, 0);
-  }
-  long long stop() const {
-    if (fd < 0) return -1;
-    ioctl(fd, PERF_EVENT_IOC_DISABLE, 0);
-    long long count = 0;
-    return read(fd, &count, sizeof count) == sizeof count ? count : -1;
-  }
-};
 
 double seconds_per_memset(uint8_t* pixels) {
   static const double seconds = [pixels] {
@@ -123,18 +74,7 @@ void BM_GroundFrame(benchmark::State& state) {
                             0, eye.matrix);
   test::place_standing_objects(eye);
   shoe_horn_user_routine_into_3d_visual(test::queue_standing_objects);
-  InstructionCounter counter;
-  long long instructions = 0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    counter.start();
-    draw_3d_visual(eye);
-    const long long counted = counter.stop();
-    if (counted >= 0) instructions += counted;
-    benchmark::ClobberMemory();
-    ++frames;
-  }
-  if (counter.fd >= 0) state.counters["instructions"] = benchmark::Counter(double(instructions) / double(frames));
+  draw_counted_frames(state, eye);
   state.counters["memset_us"] = seconds_per_memset(pixels.data()) * 1e6;
   state.counters["pixels"] = WIDTH * HEIGHT;
   shoe_horn_user_routine_into_3d_visual(nullptr);

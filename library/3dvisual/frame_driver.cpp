@@ -2,12 +2,17 @@
 
 #include <cstdlib>
 
-#include "library/3dvisual/effects_least.h"
+#include "library/3dvisual/craters.h"
+#include "library/3dvisual/explosions.h"
+#include "library/3dvisual/smoke.h"
+#include "library/3dvisual/fragments.h"
 #include "library/3dvisual/features.h"
 #include "library/3dvisual/object_buffer.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/palette_3d.h"
-#include "library/3dvisual/registry_least.h"
+#include "library/3dvisual/ground_objects.h"
+#include "library/3dvisual/mobile_objects.h"
+#include "library/3dvisual/shadows.h"
 #include "library/3dvisual/sector_scan.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"

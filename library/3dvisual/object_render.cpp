@@ -260,16 +260,18 @@ void pop_3d_object() {
   c_factors = s.c_factors;
 }
 
-void process_gosub(int32_t slot) {
+void draw_sub_instance(int32_t slot, void (*draw)(Object3dInstance*)) {
   Object3dInstance* parent = current_3d_instance;
   if (!parent->sub_instances || slot >= parent->sub_instance_count) return;
   Object3dInstance* sub = parent->sub_instances[slot];
   if (!sub) return;
   sub->range = parent->range;
   push_3d_object();
-  draw_3d_object(sub);
+  draw(sub);
   pop_3d_object();
 }
+
+void process_gosub(int32_t slot) { draw_sub_instance(slot, draw_3d_object); }
 
 void draw_3d_object(Object3dInstance* instance) {
   check_3d_object_number(instance->object_number);

@@ -47,5 +47,7 @@ void run_3d_face_list(const uint8_t* program, const FaceDrawer& drawer, PolygonV
                       const int32_t* intensities);
 // Draws sub-instance `slot` of the current instance through draw_3d_object.
 void process_gosub(int32_t slot);
+// The same through `draw`, the renderer's state saved around it.
+void draw_sub_instance(int32_t slot, void (*draw)(Object3dInstance*));
 
 }  // namespace vrel

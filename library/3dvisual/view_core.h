@@ -16,7 +16,6 @@
 namespace vrel {
 
 struct Object3dInstance;
-struct GroundObjectRecord;
 
 // A position (1/256 foot) and an orientation whose rows are the right,
 // forward and up axes in world coordinates.
@@ -76,8 +75,9 @@ struct VisualInitialisation {
   uint32_t load_flags;
   char common_directory[100];   // ends with '\' ("3DDATA\")
   char theatre_directory[100];  // ends with '\'
-  // 64 x 64 list heads (x sector first) of the game's extra ground objects, or null.
-  GroundObjectRecord** extra_ground_objects;
+  // 64 x 64 lists (x sector first) of the game's extra ground objects, each an
+  // int16 count then its records, null for a sector without one; or null.
+  int16_t* const* extra_ground_objects;
 };
 
 // Outcode bits against the square view pyramid.

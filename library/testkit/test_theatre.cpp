@@ -1,5 +1,7 @@
 #include "library/testkit/test_theatre.h"
 
+#include <string>
+
 #include "library/testkit/test_support.h"
 
 namespace vrel::test_support {
@@ -33,8 +35,21 @@ void write_test_theatre(const std::string& root, const std::string& theatre,
   write_bytes(dir + "FEATURE1.LYR", std::vector<uint8_t>(16384));
   write_bytes(dir + "SUPER1.LYR", std::vector<uint8_t>(1024));
   write_bytes(dir + "STARMAP.BIN", {});
+  // No ground objects: every sector's offset 0.
+  write_bytes(dir + "GNDOBJS.BIN", std::vector<uint8_t>(16384));
   write_bytes(root + "/3DDATA/TERRTEXT.BMP", std::vector<uint8_t>(198656, 100));
   write_bytes(root + "/3DDATA/TERRTEXT.CMP", std::vector<uint8_t>(24832, 101));
+  // Plain effect frames: explosions 64 texels wide, smoke 32.
+  const struct {
+    const char* prefix;
+    int frames;
+    std::size_t bytes;
+  } effects[] = {{"GNDEXP", 32, 64 * 64}, {"NEWGND", 32, 64 * 64}, {"AIREXP", 20, 64 * 64},
+                 {"AIREXL", 20, 64 * 64}, {"FLKEXP", 20, 64 * 64}, {"SMOKE", 8, 32 * 32}};
+  for (const auto& effect : effects)
+    for (int i = 1; i <= effect.frames; ++i)
+      write_bytes(root + "/3DDATA/" + effect.prefix + std::to_string(i) + ".BMP",
+                  std::vector<uint8_t>(effect.bytes, 0));
   // An object library without objects: the ground's tests draw none.
   write_bytes(root + "/3DDATA/3DOBJS.BIN", {0, 0, 0, 0});
   write_bytes(root + "/3DDATA/OBJTEXT.BIN", {0, 0, 0, 0});

@@ -6,7 +6,7 @@
 #include "source/models/flight_model.h"
 #include "source/models/flight_model_table.h"
 #include "source/models/flight_units.h"
-#include "library/3dvisual/registry_least.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/terrain.h"
 #include "source/flight_controls.h"
 #include "source/menus/flight_record.h"

@@ -46,6 +46,12 @@ void add_intro_files(std::vector<DataFile>& files);
 void add_flight_screens_files(std::vector<DataFile>& files);
 // The object library, its textures and the 3D palette files.
 void add_3d_object_files(std::vector<DataFile>& files);
+void add_effects_files(std::vector<DataFile>& files);
+
+// The 3D palette's colours the effect sprites are drawn in: a fire ramp,
+// dark red to white-yellow, and a smoke ramp, black to light grey.
+constexpr int EFFECT_FIRE_FIRST = 61;   // 8 colours
+constexpr int EFFECT_SMOKE_FIRST = 5;   // 16 colours
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

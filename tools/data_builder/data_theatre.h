@@ -88,10 +88,17 @@ struct Land {
   std::vector<uint8_t> flat;      // posts forced to ground level by scenery
   std::vector<Shape> shapes;      // every piece of scenery
   std::vector<Shape> far_shapes;  // the coarse scenery of the super-sectors
-  std::vector<Point2> places;     // towns and airfields, for the ground objects
+  std::vector<Point2> places;     // airfields first, then towns, for the ground objects
+  std::vector<double> runway_angles;  // of each airfield, radians from east
   int32_t& at(int i, int j) { return feet[static_cast<std::size_t>(i) * THEATRE_POSTS + j]; }
   int32_t at(int i, int j) const { return feet[static_cast<std::size_t>(i) * THEATRE_POSTS + j]; }
 };
+
+// How far a point lies outside a shape (0 inside).
+double distance_to_shape(const Shape& shape, double x, double y);
+// GNDOBJS.BIN: the buildings of the airfields and towns and the trees about
+// them, on the level ground the scenery has.
+std::vector<uint8_t> make_ground_object_file(const TheatreStyle& style, const Land& land);
 
 // The land's heights (with the ground under the scenery levelled).
 void make_land(const TheatreStyle& style, Land& land);

@@ -103,6 +103,7 @@ void add_airfield(Random& rng, Land& land) {
   land.shapes.push_back(with_look(band(a, ta, 30 * FOOT, 30 * FOOT), 2, 7, COLOUR_TAXIWAY, 0, false));
   land.shapes.push_back(with_look(band(b, tb, 30 * FOOT, 30 * FOOT), 2, 7, COLOUR_TAXIWAY, 0, false));
   land.places.push_back(c);
+  land.runway_angles.push_back(angle);
 }
 
 void add_lake(Random& rng, Land& land) {

@@ -66,6 +66,8 @@ double height_of(const TheatreStyle& style, int i, int j) {
   return std::min(1.0, v) * style.peak_feet;
 }
 
+}  // namespace
+
 double distance_to_shape(const Shape& shape, double x, double y) {
   // Inside a clockwise outline every edge has the point on its right.
   bool inside = shape.points.size() >= 3;
@@ -83,8 +85,6 @@ double distance_to_shape(const Shape& shape, double x, double y) {
   }
   return inside ? 0 : std::sqrt(best);
 }
-
-}  // namespace
 
 void make_land(const TheatreStyle& style, Land& land) {
   land.feet.assign(THEATRE_POSTS * THEATRE_POSTS, 0);

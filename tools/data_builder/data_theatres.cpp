@@ -49,6 +49,7 @@ void add_theatre_files(std::vector<DataFile>& files) {
     files.push_back(std::move(super_features));
     files.push_back(std::move(super_layer));
     files.push_back({dir + "STARMAP.BIN", make_star_map_file(style)});
+    files.push_back({dir + "GNDOBJS.BIN", make_ground_object_file(style, land)});
   }
 }
 

@@ -53,6 +53,7 @@ std::vector<DataFile> make_data_files() {
   add_intro_files(files);
   add_flight_screens_files(files);
   add_3d_object_files(files);
+  add_effects_files(files);
   return files;
 }
 

@@ -92,6 +92,12 @@ TEST(DataBuilder, WritesTheSameTreeOnEveryRun) {
   for (const char* name : {"3DDATA/3DOBJS.BIN", "3DDATA/OBJTEXT.BIN", "3DDATA/3DPAL.RGB",
                            "3DDATA/CLEAR.RGB", "3DDATA/OVERCAST.RGB", "3DDATA/GLASS.CMP"})
     EXPECT_EQ(names.count(name), 1u) << name;
+  // and the effects' frames.
+  const std::pair<const char*, int> effect_frames[] = {
+      {"GNDEXP", 32}, {"NEWGND", 32}, {"AIREXP", 20}, {"AIREXL", 20}, {"FLKEXP", 20}, {"SMOKE", 8}};
+  for (const auto& [stem, count] : effect_frames)
+    for (int i = 1; i <= count; ++i)
+      EXPECT_EQ(names.count("3DDATA/" + std::string(stem) + std::to_string(i) + ".BMP"), 1u) << stem << i;
   EXPECT_EQ(files, second.files());
 }
 

@@ -50,13 +50,7 @@ class SampleTheatres : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
-  static void load(const char* theatre) {
-    static VisualInitialisation init;
-    init = {3, "3DDATA\\", "", nullptr};
-    std::snprintf(init.theatre_directory, sizeof init.theatre_directory, "%s\\", theatre);
-    initialise_palette();
-    initialise_3d_visual(&init);
-  }
+  static void load(const char* theatre) { test::load_sample_theatre(theatre); }
   static std::vector<uint8_t> bytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -3,11 +3,19 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
+#include "library/3dvisual/explosions.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/3dvisual/ground_objects.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_buffer.h"
 #include "library/3dvisual/object_library.h"
+#include "library/3dvisual/smoke.h"
 #include "library/3dvisual/terrain.h"
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
@@ -68,6 +76,101 @@ inline uint32_t frame_checksum(const std::vector<uint8_t>& pixels) {
 inline void remove_standing_objects() {
   for (Object3dInstance& instance : standing.instances) destruct_3d_object(&instance);
   standing = {};
+}
+
+// Loads a theatre of the built tree (the current directory) with the palette.
+inline void load_sample_theatre(const char* theatre) {
+  static VisualInitialisation init;
+  init = {3, "3DDATA\\", "", nullptr};
+  std::snprintf(init.theatre_directory, sizeof init.theatre_directory, "%s\\", theatre);
+  initialise_palette();
+  initialise_3d_visual(&init);
+}
+
+// A 640 by 480 screen on `pixels` holding the 3D view, the configuration of
+// the effects' scene (the game's scan radius, full object detail, a sun 40
+// degrees up that casts shadows).
+inline Screen* set_up_effects_frame(std::vector<uint8_t>& pixels) {
+  pixels.assign(640 * 480, 0);
+  Screen* screen = assign_screen(640, 480, 0, pixels.data());
+  set_active_screen(screen);
+  set_3d_viewport(0, 0, 640, 480);
+  VisualConfig config = default_visual_config;
+  config.scan_radius = 7;
+  config.object_detail = OBJECT_DETAIL_TEXTURES | OBJECT_DETAIL_GOURAUD;
+  config.light_heading = 0x30000000;
+  config.light_pitch = -0x1c000000;
+  set_3d_visual_configuration(config);
+  return screen;
+}
+
+// The eye `feet` up and 1,500 feet south-west of the middle of the ground
+// objects of the sector holding most, looking north-east and a little down.
+inline Viewpoint look_at_busiest_sector(int32_t feet) {
+  int32_t best = 0, best_count = -1;
+  for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
+    const int32_t count = get_ground_object_count(static_sector_lists[s]);
+    if (count > best_count) best = s, best_count = count;
+  }
+  int64_t x = 0, y = 0;
+  const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[best]);
+  for (int32_t i = 0; i < best_count; ++i) x += records[i].x, y += records[i].y;
+  Viewpoint eye{};
+  eye.x = (best / 64 << 22) + static_cast<int32_t>(256 * x / std::max(best_count, 1)) - 1060 * 256;
+  eye.y = (best % 64 << 22) + static_cast<int32_t>(256 * y / std::max(best_count, 1)) - 1060 * 256;
+  eye.z = get_terrain_elevation(eye.x, eye.y) + feet * 256;
+  get_transformation_matrix(static_cast<BinaryAngle>(0x20000000), static_cast<BinaryAngle>(-0x04000000), 0,
+                            eye.matrix);
+  return eye;
+}
+
+// The effects' scene ahead of the eye: `casting` shadow-casting tanks in
+// the game's mobile-object map, a column of `puffs` smoke puffs and a
+// ground explosion. The tanks' blocks live in `blocks`.
+struct EffectsScene {
+  std::vector<Viewpoint> blocks;
+  std::vector<Object3dInstance> instances;
+};
+inline EffectsScene effects_scene;
+
+inline Vector3 ahead_of(const Viewpoint& eye, double feet_ahead, double feet_right) {
+  const auto& m = eye.matrix.m;  // rows: right, forward, up (1.31)
+  const double f = 256.0 / 2147483648.0;
+  Vector3 p{eye.x + static_cast<int32_t>((m[1][0] * feet_ahead + m[0][0] * feet_right) * f),
+            eye.y + static_cast<int32_t>((m[1][1] * feet_ahead + m[0][1] * feet_right) * f), 0};
+  p.z = get_terrain_elevation(p.x, p.y);
+  return p;
+}
+
+inline void place_effects_scene(const Viewpoint& eye, int casting, int puffs) {
+  initialise_mobile_object_map();
+  effects_scene.blocks.assign(casting, Viewpoint{});
+  effects_scene.instances.assign(casting, Object3dInstance{});
+  for (int i = 0; i < casting; ++i) {
+    const Vector3 p = ahead_of(eye, 500 + 60 * (i / 10), -250 + 50 * (i % 10));
+    Viewpoint& block = effects_scene.blocks[i];
+    block.x = p.x, block.y = p.y, block.z = p.z;
+    get_transformation_matrix(static_cast<BinaryAngle>(0x10000000u * i), 0, 0, block.matrix);
+    construct_3d_object(700, &effects_scene.instances[i], &block, nullptr);
+    place_mobile_object(&effects_scene.instances[i]);
+  }
+  for (int i = 0; i < puffs; ++i) {
+    // A column leaning with the wind, its puffs older and wider as they rise.
+    const int rise = i * 200 / std::max(puffs, 1);
+    Vector3 p = ahead_of(eye, 800 + (i % 9) + rise / 2, 150 + rise + 3 * (i % 5));
+    p.z += 256 * (8 + rise);
+    create_single_smoke(p, 2500 + 20 * (i % 25), 400);
+    smoke_buffer[(next_smoke + SMOKE_RING_SIZE - 1) % SMOKE_RING_SIZE].age = 2 * rise;
+  }
+  create_ground_explosion(ahead_of(eye, 650, -120), 16000);
+  visual_delta_time = 0x7fffffff / 10;
+  for (int step = 0; step < 6; ++step) update_explosions();
+}
+
+inline void remove_effects_scene() {
+  initialise_mobile_object_map();
+  for (Object3dInstance& instance : effects_scene.instances) destruct_3d_object(&instance);
+  effects_scene = {};
 }
 
 }  // namespace vrel::test

@@ -1,0 +1,230 @@
+// Mobile objects: the sector lists and their hooks, queuing with shadows,
+// the collision and box tests and the range search.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/sector_scan.h"
+#include "library/3dvisual/mobile_objects.h"
+#include "library/3dvisual/tests/effects_fixture.h"
+#include "library/debug/debug_log.h"
+#include "library/maths/vectors.h"
+
+namespace vrel {
+namespace {
+
+constexpr int32_t SECTOR = 1 << 22;
+
+std::vector<std::string> hook_calls;
+void record_place(Object3dInstance* instance) {
+  hook_calls.push_back("place " + std::to_string(instance->object_number));
+}
+void record_remove(Object3dInstance* instance) {
+  hook_calls.push_back("remove " + std::to_string(instance->object_number));
+}
+
+class MobileObjects : public test_support::EffectsTest {
+ protected:
+  void SetUp() override {
+    EffectsTest::SetUp();
+    initialise_mobile_object_map();
+    hook_calls.clear();
+    add_object(1, 1000, 500);          // collidable, no shadow
+    add_object(2, 2000, 500, 4 | 1);   // casts a shadow
+    for (int i = 0; i < 4; ++i) {
+      blocks_[i] = {0, 0, 0, test_support::IDENTITY};
+      instances_[i] = {};
+      instances_[i].object_number = 1;
+      instances_[i].world = &blocks_[i];
+    }
+  }
+  Object3dInstance* at(int i, int32_t x, int32_t y, int32_t z) {
+    blocks_[i].x = x;
+    blocks_[i].y = y;
+    blocks_[i].z = z;
+    return &instances_[i];
+  }
+  Viewpoint blocks_[4];
+  Object3dInstance instances_[4];
+};
+
+TEST_F(MobileObjects, HooksRunOnlyWhenTheSectorChangesAndOnlyInsideTheTheatre) {
+  set_user_place_mobile_object(record_place);
+  set_user_remove_mobile_object(record_remove);
+  Object3dInstance* a = at(0, 5 * SECTOR + 10, 5 * SECTOR + 10, 0);
+  place_mobile_object(a);
+  move_mobile_object(a, 1000, 1000, 50);  // within the sector
+  EXPECT_EQ(blocks_[0].x, 5 * SECTOR + 1010);
+  move_mobile_object(a, SECTOR, 0, 0);
+  EXPECT_EQ(mobile_object_map[64 * 6 + 5], a);
+  EXPECT_EQ(mobile_object_map[64 * 5 + 5], nullptr);
+  set_mobile_object(a, -100, 5 * SECTOR, 0);  // leaves the theatre
+  EXPECT_EQ(mobile_object_map[64 * 6 + 5], nullptr);
+  set_mobile_object(a, -5000, 5 * SECTOR, 0);  // outside, nothing listed
+  set_mobile_object(a, 0x0fffffff, 0x0fffffff, 0);
+  EXPECT_EQ(mobile_object_map[64 * 63 + 63], a);
+  remove_mobile_object(a);
+  remove_mobile_object(a);  // no longer listed: nothing
+  const std::vector<std::string> expected = {"place 1", "remove 1", "place 1", "remove 1",
+                                             "place 1", "remove 1"};
+  EXPECT_EQ(hook_calls, expected);
+  deinitialise_mobile_object_map();
+  EXPECT_EQ(user_place_mobile_object, nullptr);
+  EXPECT_EQ(user_remove_mobile_object, nullptr);
+}
+
+TEST_F(MobileObjects, ListsAreHeadFirstAndUnlinkFromAnyPlace) {
+  for (int i = 0; i < 3; ++i) place_mobile_object(at(i, 100 * i, 100, 0));
+  EXPECT_EQ(mobile_object_map[0], &instances_[2]);
+  remove_mobile_object(&instances_[1]);
+  EXPECT_EQ(instances_[2].next, &instances_[0]);
+  EXPECT_EQ(instances_[0].previous, &instances_[2]);
+  remove_mobile_object(&instances_[2]);
+  EXPECT_EQ(mobile_object_map[0], &instances_[0]);
+  EXPECT_EQ(instances_[0].previous, nullptr);
+}
+
+TEST_F(MobileObjects, ShadowsAreQueuedBeforeTheObjectBelowTheCloudsAndAfterItAbove) {
+  draw_shadows = 1;
+  shadow_cast_x_factor = 1 << 27;  // half a unit sideways per unit of height
+  shadow_cast_y_factor = 0;
+  set_ground(1024);
+  x_sector = y_sector = 32;
+  look_from(32 * SECTOR, 32 * SECTOR - 100000, 50000);
+  Object3dInstance* casting = at(0, 32 * SECTOR, 32 * SECTOR, 41024);
+  casting->object_number = 2;
+  place_mobile_object(casting);
+  place_mobile_object(at(1, 32 * SECTOR + 10, 32 * SECTOR, 1200));  // casts none
+  scan_mobile_objects();
+  ASSERT_EQ(num_buffered_objects, 3);
+  EXPECT_EQ(object_buffer[0].type, OBJECT_BUFFER_MOBILE_OBJECT);  // the instance placed last
+  EXPECT_EQ(object_buffer[1].type, OBJECT_BUFFER_MOBILE_OBJECT_SHADOW);
+  EXPECT_EQ(object_buffer[2].type, OBJECT_BUFFER_MOBILE_OBJECT);
+  EXPECT_EQ(object_buffer[2].payload.instance, casting);
+  // The shadow point: 40000 up, so 20000 east, on the ground at 1024.
+  EXPECT_EQ(object_buffer[1].range,
+            get_approx_3d_range(20000, 100000, 1024 - 50000));
+
+  initialise_object_buffer();
+  cloud_mode = CLOUD_MODE_ABOVE;
+  visual_configuration.cloud_top = 40000;
+  scan_mobile_objects();
+  ASSERT_EQ(num_buffered_objects, 2);
+  EXPECT_EQ(object_buffer[0].type, OBJECT_BUFFER_MOBILE_OBJECT);
+  EXPECT_EQ(object_buffer[1].type, OBJECT_BUFFER_MOBILE_OBJECT_SHADOW);
+  EXPECT_EQ(object_buffer[1].range, get_approx_3d_range(512, 100000, 40000 - 50000));
+
+  initialise_object_buffer();
+  cloud_mode = CLOUD_MODE_INSIDE;
+  scan_mobile_objects();
+  EXPECT_EQ(num_buffered_objects, 0);
+}
+
+TEST_F(MobileObjects, AShadowLiesAtLeast256UnitsBelowItsObjectNeverBelowZeroAndNotTooDeep) {
+  draw_shadows = 1;
+  x_sector = y_sector = 32;
+  struct Case {
+    const char* what;
+    int32_t ground, z, eye_back;
+    int32_t shadows;
+    int32_t shadow_z;
+  };
+  const Case cases[] = {
+      {"on the ground", 5120, 5120, 100000, 1, 5120 - 256},
+      {"below the ground", 5120, 3000, 100000, 1, 3000 - 256},
+      {"at sea level", 0, 100, 100000, 1, 0},
+      {"beyond 2048 feet of depth", 0, 1000, 0x80000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    initialise_object_buffer();
+    initialise_mobile_object_map();
+    set_ground(c.ground);
+    look_from(32 * SECTOR, 32 * SECTOR - c.eye_back, 0);
+    Object3dInstance* casting = at(0, 32 * SECTOR, 32 * SECTOR, c.z);
+    casting->object_number = 2;
+    place_mobile_object(casting);
+    scan_mobile_objects();
+    ASSERT_EQ(num_buffered_objects, 1 + c.shadows) << c.what;
+    if (c.shadows) {
+      EXPECT_EQ(object_buffer[0].range, get_approx_3d_range(0, c.eye_back, c.shadow_z)) << c.what;
+    }
+  }
+}
+
+TEST_F(MobileObjects, TheViewersOwnInstanceIsDrawnOnlyWhenAskedFor) {
+  Object3dInstance* own = at(0, 100, 100, 0);
+  visual_configuration.viewer_instance = own;
+  ObjectBufferEntry entry{OBJECT_BUFFER_MOBILE_OBJECT, 777, {}, nullptr};
+  entry.payload.instance = own;
+  visual_configuration.flags = 0;
+  draw_mobile_object(&entry);
+  EXPECT_EQ(own->range, 0);
+  visual_configuration.flags = 4;
+  draw_mobile_object(&entry);
+  EXPECT_EQ(own->range, 777);
+}
+
+TEST_F(MobileObjects, PointAndLineCollisionsSkipTheTwoGivenInstances) {
+  Object3dInstance* a = at(0, 10 * SECTOR, 10 * SECTOR, 5000);
+  Object3dInstance* b = at(1, 10 * SECTOR + 3000, 10 * SECTOR, 5000);
+  Object3dInstance* c = at(2, 11 * SECTOR + 100, 10 * SECTOR, 5000);
+  for (Object3dInstance* i : {a, b, c}) place_mobile_object(i);
+  EXPECT_EQ(mobile_object_point_collision_test({10 * SECTOR + 999, 10 * SECTOR, 5000}, nullptr, nullptr), a);
+  EXPECT_EQ(mobile_object_point_collision_test({10 * SECTOR + 1000, 10 * SECTOR, 5000}, nullptr, nullptr), nullptr);
+  EXPECT_EQ(mobile_object_point_collision_test({10 * SECTOR, 10 * SECTOR, 5000}, a, nullptr), nullptr);
+  // Only the point's own sector is searched.
+  EXPECT_EQ(mobile_object_point_collision_test({11 * SECTOR - 1, 10 * SECTOR, 5000}, nullptr, nullptr), nullptr);
+  const Vector3 from{10 * SECTOR - 10000, 10 * SECTOR + 200, 5000};
+  const Vector3 to{11 * SECTOR + 10000, 10 * SECTOR + 50, 5000};
+  EXPECT_EQ(mobile_object_line_collision_test(from, to, nullptr, nullptr), c);  // nearest the line
+  EXPECT_EQ(mobile_object_line_collision_test(from, to, c, nullptr), b);
+  EXPECT_EQ(mobile_object_line_collision_test(from, to, c, b), a);
+  EXPECT_EQ(mobile_object_line_collision_test({-1, 0, 0}, to, nullptr, nullptr), nullptr);
+}
+
+TEST_F(MobileObjects, TheRangeSearchSurvivesTheRemovalOfItsNextInstance) {
+  Object3dInstance* a = at(0, 0, 100, 0);
+  Object3dInstance* b = at(1, 100, 100, 0);
+  Object3dInstance* c = at(2, 200, 100, 0);
+  Object3dInstance* far = at(3, 5 * SECTOR, 100, 0);
+  for (Object3dInstance* i : {a, b, c, far}) place_mobile_object(i);  // list: far | c, b, a
+  EXPECT_EQ(get_mobile_object_in_range({0, 0, 0}, 10000, 0), c);
+  remove_mobile_object(b);
+  EXPECT_EQ(get_mobile_object_in_range({0, 0, 0}, 10000, 1), a);
+  EXPECT_EQ(get_mobile_object_in_range({0, 0, 0}, 10000, 1), nullptr);
+  EXPECT_EXIT(
+      {
+        install_debug_log();
+        get_mobile_object_in_range({0, 0, 0}, 10000, 1);
+      },
+      ::testing::ExitedWithCode(10), "Attempted to continue completed search\\.");
+}
+
+TEST_F(MobileObjects, BoxTestsAreStrictForPointsInclusiveForTheRotatedTestAndReachSubInstances) {
+  Object3dHeader& box = add_object(3, 100, 100);
+  box.min_x = -100, box.max_x = 100, box.min_y = -200, box.max_y = 200, box.min_z = 0,
+  box.max_z = 50;
+  Object3dInstance* parent = at(0, 1000, 1000, 0);
+  parent->object_number = 3;
+  Object3dInstance* child = at(1, 5000, 1000, 0);
+  child->object_number = 3;
+  Object3dInstance* slots[2] = {nullptr, child};
+  parent->sub_instances = slots;
+  parent->sub_instance_count = 2;
+  // A quarter turn: the parent's forward axis points east.
+  blocks_[0].matrix = {{{0, -FIXED_ONE, 0}, {FIXED_ONE, 0, 0}, {0, 0, FIXED_ONE}}};
+  EXPECT_EQ(bounding_box_point_collision_test(parent, {1150, 1000, 10}), parent);  // 150 forward
+  EXPECT_EQ(bounding_box_point_collision_test(parent, {1000, 1150, 10}), nullptr);  // 150 left
+  EXPECT_EQ(bounding_box_point_collision_test(parent, {1200, 1000, 10}), nullptr);  // on the face
+  EXPECT_EQ(bounding_box_point_collision_test(parent, {5000, 1100, 10}), child);
+  EXPECT_EQ(a_factors, blocks_[1].matrix);
+  EXPECT_EQ(get_rotated_mobile_object_collision_test(parent, {1200, 1000, 50}), 1);
+  EXPECT_EQ(get_rotated_mobile_object_collision_test(parent, {1201, 1000, 50}), 0);
+  EXPECT_EQ(get_rotated_mobile_object_collision_test(parent, {5000, 1000, 10}), 0);
+}
+
+}  // namespace
+}  // namespace vrel

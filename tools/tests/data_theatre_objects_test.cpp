@@ -1,0 +1,109 @@
+// The sample theatres' ground objects load as the game loads them, stand on
+// level ground clear of the scenery, and show in a frame with the effects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/features.h"
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/ground_objects.h"
+#include "library/3dvisual/object_library.h"
+#include "library/3dvisual/terrain.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/maths/trig_tables.h"
+#include "library/testkit/test_support.h"
+#include "tools/data_builder/data_builder.h"
+#include "tools/tests/sample_scene.h"
+
+namespace vrel {
+namespace {
+
+class TheatreObjects : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new test_support::TemporaryTree;
+    ASSERT_GT(data_builder::build_data_tree(tree_->cwd()), 0);
+    compute_trig_tables();
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+  static test_support::TemporaryTree* tree_;
+};
+test_support::TemporaryTree* TheatreObjects::tree_ = nullptr;
+
+TEST_F(TheatreObjects, EachTheatreHasBuildingsAndTreesOnLevelGroundClearOfItsScenery) {
+  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"}) {
+    SCOPED_TRACE(theatre);
+    test::load_sample_theatre(theatre);
+    std::map<int, int> kinds;
+    for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
+      const int32_t count = get_ground_object_count(static_sector_lists[s]);
+      const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[s]);
+      for (int32_t i = 0; i < count; ++i) {
+        const GroundObjectRecord& r = records[i];
+        ++kinds[r.object_number];
+        ASSERT_TRUE(is_3d_object_number_valid(r.object_number)) << r.object_number;
+        const int32_t x = (s / 64 << 22) + 256 * r.x, y = (s % 64 << 22) + 256 * r.y;
+        // Ground objects stand at height 0: the ground there must be too,
+        // drawn at once, and no road, runway or water of the sector's own
+        // scenery under them (the distant form's coarse outlines may reach).
+        EXPECT_EQ(get_approx_terrain_elevation(x, y), 0) << r.object_number;
+        const GridPost& post = terrain_grid[(x >> 20) * GRID_POSTS + (y >> 20)];
+        EXPECT_TRUE(post.texture1 & post.texture2 & TRIANGLE_AT_ONCE) << r.object_number;
+        if (const FeatureRecord* feature = feature_layer_1[x >> 22][y >> 22]) {
+          EXPECT_EQ(get_record_surface_type(*feature, false, x & 0x3fffff, y & 0x3fffff), SURFACE_UNKNOWN)
+              << r.object_number;
+        }
+        // Every sample object is one of the fixed-inert kinds.
+        EXPECT_TRUE(r.flags & GROUND_OBJECT_DESTROYED) << r.object_number;
+        EXPECT_EQ(locate_ground_object({x, y, 0}), &r);
+      }
+    }
+    EXPECT_GE(kinds[482], 3);  // hangars
+    EXPECT_GE(kinds[483], 1);  // a control tower
+    EXPECT_GE(kinds[125], 2);  // pads
+    EXPECT_GE(kinds[127], 100);  // houses
+    EXPECT_GE(kinds[387] + kinds[441] + kinds[442], 100);  // trees and bushes
+  }
+}
+
+// A frame over the busiest sector of a sample theatre: its ground objects,
+// tanks casting shadows, a column of smoke and an explosion.
+TEST_F(TheatreObjects, AFrameShowsGroundObjectsShadowsSmokeAndAnExplosion) {
+  test::load_sample_theatre("vurav.wz");
+  initialise_colour_intensity();
+  initialise_solid_colours();
+  std::vector<uint8_t> pixels;
+  Screen* screen = test::set_up_effects_frame(pixels);
+  const Viewpoint eye = test::look_at_busiest_sector(300);
+  const auto draw = [&](int tanks, int puffs) {
+    test::place_effects_scene(eye, tanks, puffs);
+    draw_3d_visual(eye);
+    std::map<uint8_t, int> colours;
+    for (uint8_t p : pixels) ++colours[p];
+    test::remove_effects_scene();
+    return colours;
+  };
+  const std::map<uint8_t, int> plain = draw(0, 0);
+  const std::vector<uint8_t> plain_pixels = pixels;
+  const std::map<uint8_t, int> busy = draw(20, 200);
+  test_support::write_test_picture(test_support::test_picture_name("effects"), pixels.data(), 640, 480,
+                                   640, original_rgb_values);
+  test_support::write_test_picture(test_support::test_picture_name("plain"), plain_pixels.data(), 640,
+                                   480, 640, original_rgb_values);
+  EXPECT_GT(plain.size(), 16u);
+  int changed = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) changed += pixels[i] != plain_pixels[i];
+  EXPECT_GT(changed, 2000);
+  destroy_screen(screen);
+}
+
+}  // namespace
+}  // namespace vrel
