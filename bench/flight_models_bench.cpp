@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "library/3dvisual/object_library.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
 #include "source/models/arcade_model.h"

@@ -5,9 +5,6 @@
 
 #include "library/graphics/screen.h"
 #include "library/maths/fixed.h"
-#include "library/3dvisual/frame_driver.h"
-#include "library/3dvisual/object_library.h"
-#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/view_core.h"
 
 namespace vrel {

@@ -1,5 +1,6 @@
 #include "source/avionics/views.h"
 
+#include "library/3dvisual/frame_driver.h"
 #include "library/install/install_lib.h"
 #include "source/models/flight_model.h"
 #include "source/game_loop.h"

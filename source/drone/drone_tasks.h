@@ -2,9 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "library/3dvisual/frame_driver.h"
-#include "library/3dvisual/object_library.h"
-#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/view_core.h"
 
 namespace vrel {

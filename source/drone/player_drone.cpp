@@ -1,5 +1,6 @@
 #include "source/drone/player_drone.h"
 
+#include "library/3dvisual/object_library.h"
 #include "library/debug/debug_log.h"
 #include "library/install/install_lib.h"
 #include "library/maths/matrix.h"

@@ -3,7 +3,6 @@
 // +y toward +x.
 #pragma once
 
-#include "library/3dvisual/object_library.h"
 #include "library/3dvisual/view_core.h"
 
 namespace vrel {

@@ -8,7 +8,6 @@
 #include "library/system/keys.h"
 #include "source/models/attitude_matrices.h"
 #include "source/drone/drone_tasks.h"
-#include "library/3dvisual/object_library.h"
 #include "library/3dvisual/view_core.h"
 
 namespace vrel {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/3dvisual/features.h"
+#include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
 #include "library/install/install_lib.h"
 #include "library/maths/matrix.h"
