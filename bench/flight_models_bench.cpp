@@ -4,15 +4,13 @@
 // valgrind --tool=callgrind and divide the model's inclusive count by its
 // calls). The helicopter flies a banked climbing turn over flat ground.
 #include <benchmark/benchmark.h>
-#include <linux/perf_event.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "bench/instruction_counter.h"
 #include "library/3dvisual/object_library.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
@@ -28,40 +26,6 @@
 
 namespace vrel {
 namespace {
-
-// Instructions retired by this thread in user space.
-class InstructionCounter {
- public:
-  InstructionCounter() {
-    perf_event_attr attr;
-    std::memset(&attr, 0, sizeof attr);
-    attr.type = PERF_TYPE_HARDWARE;
-    attr.size = sizeof attr;
-    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-    attr.disabled = 1;
-    attr.exclude_kernel = 1;
-    attr.exclude_hv = 1;
-    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
-  }
-  ~InstructionCounter() {
-    if (fd_ >= 0) close(fd_);
-  }
-  void start() {
-    if (fd_ < 0) return;
-    ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
-    ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
-  }
-  uint64_t stop() {
-    if (fd_ < 0) return 0;
-    ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
-    uint64_t count = 0;
-    if (read(fd_, &count, sizeof count) != sizeof count) return 0;
-    return count;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 struct Helicopter {
   Drone drone{};
@@ -119,13 +83,13 @@ struct Helicopter {
 void run_model(benchmark::State& state, int32_t id, void (*keys)()) {
   Helicopter helicopter(id);
   if (keys != nullptr) keys();
-  InstructionCounter counter;
+  const bench::InstructionCounter counter;
   int64_t step = 0;
-  uint64_t instructions = 0;
+  long long instructions = 0;
   for (auto _ : state) {
     counter.start();
     helicopter.fly(step++);
-    instructions += counter.stop();
+    instructions += std::max(counter.stop(), 0LL);
     benchmark::DoNotOptimize(model_vp->x);
   }
   state.counters["instructions"] =

@@ -1,12 +1,6 @@
 // What the whole-engine benchmarks share: the sample data tree built once
-// (or named by VREL_BENCH_DATA) with its first theatre, and a counter of the
-// thread's own instructions.
+// (or named by VREL_BENCH_DATA) with its first theatre.
 #pragma once
-#include <linux/perf_event.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +11,7 @@
 #include "library/3dvisual/view_core.h"
 #include "library/graphics/palette.h"
 #include "library/maths/trig_tables.h"
+#include "bench/instruction_counter.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::bench {
@@ -42,35 +37,6 @@ inline VisualInitialisation* sample_theatre() {
   }();
   return &init;
 }
-
-// Instructions of this thread in user space, or -1 when counting is refused.
-struct InstructionCounter {
-  int fd = -1;
-  InstructionCounter() {
-    perf_event_attr attr{};
-    attr.type = PERF_TYPE_HARDWARE;
-    attr.size = sizeof attr;
-    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-    attr.disabled = 1;
-    attr.exclude_kernel = 1;
-    attr.exclude_hv = 1;
-    fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
-  }
-  ~InstructionCounter() {
-    if (fd >= 0) close(fd);
-  }
-  void start() const {
-    if (fd < 0) return;
-    ioctl(fd, PERF_EVENT_IOC_RESET, 0);
-    ioctl(fd, PERF_EVENT_IOC_ENABLE, 0);
-  }
-  long long stop() const {
-    if (fd < 0) return -1;
-    ioctl(fd, PERF_EVENT_IOC_DISABLE, 0);
-    long long count = 0;
-    return read(fd, &count, sizeof count) == sizeof count ? count : -1;
-  }
-};
 
 // Draws the frame from `eye` for every iteration, counting its instructions.
 inline void draw_counted_frames(benchmark::State& state, const Viewpoint& eye) {
