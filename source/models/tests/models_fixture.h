@@ -130,6 +130,10 @@ class HelicopterFixture : public test_support::SoundGameTest {
     initialise_terrain();
   }
 
+  // The game's extra ground-object lists of the theatre (64 x 64, x sector
+  // first), as the visual initialisation hands them to the engine.
+  void set_extra_ground_objects(int16_t* const* lists) { theatre_.extra_ground_objects = lists; }
+
   // The surface under the helicopter's sector (0, 0): one face over all of it.
   void set_surface(SurfaceType surface) {
     static const uint8_t vertices[] = {4, 0, 0, 128, 128, 0, 128, 144, 0, 144, 144, 0, 144, 128};
