@@ -253,7 +253,6 @@ class Collisions : public HelicopterFixture {
     add_object(BUNKER_OBJECT, 2000, 1000, 1000);
     add_object(SMALL_CRATER_OBJECT, 2000, 1000, 1000);
     add_object(MEDIUM_CRATER_OBJECT, 2000, 1000, 1000);
-    initialise_mobile_object_map();
     initialise_craters();
     extra_lists_.assign(GROUND_OBJECT_SECTORS, nullptr);
     set_extra_ground_objects(extra_lists_.data());

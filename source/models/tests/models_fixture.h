@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/3dvisual/features.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
 #include "library/install/install_lib.h"
@@ -51,6 +52,9 @@ class HelicopterFixture : public test_support::SoundGameTest {
     (void)tables;
     reset_flight_state();
     reset_flight_model_front_end();
+    // Placing the helicopter lists its instance; a list left by an earlier
+    // test would point into a dead fixture.
+    initialise_mobile_object_map();
     set_ground_feet(0);
     drone = Drone{};
     instance = Object3dInstance{};
