@@ -1,7 +1,11 @@
 // The front end shared by the flight models: grading of touch-downs, gear,
 // doors, collisions, awards, the carrier deck and the dispatch on model_id.
 #include <cmath>
+#include <cstring>
 
+#include "library/3dvisual/craters.h"
+#include "library/3dvisual/ground_objects.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "source/models/flight_units.h"
 #include "source/models/tests/models_fixture.h"
 
@@ -222,6 +226,179 @@ TEST_F(FrontEnd, ClearAirAndGroundEndNothing) {
     EXPECT_EQ(collision_object, 0);
     EXPECT_EQ(collided_drone, nullptr);
     EXPECT_EQ(traced("network_send_player_crashed"), 0);
+  }
+}
+
+// The helicopter low over level ground, 500 units of test point above it, a
+// small object library of its own, and clean mobile, ground-object and
+// crater registries. Its moves run north along x = X.
+class Collisions : public HelicopterFixture {
+ protected:
+  static constexpr int32_t X = 3907 * 256, Y = 3907 * 256;  // on the ground objects' 256 steps
+  static constexpr int32_t POINT_Z = 500;
+  static constexpr int32_t BEHIND = 5120;  // on the path, beyond every radius here
+  static constexpr int32_t DRONE_OBJECT = 500, HULL_OBJECT = 501, BUNKER_OBJECT = 300;
+  static constexpr int32_t LIBRARY_SIZE = 600;
+
+  void SetUp() override {
+    HelicopterFixture::SetUp();
+    saved_ = {num_3d_objects, object_3d_headers, tallest_object};
+    headers_.assign(LIBRARY_SIZE, Object3dHeader{});
+    table_.assign(LIBRARY_SIZE, nullptr);
+    object_3d_headers = table_.data();
+    num_3d_objects = LIBRARY_SIZE;
+    tallest_object = 0;
+    add_object(DRONE_OBJECT, 2000, 1000, 1000);
+    add_object(HULL_OBJECT, 2000, 1000, 8000);  // a long hull: its box outreaches its radius
+    add_object(BUNKER_OBJECT, 2000, 1000, 1000);
+    add_object(SMALL_CRATER_OBJECT, 2000, 1000, 1000);
+    add_object(MEDIUM_CRATER_OBJECT, 2000, 1000, 1000);
+    initialise_craters();
+    extra_lists_.assign(GROUND_OBJECT_SECTORS, nullptr);
+    set_extra_ground_objects(extra_lists_.data());
+    place(X, Y, POINT_Z + 1472);
+    connection_mode = CONNECTION_NETWORK;
+  }
+
+  void TearDown() override {
+    initialise_mobile_object_map();
+    initialise_craters();
+    num_3d_objects = saved_.count;
+    object_3d_headers = saved_.headers;
+    tallest_object = saved_.tallest;
+    HelicopterFixture::TearDown();
+  }
+
+  // Collidable, with a box of half-width w across and half-length l along y.
+  void add_object(int32_t number, int32_t radius, int32_t height, int32_t l) {
+    Object3dHeader& header = headers_[number];
+    header.collision_radius = radius;
+    header.height = height;
+    header.min_x = header.min_z = -1000;
+    header.max_x = header.max_z = 1000;
+    header.min_y = -l;
+    header.max_y = l;
+    header.flags = OBJECT_COLLIDABLE;
+    header.destroyed_form = -1;
+    table_[number] = &header;
+    tallest_object = std::max(tallest_object, height);
+  }
+
+  // A drone's instance standing dx, dy from the test point.
+  void place_drone_object(int32_t number, int32_t dx, int32_t dy) {
+    target_vp_ = {X + dx, Y + dy, POINT_Z, {{{FIXED_ONE, 0, 0}, {0, FIXED_ONE, 0}, {0, 0, FIXED_ONE}}}};
+    target_ = Object3dInstance{};
+    target_.object_number = number;
+    target_.world = &target_vp_;
+    target_.owner_kind = INSTANCE_OWNER_DRONE;
+    target_.owner = &target_drone_;
+    place_mobile_object(&target_);
+  }
+
+  // A ground object record in the extra list of sector (0, 0), dy from the
+  // helicopter.
+  void place_ground_object(int32_t dy) {
+    const GroundObjectRecord record{BUNKER_OBJECT, X / 256, static_cast<uint16_t>((Y + dy) / 256), 0, 0, 0};
+    ground_list_.assign(1 + sizeof record / 2, 0);
+    ground_list_[0] = 1;
+    std::memcpy(get_ground_object_records(ground_list_.data()), &record, sizeof record);
+    extra_lists_[0] = ground_list_.data();
+  }
+
+  void clear_ground_objects() { extra_lists_[0] = nullptr; }
+
+  // The collision test after a move of `moved` units north.
+  void collide_after(int32_t moved) {
+    prev_position = {X, Y - moved, POINT_Z};
+    vrel_collision_test();
+  }
+
+  Object3dInstance target_{};
+  Viewpoint target_vp_{};
+  Drone target_drone_{};
+
+ private:
+  struct {
+    int32_t count;
+    Object3dHeader** headers;
+    int32_t tallest;
+  } saved_{};
+  std::vector<Object3dHeader> headers_;
+  std::vector<Object3dHeader*> table_;
+  std::vector<int16_t> ground_list_;
+  std::vector<int16_t*> extra_lists_;
+};
+
+// Below 7680 units of move only the test point counts; from 7680 on the whole
+// segment does. A mobile hit stands only where the point is inside the box.
+TEST_F(Collisions, AMobileObjectHitInsideItsBoxEndsTheFlightAndKillsTheDrone) {
+  struct Case {
+    const char* name;
+    int32_t object, dx, dy, moved;
+    bool ends;
+  } cases[] = {
+      {"under the helicopter, slow", DRONE_OBJECT, 0, 0, 7679, true},
+      {"under the helicopter, fast", DRONE_OBJECT, 0, 0, 7680, true},
+      {"within the radius, beside the box", DRONE_OBJECT, 1500, 0, 7679, false},
+      {"a long hull's middle left behind, slow", HULL_OBJECT, 0, -BEHIND, 7679, false},
+      {"a long hull's middle left behind, fast", HULL_OBJECT, 0, -BEHIND, 7680, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_flight_state();
+    connection_mode = CONNECTION_NETWORK;
+    initialise_mobile_object_map();
+    place_drone_object(c.object, c.dx, c.dy);
+    collide_after(c.moved);
+    EXPECT_EQ(die_flag, c.ends ? 2 : 0);
+    EXPECT_EQ(collision_object, c.ends ? c.object : 0);
+    EXPECT_EQ(collided_drone, c.ends ? &target_drone_ : nullptr);
+    EXPECT_EQ(traced("network_send_player_crashed"), c.ends ? 1 : 0);
+    EXPECT_EQ((target_.flags & INSTANCE_DESTROYED) != 0, c.ends);
+  }
+}
+
+TEST_F(Collisions, TheHelicoptersOwnInstanceIsNoObstacle) {
+  instance.object_number = DRONE_OBJECT;
+  place_mobile_object(&instance);
+  for (int32_t moved : {7679, 7680}) {
+    SCOPED_TRACE(moved);
+    collide_after(moved);
+    EXPECT_EQ(die_flag, 0);
+    EXPECT_EQ(collision_object, 0);
+  }
+}
+
+// Ground objects and long-life craters end the flight by the same two tests;
+// a crater reports the small crater's number whatever its size.
+TEST_F(Collisions, GroundObjectsAndCratersOnThePathEndTheFlight) {
+  struct Case {
+    const char* name;
+    bool crater;
+    int32_t dy, moved;
+    bool ends;
+  } cases[] = {
+      {"ground object under the helicopter, slow", false, 0, 7679, true},
+      {"ground object passed over, slow", false, -BEHIND, 7679, false},
+      {"ground object passed over, fast", false, -BEHIND, 7680, true},
+      {"crater under the helicopter, slow", true, 0, 7679, true},
+      {"crater passed over, slow", true, -BEHIND, 7679, false},
+      {"crater passed over, fast", true, -BEHIND, 7680, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_flight_state();
+    initialise_craters();
+    clear_ground_objects();
+    if (c.crater) {
+      create_medium_crater({X, Y + c.dy, 0});
+    } else {
+      place_ground_object(c.dy);
+    }
+    collide_after(c.moved);
+    EXPECT_EQ(die_flag, c.ends ? 2 : 0);
+    EXPECT_EQ(collision_object, !c.ends ? 0 : c.crater ? 11 : BUNKER_OBJECT);
+    EXPECT_EQ(collided_drone, nullptr);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/3dvisual/features.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
 #include "library/install/install_lib.h"
@@ -51,6 +52,9 @@ class HelicopterFixture : public test_support::SoundGameTest {
     (void)tables;
     reset_flight_state();
     reset_flight_model_front_end();
+    // Placing the helicopter lists its instance; a list left by an earlier
+    // test would point into a dead fixture.
+    initialise_mobile_object_map();
     set_ground_feet(0);
     drone = Drone{};
     instance = Object3dInstance{};
@@ -129,6 +133,10 @@ class HelicopterFixture : public test_support::SoundGameTest {
     visual_initialisation = &theatre_;
     initialise_terrain();
   }
+
+  // The game's extra ground-object lists of the theatre (64 x 64, x sector
+  // first), as the visual initialisation hands them to the engine.
+  void set_extra_ground_objects(int16_t* const* lists) { theatre_.extra_ground_objects = lists; }
 
   // The surface under the helicopter's sector (0, 0): one face over all of it.
   void set_surface(SurfaceType surface) {
