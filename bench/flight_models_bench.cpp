@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bench/instruction_counter.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
@@ -44,6 +45,9 @@ struct Helicopter {
     clear_control_inputs();
     vrel_faults = 0;
     reset_flight_model_front_end();
+    // Placing the helicopter lists its instance: a list left by the last
+    // helicopter would point into a dead one.
+    initialise_mobile_object_map();
     drone.instance = &instance;
     instance.world = &drone.viewpoint;
     instance.sub_instances = sub_pointers;
