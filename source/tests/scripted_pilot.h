@@ -223,6 +223,7 @@ class ScriptedPilot {
 
  private:
   using KeyAxis = pilot_detail::KeyAxis;
+  static constexpr double LEVEL = 0.0175;  // a degree, radians
   enum Axis { AXIS_PITCH, AXIS_ROLL, AXIS_YAW };
 
   // How each model turns a key ramp into a control.
@@ -253,7 +254,7 @@ class ScriptedPilot {
     s.heading = radians_of(model_heading);
     s.pitch = radians_of(model_pitch);
     s.roll = radians_of(model_roll);
-    s.landed = model_id == FLIGHT_MODEL_VECTOR ? s.height < 0.5 : vrel_landed != 0;
+    s.landed = model_ == FLIGHT_MODEL_VECTOR ? z - ground_reading_ < 1.0 : vrel_landed != 0;
     if (dt > 0.0 && looked_) {
       const double vx = (model_vp->x - last_x_) * KNOTS_PER_UNIT / dt;
       const double vy = (model_vp->y - last_y_) * KNOTS_PER_UNIT / dt;
@@ -308,16 +309,19 @@ class ScriptedPilot {
       case PILOT_LAND:
         if (s.landed) enter(PILOT_LANDED);
         break;
-      case PILOT_LANDED:
-        rest_seconds_ = std::fabs(s.forward) < 0.5 && std::fabs(s.side) < 0.5 &&
-                                std::fabs(s.climb) < 0.2 && s.landed
-                            ? rest_seconds_ + last_dt_
-                            : 0.0;
+      case PILOT_LANDED: {
+        // The vector model's floor holds any attitude: level it first.
+        const bool level = model_ != FLIGHT_MODEL_VECTOR ||
+                           (std::fabs(s.pitch) < LEVEL && std::fabs(s.roll) < LEVEL);
+        const bool still = std::fabs(s.forward) < 0.5 && std::fabs(s.side) < 0.5 &&
+                           std::fabs(s.climb) < 0.2;
+        rest_seconds_ = s.landed && level && still ? rest_seconds_ + last_dt_ : 0.0;
         if (rest_seconds_ >= 1.0) {
           enter(PILOT_AT_REST);
           release_all();
         }
         break;
+      }
       default: break;
     }
   }
@@ -400,8 +404,11 @@ class ScriptedPilot {
       yaw_.drive(keys_, -yaw_rate_wanted(0.5) / PI, dt);
     } else {
       if (phase_ == PILOT_LANDED && model_airspeed > 0) keys_.tap(KEY_KEYPAD_MINUS);
-      pitch_.drive(keys_, std::clamp(-s.pitch * 2.0, -0.6, 0.6) / (PI / 4.0), dt);
-      roll_.drive(keys_, std::clamp(-s.roll * 2.0, -0.6, 0.6) / PI, dt);
+      // One tap turns the nose by about a degree: leave the last fraction.
+      const double pitch = std::fabs(s.pitch) < LEVEL / 2.0 ? 0.0 : s.pitch;
+      const double roll = std::fabs(s.roll) < LEVEL / 2.0 ? 0.0 : s.roll;
+      pitch_.drive(keys_, std::clamp(-pitch * 2.0, -0.6, 0.6) / (PI / 4.0), dt);
+      roll_.drive(keys_, std::clamp(-roll * 2.0, -0.6, 0.6) / PI, dt);
       yaw_.let_go_of(keys_);
     }
   }

@@ -1,20 +1,20 @@
-// The scripted pilot flies a whole short circuit through the real game loop
-// in each flight model, over flat ground: every phase in its order within a
-// minute, a soft landing, no crash, and the helicopter at rest at the end.
+// The scripted pilot flies a short circuit through the real game loop in each
+// flight model over flat ground, at the shortest frames and at the frames the
+// whole-flight test uses: every phase in its order within a minute, a soft
+// landing, no crash, and the helicopter at rest on the ground at the end.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "library/3dvisual/sky.h"
-#include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/3dvisual/terrain.h"
+#include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
 #include "library/graphics/picture.h"
 #include "library/maths/trig_tables.h"
+#include "library/system/input.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
 #include "source/drone/drone_tasks.h"
@@ -22,7 +22,6 @@
 #include "source/game_thread.h"
 #include "source/menus/flight_record.h"
 #include "source/models/flight_model.h"
-#include "source/models/flight_units.h"
 #include "source/tests/flight_test_support.h"
 #include "source/tests/scripted_pilot.h"
 #include "source/weapons/damage.h"
@@ -32,14 +31,20 @@ namespace {
 
 using namespace flight_test;
 
-constexpr int32_t FRAMES_A_MINUTE_AT_TEN_STEPS = 1200;
+struct FlightCase {
+  int32_t model;
+  int32_t frame_steps;  // game clock steps a frame
+};
 
-class ScriptedFlight : public ::testing::TestWithParam<int32_t> {
+constexpr int32_t STEPS_A_MINUTE = 60 * 200;
+constexpr int32_t VECTOR_FLOOR = 1024;  // the vector model keeps this far over the ground
+
+class ScriptedFlight : public ::testing::TestWithParam<FlightCase> {
  protected:
   void SetUp() override {
     install_debug_log();
     compute_trig_tables();  // the instruments read their angles from the tables
-    model_id = GetParam();
+    model_id = GetParam().model;
     script = Script{};
     start_script();
     std::vector<uint8_t> pixels(WORK_SCREEN_WIDTH * WORK_SCREEN_HEIGHT, 7);
@@ -54,8 +59,8 @@ class ScriptedFlight : public ::testing::TestWithParam<int32_t> {
     test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
                          test::texture_image(1));
     game_visual_init.load_flags = 0;
-    // On the flat ground, nose north, the route's end far ahead so that no
-    // landing on the way asks to end the mission.
+    // On the ground, nose north. The route ends far ahead: a landing near
+    // its end would stop the loop to ask whether the mission is over.
     start_x = start_y = 1 << 27;
     start_z = 0;
     start_heading = start_pitch = start_roll = 0;
@@ -73,36 +78,24 @@ class ScriptedFlight : public ::testing::TestWithParam<int32_t> {
   Waypoint route_start{}, route_end{};
 };
 
-TEST_P(ScriptedFlight, FliesACircuitAndLandsSoftly) {
-  ScriptedPilot pilot(model_id);
-  script.frame_steps = {10};
-  script.frames_to_run = FRAMES_A_MINUTE_AT_TEN_STEPS;
-  const bool trace = std::getenv("VREL_PILOT_TRACE") != nullptr;
-  double next_print = 0.0;
+TEST_P(ScriptedFlight, FliesTheCircuitAndLandsSoftly) {
+  const FlightCase c = GetParam();
+  ScriptedPilot pilot(c.model);
+  script.frame_steps = {c.frame_steps};
+  script.frames_to_run = STEPS_A_MINUTE / c.frame_steps;
+  Viewpoint at_rest{};
   script.at_frame_end = [&](int32_t) {
     pilot.fly(frame_time);
-    if (trace && pilot.seconds() >= next_print) {
-      next_print += 0.5;
-      const auto& s = pilot.sight();
-      std::printf("%5.1f %-9s h=%6.1f vs=%6.1f fw=%5.1f sd=%5.1f hd=%6.1f p=%5.1f r=%5.1f col=%5.1f rpm=%5.1f ld=%d die=%d\n",
-                  pilot.seconds(), pilot_phase_name(pilot.phase()), s.height, s.climb, s.forward,
-                  s.side, s.heading * 57.3, s.pitch * 57.3, s.roll * 57.3, model_collective,
-                  model_rotor_rpm, vrel_landed, die_flag);
-    }
+    if (pilot.phase() == PILOT_AT_REST && at_rest.x == 0) at_rest = *model_vp;
   };
   game_thread();
   pilot.release_all();
 
-  std::string log;
+  std::string flown;
   for (const PhaseMark& mark : pilot.phases()) {
-    log += std::string(pilot_phase_name(mark.phase)) + " " + std::to_string(mark.seconds) + "; ";
+    flown += std::string(pilot_phase_name(mark.phase)) + " " + std::to_string(mark.seconds) + "; ";
   }
-  SCOPED_TRACE(log);
-  if (trace) {
-    std::printf("%s grade %d landings %d highest %.0f turned %.0f\n", log.c_str(),
-                debrief_landings ? debrief_landing_grades[0] : 0, debrief_landings,
-                pilot.highest(), pilot.degrees_turned());
-  }
+  SCOPED_TRACE(flown);
   EXPECT_EQ(die_flag, 0);
   ASSERT_EQ(pilot.phases().size(), static_cast<size_t>(PILOT_PHASES));
   for (int i = 0; i < PILOT_PHASES; ++i) {
@@ -115,24 +108,38 @@ TEST_P(ScriptedFlight, FliesACircuitAndLandsSoftly) {
   EXPECT_GE(pilot.highest(), 200.0);
   EXPECT_LE(pilot.highest(), 400.0);
   EXPECT_GE(pilot.degrees_turned(), 90.0);
-  if (model_id == FLIGHT_MODEL_VECTOR) {
-    EXPECT_EQ(debrief_landings, 0);  // a free flight grades no landing
+
+  if (c.model == FLIGHT_MODEL_VECTOR) {
+    EXPECT_EQ(debrief_landings, 0);  // the free flight grades no landing
+    EXPECT_EQ(model_airspeed, 0);
+    EXPECT_EQ(model_vp->z, get_terrain_elevation(model_vp->x, model_vp->y) + VECTOR_FLOOR);
   } else {
     ASSERT_EQ(debrief_landings, 1);
-    EXPECT_LE(debrief_landing_grades[0], LANDING_FAIR);
+    EXPECT_TRUE(debrief_landing_grades[0] == LANDING_GOOD ||
+                debrief_landing_grades[0] == LANDING_FAIR)
+        << debrief_landing_grades[0];
     EXPECT_EQ(vrel_landed, 1);
   }
+  // Nothing moved from the moment the pilot let go, and no key is left down.
+  EXPECT_EQ(model_vp->x, at_rest.x);
+  EXPECT_EQ(model_vp->y, at_rest.y);
+  EXPECT_EQ(model_vp->z, at_rest.z);
+  for (KeyCode key = 1; key < 128; ++key) EXPECT_EQ(check_key(key), 0) << key;
 }
 
-std::string model_name(const ::testing::TestParamInfo<int32_t>& info) {
-  static const char* const names[] = {"Realistic", "Stable", "Arcade", "Vector"};
-  return names[info.param];
+std::string name_case(const ::testing::TestParamInfo<FlightCase>& info) {
+  static const char* const models[] = {"Realistic", "Stable", "Arcade", "Vector"};
+  return std::string(models[info.param.model]) + "In" + std::to_string(info.param.frame_steps) +
+         "StepFrames";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachModel, ScriptedFlight,
-                         ::testing::Values(FLIGHT_MODEL_REALISTIC, FLIGHT_MODEL_STABLE,
-                                           FLIGHT_MODEL_ARCADE, FLIGHT_MODEL_VECTOR),
-                         model_name);
+INSTANTIATE_TEST_SUITE_P(
+    EachModel, ScriptedFlight,
+    ::testing::Values(FlightCase{FLIGHT_MODEL_REALISTIC, 10}, FlightCase{FLIGHT_MODEL_STABLE, 10},
+                      FlightCase{FLIGHT_MODEL_ARCADE, 10}, FlightCase{FLIGHT_MODEL_VECTOR, 10},
+                      FlightCase{FLIGHT_MODEL_REALISTIC, 2}, FlightCase{FLIGHT_MODEL_STABLE, 2},
+                      FlightCase{FLIGHT_MODEL_ARCADE, 2}, FlightCase{FLIGHT_MODEL_VECTOR, 2}),
+    name_case);
 
 }  // namespace
 }  // namespace vrel
