@@ -169,9 +169,15 @@ struct Sight {
 
 }  // namespace pilot_detail
 
-// Call fly() once a frame after the frame's simulation (the loop's frame end),
-// with the frame's length in seconds; frames of no length are looked at only.
-// The helicopter must start on the ground, level, rotor turning.
+// One pilot a flight. Call fly() once a frame after the frame's simulation
+// (the loop's frame end) with the frame's length in seconds, frame_time;
+// frames of no length are only looked at. The helicopter must start on the
+// ground, level, and the gear down (as the models start it on the ground).
+// The pilot flies the circuit of its plan: a take-off straight ahead, a climb
+// with the speed building to the cruise, a level right turn, a let-down
+// slowing to a hover-taxi and a touch-down at the touch-down rate; then it
+// lowers the collective (digit 1) or closes the throttle, waits until the
+// helicopter stands still for a second and lets go of every key.
 class ScriptedPilot {
  public:
   explicit ScriptedPilot(int32_t flight_model, PilotPlan plan = {})
@@ -195,6 +201,7 @@ class ScriptedPilot {
     if (marks_.empty()) enter(PILOT_ON_GROUND);
     advance_phase();
     if (phase_ == PILOT_AT_REST) return;
+    lower_the_gear();
     switch (model_) {
       case FLIGHT_MODEL_ARCADE: fly_arcade(frame_seconds); break;
       case FLIGHT_MODEL_VECTOR: fly_vector(frame_seconds); break;
@@ -362,6 +369,15 @@ class ScriptedPilot {
     return std::clamp(pilot_detail::wrap_pi(heading_wanted_ - sight_.heading) * 1.2, -limit, limit);
   }
 
+  // Gear down for the landing, should it be up; the key takes a moment.
+  void lower_the_gear() {
+    if (model_ == FLIGHT_MODEL_VECTOR || landing_gear_up == 0) return;
+    if (phase_ != PILOT_DESCEND && phase_ != PILOT_LAND) return;
+    if (seconds_ < gear_tapped_at_ + 1.0) return;
+    keys_.tap(KEY_U);
+    gear_tapped_at_ = seconds_;
+  }
+
   // Arcade: the digit keys set the climb rate (key 5 holds the height), the
   // cyclic sets the speed, the pedals the heading.
   void fly_arcade(double dt) {
@@ -472,11 +488,14 @@ class ScriptedPilot {
     roll_.drive(keys_, std::clamp(mu / (PI * 0.1), -0.5, 0.5), dt);
 
     // The pedals against the heading's drift, and in the realistic model
-    // against the main rotor's torque as the gauge shows it.
+    // against the main rotor's torque as the gauge shows it, on the side the
+    // rotor turns.
     const double rate_error = rate_wanted - s.yaw_rate;
     yaw_integral_ = std::clamp(yaw_integral_ + rate_error * 0.3 * dt, -0.5, 0.5);
     double pedal = -(rate_error * 1.5 + yaw_integral_);
-    if (model_ == FLIGHT_MODEL_REALISTIC) pedal -= model_combined_torque * 0.01 - 0.5;
+    if (model_ == FLIGHT_MODEL_REALISTIC) {
+      pedal -= (model_combined_torque * 0.01 - 0.5) * rotor_rotation_reversal;
+    }
     yaw_.drive(keys_, std::clamp(pedal / 2.0, -0.6, 0.6), dt);
   }
 
@@ -495,6 +514,7 @@ class ScriptedPilot {
   double highest_ = 0.0;
   double heading_wanted_ = 0.0, last_heading_ = 0.0, turned_ = 0.0;
   int digit_ = -1;
+  double gear_tapped_at_ = -1.0;
   double climb_change_ = 0.0;  // feet per second per second, smoothed
   double lever_integral_ = 0.0, lever_trim_ = 0.0, yaw_integral_ = 0.0;
 };
