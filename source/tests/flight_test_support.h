@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "library/3dvisual/sky.h"
+#include "library/3dvisual/tests/object_image_test_support.h"
+#include "library/config/preferences.h"
+#include "library/graphics/picture.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/tests/display_test_support.h"
+#include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "library/os/timer.h"
 #include "library/system/input.h"
 #include "library/install/install_lib.h"
@@ -93,6 +99,24 @@ inline void start_script() {
   set_startup_tracing(true);
   set_startup_trace_hook(follow_script);
   game_loop_active = 1;
+}
+
+// What a flight's set-up reads, over the flat test theatre "VURAV.WZ": the
+// title picture, the preferences file, the 3D palette and an object library
+// of the sky dome alone.
+inline void write_flight_files(const test_support::TemporaryTree& tree) {
+  std::vector<uint8_t> pixels(WORK_SCREEN_WIDTH * WORK_SCREEN_HEIGHT, 7);
+  std::vector<uint8_t> palette(PICTURE_PALETTE_BYTES, 40);
+  const PictureImage image{pixels.data(), WORK_SCREEN_WIDTH, WORK_SCREEN_HEIGHT,
+                           WORK_SCREEN_WIDTH, palette.data(), 1, 0};
+  test_support::make_directories(tree.in_cwd("menuscrn"));
+  test_support::write_bytes(tree.in_cwd("menuscrn/title2.lbm"), encode_picture(image));
+  set_preferences_filename("prefs.cfg");
+  test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
+  test_support::write_test_3d_palette(tree.cwd());
+  test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
+                       test::texture_image(1));
+  game_visual_init.load_flags = 0;
 }
 
 inline std::vector<std::string> traced() {

@@ -45,21 +45,7 @@ class GameThread : public ::testing::Test {
     install_debug_log();
     script = Script{};
     start_script();
-    // The title picture the set-up shows.
-    std::vector<uint8_t> pixels(WORK_SCREEN_WIDTH * WORK_SCREEN_HEIGHT, 7);
-    std::vector<uint8_t> palette(PICTURE_PALETTE_BYTES, 40);
-    const PictureImage image{pixels.data(), WORK_SCREEN_WIDTH, WORK_SCREEN_HEIGHT,
-                             WORK_SCREEN_WIDTH, palette.data(), 1, 0};
-    test_support::make_directories(tree.in_cwd("menuscrn"));
-    test_support::write_bytes(tree.in_cwd("menuscrn/title2.lbm"), encode_picture(image));
-    set_preferences_filename("prefs.cfg");
-    // The theatre was loaded when its map was chosen.
-    test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
-    test_support::write_test_3d_palette(tree.cwd());
-    // The object library of the start-up: the sky dome alone.
-    test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
-                         test::texture_image(1));
-    game_visual_init.load_flags = 0;
+    write_flight_files(tree);
   }
   void TearDown() override { set_startup_trace_hook(nullptr); }
 

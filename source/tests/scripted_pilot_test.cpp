@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
-#include "library/3dvisual/tests/object_image_test_support.h"
-#include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
-#include "library/graphics/picture.h"
 #include "library/maths/trig_tables.h"
 #include "library/system/input.h"
-#include "library/testkit/test_support.h"
-#include "library/testkit/test_theatre.h"
 #include "source/drone/drone_tasks.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
@@ -47,18 +41,7 @@ class ScriptedFlight : public ::testing::TestWithParam<FlightCase> {
     model_id = GetParam().model;
     script = Script{};
     start_script();
-    std::vector<uint8_t> pixels(WORK_SCREEN_WIDTH * WORK_SCREEN_HEIGHT, 7);
-    std::vector<uint8_t> palette(PICTURE_PALETTE_BYTES, 40);
-    const PictureImage image{pixels.data(), WORK_SCREEN_WIDTH, WORK_SCREEN_HEIGHT,
-                             WORK_SCREEN_WIDTH, palette.data(), 1, 0};
-    test_support::make_directories(tree.in_cwd("menuscrn"));
-    test_support::write_bytes(tree.in_cwd("menuscrn/title2.lbm"), encode_picture(image));
-    set_preferences_filename("prefs.cfg");
-    test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
-    test_support::write_test_3d_palette(tree.cwd());
-    test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
-                         test::texture_image(1));
-    game_visual_init.load_flags = 0;
+    write_flight_files(tree);
     // On the ground, nose north. The route ends far ahead: a landing near
     // its end would stop the loop to ask whether the mission is over.
     start_x = start_y = 1 << 27;
