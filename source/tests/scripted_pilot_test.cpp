@@ -4,6 +4,7 @@
 // landing, no crash, and the helicopter at rest on the ground at the end.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,10 +111,15 @@ TEST_P(ScriptedFlight, FliesTheCircuitAndLandsSoftly) {
   for (KeyCode key = 1; key < 128; ++key) EXPECT_EQ(check_key(key), 0) << key;
 }
 
+const char* const model_names[] = {"Realistic", "Stable", "Arcade", "Vector"};
+
+void PrintTo(const FlightCase& c, std::ostream* os) {
+  *os << model_names[c.model] << " in frames of " << c.frame_steps << " steps";
+}
+
 std::string name_case(const ::testing::TestParamInfo<FlightCase>& info) {
-  static const char* const models[] = {"Realistic", "Stable", "Arcade", "Vector"};
-  return std::string(models[info.param.model]) + "In" + std::to_string(info.param.frame_steps) +
-         "StepFrames";
+  return std::string(model_names[info.param.model]) + "In" +
+         std::to_string(info.param.frame_steps) + "StepFrames";
 }
 
 INSTANTIATE_TEST_SUITE_P(
