@@ -1,6 +1,8 @@
 #include "source/avionics/views.h"
 
 #include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/view_core.h"
+#include "library/graphics/screen.h"
 #include "library/install/install_lib.h"
 #include "source/models/flight_model.h"
 #include "source/game_loop.h"
@@ -72,8 +74,12 @@ void set_vrel_crash_view_mode() {
 void update_view_mode() {
   trace_startup_step("update_view_mode");
   set_3d_visual_configuration(game_visual_config);
-  // Nothing to draw before the engine's first start.
-  if (model_vp && visual_initialisation) draw_3d_visual(*model_vp);
+  // Nothing to draw before the engine's first start. Until the cockpits
+  // frame it, the view fills the screen.
+  if (model_vp && visual_initialisation && active_screen) {
+    set_3d_viewport(0, 0, active_screen->width, active_screen->height);
+    draw_3d_visual(*model_vp);
+  }
   if (view_mode != VIEW_CRASH || crash_view_over) return;
   crash_view_timer += static_cast<uint32_t>(delta_time) / 4;
   if (crash_view_timer >= CRASH_VIEW_LENGTH) end_crash_view();

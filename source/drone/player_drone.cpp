@@ -40,7 +40,10 @@ Object3dInstance player_instance;
 // build it with its 3D object.
 void setup_vrel_drone() {
   trace_startup_step("setup_vrel_drone");
+  // The route is the mission's: it outlives the helicopter built anew.
+  Waypoint* const route = user_drone ? user_drone->first_waypoint : nullptr;
   player_drone = Drone{};
+  player_drone.first_waypoint = player_drone.current_waypoint = route;
   player_instance = Object3dInstance{};
   player_drone.instance = &player_instance;
   player_drone.viewpoint.x = start_x;

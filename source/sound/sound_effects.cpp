@@ -188,6 +188,9 @@ void build_sound_bank(const char* bank_name, bool full) {
     if (!read_row_sample(row, !full, samples[row])) continue;
     total += static_cast<int64_t>(samples[row].size());
   }
+  // Sized once: the bank is as large as all the samples together, and
+  // growing it by doubling would hold twice that at the start-up's peak.
+  bank.reserve(static_cast<std::size_t>(total) + 8 * (NUMBER_OF_SOUND_EFFECTS + 1));
   if (full) put_word(bank, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
   for (int32_t row = 0; row < NUMBER_OF_SOUND_EFFECTS; ++row) {
     std::vector<uint8_t>& sample = samples[row];

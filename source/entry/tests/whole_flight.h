@@ -1,0 +1,250 @@
+// The whole program on the sample data, headless: the start-up (all of it
+// but the intro), then flights through do_takeoff on the virtual clock, a
+// pilot at the keys, and what each frame showed. Shared by the whole-flight
+// test and the figures of a flight.
+#pragma once
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/ground_objects.h"
+#include "library/3dvisual/terrain.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/graphics/tests/display_test_support.h"
+#include "library/install/install_lib.h"
+#include "library/os/audio.h"
+#include "library/os/timer.h"
+#include "library/os/window_requests.h"
+#include "library/sound/sound.h"
+#include "library/system/threads.h"
+#include "library/testkit/test_support.h"
+#include "source/application_main.h"
+#include "source/game_loop.h"
+#include "source/game_state.h"
+#include "source/game_thread.h"
+#include "source/drone/drone_tasks.h"
+#include "source/menus/flight_record.h"
+#include "source/models/flight_model.h"
+#include "tools/data_builder/data_builder.h"
+
+namespace vrel::whole_flight {
+
+// The game clock counts 200 steps a second; a frame of 10 steps is 20 a second.
+constexpr int32_t FRAME_CLOCK_STEPS = 10;
+constexpr int32_t FRAMES_PER_SECOND = 200 / FRAME_CLOCK_STEPS;
+// The mixer runs on the test's clock: one frame's worth of sound per frame.
+constexpr int32_t MIXER_RATE = 22050;
+constexpr int32_t MIXER_FRAMES_PER_FRAME = MIXER_RATE / FRAMES_PER_SECOND;
+// Feet to world units.
+constexpr int32_t FOOT = 256;
+
+// Where the helicopter was at the end of a frame.
+struct PathPoint {
+  int32_t frame;
+  int32_t x, y, z;
+  BinaryAngle heading;
+};
+
+struct FlightRecord {
+  std::vector<PathPoint> path;            // every frame
+  std::vector<uint32_t> frame_checksums;  // every frame's picture
+  std::vector<int32_t> landing_grades;
+  int32_t die_flag = 0;
+  int32_t frames = 0;
+  int64_t loudest_sample = 0;  // the mixer's output while flying
+};
+
+// FNV-1a of a screen's pixels, row after row.
+inline uint32_t screen_checksum(const Screen& screen) {
+  uint32_t h = 2166136261u;
+  for (int32_t y = 0; y < screen.height; ++y) {
+    const uint8_t* row = screen.pixels + static_cast<std::ptrdiff_t>(y) * (screen.width + screen.modulo);
+    for (int32_t x = 0; x < screen.width; ++x) h = (h ^ row[x]) * 16777619u;
+  }
+  return h;
+}
+
+// The first helicopter pad of the theatre in memory, heading as it faces;
+// the middle of the map when it has none.
+inline void start_on_first_pad() {
+  constexpr uint16_t PAD_OBJECT = 125;
+  start_x = start_y = 1 << 29;
+  start_heading = 0;
+  for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
+    const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[s]);
+    const int32_t count = get_ground_object_count(static_sector_lists[s]);
+    const auto pad = std::find_if(records, records + count, [](const GroundObjectRecord& r) {
+      return r.object_number == PAD_OBJECT;
+    });
+    if (pad == records + count) continue;
+    start_x = ((s / 64) << 22) + pad->x * 256;
+    start_y = ((s % 64) << 22) + pad->y * 256;
+    start_heading = static_cast<BinaryAngle>(pad->heading) << 16;
+    break;
+  }
+  start_z = get_terrain_elevation(start_x, start_y);
+  start_pitch = start_roll = 0;
+}
+
+// The program after its start-up, in a scratch tree holding the sample data.
+class SampleProgram {
+ public:
+  // Called at the end of every frame with the frame's number, from 1.
+  using FrameHook = std::function<void(int32_t frame)>;
+
+  // `data`: a sample tree built already; by default one is built here.
+  explicit SampleProgram(const std::string& data = "") {
+    const std::string root = data.empty() ? tree_.rop() : data;
+    if (data.empty() && data_builder::build_data_tree(root) <= 0) return;
+    setenv("VREL_DATA_ROOTS", root.c_str(), 1);
+    unsetenv("VUDUZA");
+    test_support::write_text_file(tree_.in_cwd("prefs.cfg"), preferences());
+    set_timer_virtual(true);
+    use_audio_device(AUDIO_DEVICE_MANUAL, MIXER_RATE);
+    install_sound_requests();
+    int32_t sound_started = 0;
+    send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&sound_started));
+    if (!test_support::start_test_display() || !sound_started) return;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char*> argv{const_cast<char*>("vrel"), nullptr};
+    for (const ApplicationStartUpStep& step : start_up_steps()) {
+      // The intro would wait for real time; it has tests of its own.
+      if (std::string(step.name) == "intro_sequence") continue;
+      step.routine(StartUpArguments{1, argv.data()});
+    }
+    start_up_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    started_ = true;
+  }
+
+  bool started() const { return started_; }
+  double start_up_seconds() const { return start_up_seconds_; }
+  const test_support::TemporaryTree& tree() const { return tree_; }
+
+  // Flies `frames` frames with flight model `model` from the first pad;
+  // `at_frame_end` (the pilot) runs after each frame was drawn. The flight
+  // ends after the last frame, or earlier when the game ends it.
+  FlightRecord fly(int32_t model, int32_t frames, const FrameHook& at_frame_end) {
+    FlightRecord record;
+    model_id = model;
+    start_on_first_pad();
+    give_the_mission_a_route();
+    frames_to_fly_ = frames;
+    record_ = &record;
+    at_frame_end_ = at_frame_end;
+    set_startup_tracing(true);
+    set_startup_trace_hook(follow_frames);
+    running_ = this;
+    first_frame_seconds_ = 0;
+    flight_start_ = std::chrono::steady_clock::now();
+    if (do_takeoff() != 0) {
+      // The game thread runs the flight alone; this thread waits its turn.
+      while (game_thread_running()) yield();
+    }
+    set_startup_trace_hook(nullptr);
+    set_startup_tracing(false);
+    running_ = nullptr;
+    record_ = nullptr;
+    record.landing_grades.assign(debrief_landing_grades, debrief_landing_grades + debrief_landings);
+    record.die_flag = die_flag;
+    return record;
+  }
+
+  // Seconds from the take-off to the first frame on screen.
+  double first_frame_seconds() const { return first_frame_seconds_; }
+
+  // The frame's picture as a person sees it, for VREL_TEST_PICTURES.
+  static void write_frame_picture(const std::string& name) {
+    uint8_t palette[256 * 3];
+    get_palette_registers(palette, 0, 256);
+    test_support::write_test_picture(name, work_screen->pixels, work_screen->width,
+                                     work_screen->height, work_screen->width + work_screen->modulo, palette);
+  }
+
+ private:
+  static std::string preferences() {
+    return "Sound effects=1\nSound Speech=1\nSound Music=0\nQuick Start Game Runs=1\n";
+  }
+
+  // The mission's player drone and its route, as the missions would set
+  // them: from the pad out along its heading, the last point far enough
+  // away that landing back home asks nothing.
+  void give_the_mission_a_route() {
+    const double heading = static_cast<double>(start_heading) * (2 * M_PI / 4294967296.0);
+    const auto ahead = [heading](double feet, Waypoint* next) {
+      return Waypoint{0, start_x + static_cast<int32_t>(std::sin(heading) * feet * FOOT),
+                      start_y + static_cast<int32_t>(std::cos(heading) * feet * FOOT), 300 * FOOT,
+                      next};
+    };
+    route_[2] = ahead(4 * 5280, nullptr);
+    route_[1] = ahead(2 * 5280, &route_[2]);
+    route_[0] = Waypoint{0, start_x, start_y, 0, &route_[1]};
+    mission_drone_ = Drone{};
+    mission_drone_.first_waypoint = mission_drone_.current_waypoint = &route_[0];
+    mission_task_ = Task{nullptr, &mission_drone_};
+    first_task = &mission_task_;
+    user_drone = &mission_drone_;
+  }
+
+  static bool game_thread_running() {
+    for (const ThreadRecord& t : thread) {
+      if (t.id && std::string(t.name) == GAME_THREAD_NAME) return true;
+    }
+    return false;
+  }
+
+  // The trace marks the frame's start and its drawn picture: the clock
+  // moves on at the one, the pilot acts at the other.
+  static void follow_frames(const char* name) {
+    SampleProgram& p = *running_;
+    const std::string step = name;
+    if (step == "maintain_3d_object") {
+      advance_virtual_ticks(FRAME_CLOCK_STEPS / 2);
+    } else if (step == "display_debug_information") {
+      FlightRecord& r = *p.record_;
+      ++r.frames;
+      if (r.frames == 1) {
+        p.first_frame_seconds_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - p.flight_start_).count();
+      }
+      r.path.push_back({r.frames, model_vp->x, model_vp->y, model_vp->z,
+                        static_cast<BinaryAngle>(model_heading)});
+      r.frame_checksums.push_back(screen_checksum(*work_screen));
+      std::vector<int16_t> sound(2 * MIXER_FRAMES_PER_FRAME);
+      mix_audio_frames(sound.data(), MIXER_FRAMES_PER_FRAME);
+      for (int16_t s : sound) r.loudest_sample = std::max<int64_t>(r.loudest_sample, std::abs(s));
+      if (p.at_frame_end_) p.at_frame_end_(r.frames);
+      if (r.frames >= p.frames_to_fly_) game_loop_active = 0;
+      set_startup_tracing(true);  // only the hook is wanted: the record starts afresh
+    }
+  }
+
+  inline static SampleProgram* running_ = nullptr;
+  test_support::TemporaryTree tree_;
+  bool started_ = false;
+  double start_up_seconds_ = 0;
+  double first_frame_seconds_ = 0;
+  std::chrono::steady_clock::time_point flight_start_;
+  int32_t frames_to_fly_ = 0;
+  FlightRecord* record_ = nullptr;
+  FrameHook at_frame_end_;
+  Waypoint route_[3]{};
+  Drone mission_drone_{};
+  Task mission_task_{};
+};
+
+// The process's peak resident memory so far, in bytes.
+inline int64_t peak_memory_bytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+}  // namespace vrel::whole_flight
