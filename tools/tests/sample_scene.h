@@ -195,9 +195,10 @@ inline Vector3 ground_object_position(int32_t sector, const GroundObjectRecord& 
   return {(sector / 64 << 22) + 256 * record.x, (sector % 64 << 22) + 256 * record.y, 0};
 }
 
-// The eye `feet` above the ground 300 feet short of the first helicopter
-// pads of the theatre (in sector order), looking across the airfield at the
-// middle of its buildings within 3,000 feet, a little down.
+// The eye `feet` above the ground 300 feet short of the theatre's first
+// helicopter pad (in sector order), looking across the airfield at the
+// middle of its buildings within 3,000 feet of the pad, a little down; and
+// that heading.
 inline Viewpoint look_across_first_airfield(int32_t feet, BinaryAngle* heading = nullptr) {
   constexpr uint16_t PAD = 125;
   constexpr int32_t NEAR = 3000 * 256;
