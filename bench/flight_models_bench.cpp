@@ -2,13 +2,17 @@
 // from the processor's counter where the kernel allows; "instructions" then
 // reads 0; on machines without the counter, run the benchmark under
 // valgrind --tool=callgrind and divide the model's inclusive count by its
-// calls). The helicopter flies a banked climbing turn over flat ground.
+// calls). The helicopter flies a gentle weaving climb over flat ground from
+// 780 feet up; each run checks it is still flying, since a crashed
+// helicopter's step returns at once (the crash view) and would be timed
+// instead.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "bench/instruction_counter.h"
 #include "library/3dvisual/mobile_objects.h"
@@ -23,6 +27,7 @@
 #include "source/menus/game_flow.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/avionics/views.h"
 #include "source/models/physical_model.h"
 
 namespace vrel {
@@ -45,6 +50,11 @@ struct Helicopter {
     clear_control_inputs();
     vrel_faults = 0;
     reset_flight_model_front_end();
+    // A crash of the last helicopter would leave the crash view, in which
+    // the step does nothing.
+    initialise_die_flag();
+    initialise_view_mode();
+    set_view_mode(home_view_mode);
     // Placing the helicopter lists its instance: a list left by the last
     // helicopter would point into a dead one.
     initialise_mobile_object_map();
@@ -64,7 +74,8 @@ struct Helicopter {
     model_3d = &instance;
     model_vp = &drone.viewpoint;
     model_id = id;
-    set_game_flow(GAME_FLOW_QUICK_START);
+    // In the air, not the quick start's 100 feet nose down.
+    set_game_flow(GAME_FLOW_NONE);
     initialise_flight_model();
     frame_time = 0.02;
     delta_time = static_cast<int32_t>(frame_time * 2147483647.0);
@@ -76,28 +87,45 @@ struct Helicopter {
   }
   void fly(int64_t step) {
     // A slowly changing stick keeps every branch of the step awake.
-    model_roll_input = static_cast<int32_t>(0x40000000 * std::sin(step * 0.01));
-    model_pitch_input = static_cast<int32_t>(-0x20000000 * std::cos(step * 0.013));
+    model_roll_input = static_cast<int32_t>(0x20000000 * std::sin(step * 0.01));
+    model_pitch_input = static_cast<int32_t>(-0x10000000 * std::cos(step * 0.013));
     model_heading_input = static_cast<int32_t>(0x10000000 * std::sin(step * 0.007));
     update_flight_model();
     game_clock_time += 4;
   }
+  static bool flying() { return die_flag == DIE_FLYING && vrel_landed == 0; }
 };
 
+constexpr int LONG_FLIGHT = 10000;
+
+// Each flight lasts LONG_FLIGHT steps (200 seconds, well inside what every
+// model flies with these inputs); the next starts afresh, untimed.
 void run_model(benchmark::State& state, int32_t id, void (*keys)()) {
-  Helicopter helicopter(id);
-  if (keys != nullptr) keys();
+  std::optional<Helicopter> helicopter;
   const bench::InstructionCounter counter;
-  int64_t step = 0;
+  int64_t step = 0, steps = 0;
   long long instructions = 0;
   for (auto _ : state) {
+    if (step == LONG_FLIGHT || !helicopter) {
+      state.PauseTiming();
+      helicopter.reset();
+      helicopter.emplace(id);
+      if (keys != nullptr) keys();
+      step = 0;
+      state.ResumeTiming();
+    }
     counter.start();
-    helicopter.fly(step++);
+    helicopter->fly(step++);
     instructions += std::max(counter.stop(), 0LL);
     benchmark::DoNotOptimize(model_vp->x);
+    ++steps;
+    if (!Helicopter::flying()) {
+      state.SkipWithError("the helicopter stopped flying");
+      break;
+    }
   }
   state.counters["instructions"] =
-      benchmark::Counter(static_cast<double>(instructions) / static_cast<double>(step));
+      benchmark::Counter(static_cast<double>(instructions) / static_cast<double>(steps));
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -123,8 +151,6 @@ void BM_stable_model_step(benchmark::State& state) {
 }
 BENCHMARK(BM_stable_model_step);
 
-constexpr int LONG_FLIGHT = 10000;
-
 // 10,000 steps of 0.02 s (one sub-step each) from a fresh start.
 void run_long_flight(benchmark::State& state, int32_t id) {
   for (auto _ : state) {
@@ -133,6 +159,10 @@ void run_long_flight(benchmark::State& state, int32_t id) {
     state.ResumeTiming();
     for (int64_t step = 0; step < LONG_FLIGHT; ++step) helicopter.fly(step);
     benchmark::DoNotOptimize(model_vp->x);
+    if (!Helicopter::flying()) {
+      state.SkipWithError("the helicopter stopped flying");
+      break;
+    }
   }
 }
 void BM_realistic_model_10000_steps(benchmark::State& state) {

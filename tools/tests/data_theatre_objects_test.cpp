@@ -12,6 +12,7 @@
 #include "library/3dvisual/frame_driver.h"
 #include "library/3dvisual/ground_objects.h"
 #include "library/3dvisual/object_library.h"
+#include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
@@ -103,6 +104,36 @@ TEST_F(TheatreObjects, AFrameShowsGroundObjectsShadowsSmokeAndAnExplosion) {
   for (std::size_t i = 0; i < pixels.size(); ++i) changed += pixels[i] != plain_pixels[i];
   EXPECT_GT(changed, 2000);
   destroy_screen(screen);
+}
+
+// The flight's standard frame (the one the frame benchmark draws): terrain
+// below, sky above, about twenty objects, the tanks' shadows and the smoke.
+TEST_F(TheatreObjects, TheFlightFrameShowsTerrainSkyObjectsShadowsAndSmoke) {
+  initialise_colour_intensity();
+  initialise_solid_colours();
+  std::vector<uint8_t> pixels;
+  const test::FlightFrame frame = test::set_up_flight_frame(pixels);
+  draw_3d_visual(frame.eye);
+  test_support::write_test_picture(test_support::test_picture_name(), pixels.data(), 640, 480, 640,
+                                   original_rgb_values);
+  const test::QueuedEntries queued = test::count_queued_entries();
+  // The airfield's 19 buildings, pads and walls, the tanks and the trees.
+  EXPECT_GE(queued.objects, 20);
+  EXPECT_LE(queued.objects, 60);
+  EXPECT_GE(queued.shadows, test::FLIGHT_FRAME_TANKS);
+  EXPECT_GE(queued.puffs, test::FLIGHT_FRAME_PUFFS / 2);
+  const auto share = [&](int32_t y0, int32_t y1, auto&& is) {
+    int n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < 640; ++x) n += is(pixels[y * 640 + x]);
+    return double(n) / (640.0 * (y1 - y0));
+  };
+  const auto sky = [](uint8_t c) { return c >= SKY_COLOUR_FIRST; };
+  const auto terrain = [](uint8_t c) { return c >= 83 && c < SKY_COLOUR_FIRST; };
+  EXPECT_GT(share(0, 40, sky), 0.9);
+  EXPECT_GT(share(440, 480, terrain), 0.5);
+  test::remove_effects_scene();
+  destroy_screen(frame.screen);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "library/3dvisual/terrain.h"
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
+#include "source/game_state.h"
+#include "source/menus/missions.h"
 
 namespace vrel::test {
 
@@ -142,7 +145,9 @@ inline Vector3 ahead_of(const Viewpoint& eye, double feet_ahead, double feet_rig
   return p;
 }
 
-inline void place_effects_scene(const Viewpoint& eye, int casting, int puffs) {
+// `casting` tanks in rows of ten from 500 feet ahead, in the mobile-object
+// map, where they cast shadows.
+inline void place_casting_tanks(const Viewpoint& eye, int casting) {
   initialise_mobile_object_map();
   effects_scene.blocks.assign(casting, Viewpoint{});
   effects_scene.instances.assign(casting, Object3dInstance{});
@@ -154,14 +159,23 @@ inline void place_effects_scene(const Viewpoint& eye, int casting, int puffs) {
     construct_3d_object(700, &effects_scene.instances[i], &block, nullptr);
     place_mobile_object(&effects_scene.instances[i]);
   }
+}
+
+// A column of `puffs` smoke puffs 800 feet ahead, leaning with the wind, its
+// puffs older and wider as they rise.
+inline void place_smoke_column(const Viewpoint& eye, int puffs) {
   for (int i = 0; i < puffs; ++i) {
-    // A column leaning with the wind, its puffs older and wider as they rise.
     const int rise = i * 200 / std::max(puffs, 1);
     Vector3 p = ahead_of(eye, 800 + (i % 9) + rise / 2, 150 + rise + 3 * (i % 5));
     p.z += 256 * (8 + rise);
     create_single_smoke(p, 2500 + 20 * (i % 25), 400);
     smoke_buffer[(next_smoke + SMOKE_RING_SIZE - 1) % SMOKE_RING_SIZE].age = 2 * rise;
   }
+}
+
+inline void place_effects_scene(const Viewpoint& eye, int casting, int puffs) {
+  place_casting_tanks(eye, casting);
+  place_smoke_column(eye, puffs);
   create_ground_explosion(ahead_of(eye, 650, -120), 16000);
   visual_delta_time = 0x7fffffff / 10;
   for (int step = 0; step < 6; ++step) update_explosions();
@@ -171,6 +185,95 @@ inline void remove_effects_scene() {
   initialise_mobile_object_map();
   for (Object3dInstance& instance : effects_scene.instances) destruct_3d_object(&instance);
   effects_scene = {};
+}
+
+// The theatre a fresh program flies in (DEFAULT_MAP's).
+inline constexpr const char* DEFAULT_THEATRE = "afghan.wz";
+static_assert(DEFAULT_MAP == MAP_AFGHAN);
+
+inline Vector3 ground_object_position(int32_t sector, const GroundObjectRecord& record) {
+  return {(sector / 64 << 22) + 256 * record.x, (sector % 64 << 22) + 256 * record.y, 0};
+}
+
+// The eye `feet` above the ground 300 feet short of the theatre's first
+// helicopter pad (in sector order), looking across the airfield at the
+// middle of its buildings within 3,000 feet of the pad, a little down; and
+// that heading.
+inline Viewpoint look_across_first_airfield(int32_t feet, BinaryAngle* heading = nullptr) {
+  constexpr uint16_t PAD = 125;
+  constexpr int32_t NEAR = 3000 * 256;
+  const auto is_tree = [](uint16_t n) { return n == 387 || n == 441 || n == 442; };
+  const auto each_object = [](auto&& visit) {
+    for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
+      const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[s]);
+      for (int32_t i = 0; i < get_ground_object_count(static_sector_lists[s]); ++i)
+        if (visit(ground_object_position(s, records[i]), records[i].object_number)) return;
+    }
+  };
+  Vector3 pad{};
+  bool found = false;
+  each_object([&](const Vector3& p, uint16_t number) {
+    if (number == PAD) pad = p, found = true;
+    return found;
+  });
+  if (!found) std::abort();
+  int64_t x = 0, y = 0, n = 0;
+  each_object([&](const Vector3& p, uint16_t number) {
+    if (number != PAD && !is_tree(number) && std::abs(p.x - pad.x) < NEAR && std::abs(p.y - pad.y) < NEAR)
+      x += p.x, y += p.y, ++n;
+    return false;
+  });
+  if (n == 0) std::abort();
+  const double dx = static_cast<double>(x / n - pad.x), dy = static_cast<double>(y / n - pad.y);
+  const double across = std::atan2(dx, dy), length = std::hypot(dx, dy);
+  Viewpoint eye{};
+  eye.x = pad.x - static_cast<int32_t>(300 * 256 * dx / length);
+  eye.y = pad.y - static_cast<int32_t>(300 * 256 * dy / length);
+  eye.z = get_terrain_elevation(eye.x, eye.y) + feet * 256;
+  const auto turn = static_cast<BinaryAngle>(static_cast<int64_t>(across / (2 * M_PI) * 4294967296.0));
+  get_transformation_matrix(turn, static_cast<BinaryAngle>(-0x02000000), 0, eye.matrix);
+  if (heading) *heading = turn;
+  return eye;
+}
+
+// The flight's standard frame, as the game draws it: the default theatre,
+// the game's own visual configuration, the eye 150 feet up by the first
+// airfield's pads looking across it, five tanks casting shadows and a
+// column of 100 smoke puffs.
+inline constexpr int FLIGHT_FRAME_TANKS = 5;
+inline constexpr int FLIGHT_FRAME_PUFFS = 100;
+inline constexpr int32_t FLIGHT_FRAME_FEET = 150;
+struct FlightFrame {
+  Screen* screen;  // on the caller's pixels, destroyed by the caller
+  Viewpoint eye;
+};
+inline FlightFrame set_up_flight_frame(std::vector<uint8_t>& pixels) {
+  load_sample_theatre(DEFAULT_THEATRE);
+  pixels.assign(640 * 480, 0);
+  FlightFrame frame{assign_screen(640, 480, 0, pixels.data()), look_across_first_airfield(FLIGHT_FRAME_FEET)};
+  set_active_screen(frame.screen);
+  set_3d_viewport(0, 0, 640, 480);
+  set_3d_visual_configuration(game_visual_config);
+  place_casting_tanks(frame.eye, FLIGHT_FRAME_TANKS);
+  place_smoke_column(frame.eye, FLIGHT_FRAME_PUFFS);
+  return frame;
+}
+
+// What the last frame queued: ground and mobile objects before the eye,
+// shadows and smoke puffs.
+struct QueuedEntries {
+  int objects = 0, shadows = 0, puffs = 0;
+};
+inline QueuedEntries count_queued_entries() {
+  QueuedEntries queued;
+  for (int32_t i = 0; i < num_buffered_objects; ++i) {
+    const ObjectBufferEntry& e = object_buffer[i];
+    if (e.range < 0) continue;
+    queued.objects += e.type == OBJECT_BUFFER_GROUND_OBJECT || e.type == OBJECT_BUFFER_MOBILE_OBJECT;
+    queued.shadows += e.type == OBJECT_BUFFER_MOBILE_OBJECT_SHADOW;
+    queued.puffs += e.type == OBJECT_BUFFER_SMOKE_PUFF;
+  }
+  return queued;
 }
 
 }  // namespace vrel::test
