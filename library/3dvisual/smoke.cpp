@@ -21,10 +21,14 @@ constexpr int32_t TEXEL_32 = 0x1fffff;
 constexpr int32_t EXTRA_LIFE_TICKS = 200;
 
 bool smoke_textures_loaded = false;
+// Puffs in use: the ring's walks stop after the last of them, and a sky
+// without smoke costs the step nothing.
+int32_t puffs_alive = 0;
 
 void free_smoke() {
   for (SmokePuff& puff : smoke_buffer) puff.type = SMOKE_FREE;
   next_smoke = 0;
+  puffs_alive = 0;
 }
 
 int32_t trail_step(int32_t from, int32_t to, int32_t shift) {
@@ -50,6 +54,8 @@ void deinitialise_smoke() { free_smoke(); }
 void create_single_smoke(const Vector3& position, int32_t size, int32_t lifetime) {
   if (!is_inside_theatre(position.x, position.y)) return;
   const auto rotation = static_cast<BinaryAngle>(draw_shared_random_fraction());
+  // A full ring reuses its oldest puff, which was counted already.
+  if (smoke_buffer[next_smoke].type == SMOKE_FREE) ++puffs_alive;
   smoke_buffer[next_smoke] = {SMOKE_IN_USE, position.x, position.y, position.z, size,
                               lifetime,     0,          rotation};
   next_smoke = (next_smoke + 1) % SMOKE_RING_SIZE;
@@ -74,22 +80,32 @@ void draw_smoke_trail(const Vector3& from, const Vector3& to, int32_t size, int3
 }
 
 void update_smoke() {
-  for (SmokePuff& puff : smoke_buffer) {
+  int32_t seen = 0, freed = 0;
+  for (int32_t i = 0; i < SMOKE_RING_SIZE && seen < puffs_alive; ++i) {
+    SmokePuff& puff = smoke_buffer[i];
     if (puff.type == SMOKE_FREE) continue;
     if (puff.type != SMOKE_IN_USE) {
       VREL_FATAL("Invalid smoke type.");
       return;
     }
+    ++seen;
     puff.age += visual_clock_ticks;
-    if (puff.age >= puff.lifetime) puff.type = SMOKE_FREE;
+    if (puff.age >= puff.lifetime) {
+      puff.type = SMOKE_FREE;
+      ++freed;
+    }
   }
+  puffs_alive -= freed;
 }
 
 void scan_smoke() {
   if (visual_configuration.visual_mode == VISUAL_MODE_INFRA_RED || cloud_mode == CLOUD_MODE_INSIDE)
     return;
-  for (SmokePuff& puff : smoke_buffer) {
+  int32_t seen = 0;
+  for (int32_t i = 0; i < SMOKE_RING_SIZE && seen < puffs_alive; ++i) {
+    SmokePuff& puff = smoke_buffer[i];
     if (puff.type == SMOKE_FREE) continue;
+    ++seen;
     if (cloud_mode == CLOUD_MODE_BELOW ? puff.z >= visual_configuration.cloud_base
                                        : puff.z <= visual_configuration.cloud_top)
       continue;

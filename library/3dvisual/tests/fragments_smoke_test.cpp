@@ -218,6 +218,28 @@ TEST_F(Smoke, NoPuffsInInfraRedOrInsideTheCloudAndNoneBehindTheEye) {
   EXPECT_EQ(num_buffered_objects, 0);
 }
 
+TEST_F(Smoke, AFullRingReusesItsOldestPuffsAndEveryPuffStillAgesOut) {
+  // Lives of 100 to 400 ticks in turn, one and a bit rings' worth, so puffs
+  // die out of order and the ring overwrites live ones.
+  for (int32_t i = 0; i < SMOKE_RING_SIZE + 300; ++i) create_single_smoke(AHEAD, 1000, 100 * (1 + i % 4));
+  visual_clock_ticks = 100;
+  for (int32_t step = 1; step <= 4; ++step) {
+    update_smoke();
+    int32_t alive = 0;
+    for (const SmokePuff& puff : smoke_buffer) alive += puff.type == SMOKE_IN_USE;
+    EXPECT_EQ(alive, SMOKE_RING_SIZE / 4 * (4 - step)) << step;
+    initialise_object_buffer();
+    scan_smoke();
+    EXPECT_EQ(num_buffered_objects, alive) << step;
+  }
+  // A puff made after the ring emptied is seen and aged like the first.
+  create_single_smoke(AHEAD, 1000, 150);
+  update_smoke();
+  EXPECT_EQ(smoke_buffer[next_smoke - 1].age, 100);
+  update_smoke();
+  EXPECT_EQ(smoke_buffer[next_smoke - 1].type, SMOKE_FREE);
+}
+
 TEST_F(Smoke, APuffWithNoLifeDrawsAsNewbornBeforeItsFirstUpdate) {
   create_single_smoke(AHEAD, 1000, 0);
   EXPECT_EQ(drawn_image(smoke_buffer[0]), 0);
