@@ -1,6 +1,7 @@
 // A whole flight of the program on the sample data, in each flight model:
 // the start-up, the take-off through the game thread, a minute of scripted
-// flying, the landing and the way back, twice, then the program's exit.
+// flying, the landing and the way back, twice, beside another run of the
+// program, then the program's exit.
 // The path and chosen frames are held against recorded references;
 // scripts/rewrite-flight-references records them anew when a change is
 // meant to alter them.
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -215,15 +217,22 @@ class OtherRun {
     }
     std::_Exit(status);  // the run's own exits are not this test's
   }
+  // A run not waited for (the test stopped early) is stopped, so it leaves
+  // nothing behind.
   ~OtherRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
     if (!file_.empty()) std::remove(file_.c_str());
   }
 
   // Waits for the run; false when it failed.
   bool finish(FlightRecord& record) {
     int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return false;
+    const bool waited = pid_ > 0 && waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     std::ifstream in(file_);
     std::string kind;
     while (in >> kind) {
