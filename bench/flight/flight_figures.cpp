@@ -12,6 +12,7 @@
 #include <string>
 
 #include "library/debug/debug_log.h"
+#include "library/system/exit_list.h"
 #include "source/entry/tests/whole_flight.h"
 #include "source/tests/scripted_pilot.h"
 
@@ -82,5 +83,9 @@ int main(int argc, char** argv) {
   std::printf("peak memory before start-up   %8.1f MiB\n", mebibytes(before));
   std::printf("peak memory after start-up    %8.1f MiB\n", mebibytes(after_start));
   std::printf("peak memory of the flight     %8.1f MiB\n", mebibytes(peak_memory_bytes()));
+  // The program's way out, while its own tree is the current directory:
+  // run after main, the exit list would save its preferences wherever the
+  // figures were started.
+  do_registered_exits();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "library/testkit/test_theatre.h"
 #include "library/os/timer.h"
 #include "library/system/input.h"
+#include "library/system/threads.h"
 #include "library/install/install_lib.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
@@ -117,6 +118,14 @@ inline void write_flight_files(const test_support::TemporaryTree& tree) {
   test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
                        test::texture_image(1));
   game_visual_init.load_flags = 0;
+}
+
+// Whether the take-off's thread still flies.
+inline bool game_thread_running() {
+  for (const ThreadRecord& t : thread) {
+    if (t.id && std::string(t.name) == GAME_THREAD_NAME) return true;
+  }
+  return false;
 }
 
 inline std::vector<std::string> traced() {

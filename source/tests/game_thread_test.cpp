@@ -308,13 +308,6 @@ TEST_F(GameThread, TheOptionsALinkGameChangesLastOnlyForItsFlight) {
   EXPECT_EQ(forces_type, 4);
 }
 
-bool game_thread_running() {
-  for (const ThreadRecord& t : thread) {
-    if (t.id && std::string(t.name) == GAME_THREAD_NAME) return true;
-  }
-  return false;
-}
-
 TEST_F(GameThread, ATakeOffRunsTheWholeFlightOnItsOwnThreadEvenWhenTheFadeYields) {
   create_system_thread();
   invulnerable = 1;

@@ -195,31 +195,46 @@ inline Vector3 ground_object_position(int32_t sector, const GroundObjectRecord& 
   return {(sector / 64 << 22) + 256 * record.x, (sector % 64 << 22) + 256 * record.y, 0};
 }
 
+// Calls `visit(position, record)` for each ground object of the theatre in
+// memory, in sector order, until it returns true.
+template <typename Visit>
+void for_each_ground_object(Visit&& visit) {
+  for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
+    const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[s]);
+    for (int32_t i = 0; i < get_ground_object_count(static_sector_lists[s]); ++i)
+      if (visit(ground_object_position(s, records[i]), records[i])) return;
+  }
+}
+
+// The sample theatres' helicopter pad.
+inline constexpr uint16_t PAD_OBJECT = 125;
+
+// The theatre's first helicopter pad in sector order and the way it faces;
+// false when it has none.
+inline bool find_first_pad(Vector3& at, BinaryAngle* heading = nullptr) {
+  bool found = false;
+  for_each_ground_object([&](const Vector3& p, const GroundObjectRecord& record) {
+    if (record.object_number != PAD_OBJECT) return false;
+    at = p;
+    if (heading) *heading = static_cast<BinaryAngle>(record.heading) << 16;
+    return found = true;
+  });
+  return found;
+}
+
 // The eye `feet` above the ground 300 feet short of the theatre's first
 // helicopter pad (in sector order), looking across the airfield at the
 // middle of its buildings within 3,000 feet of the pad, a little down; and
 // that heading.
 inline Viewpoint look_across_first_airfield(int32_t feet, BinaryAngle* heading = nullptr) {
-  constexpr uint16_t PAD = 125;
   constexpr int32_t NEAR = 3000 * 256;
   const auto is_tree = [](uint16_t n) { return n == 387 || n == 441 || n == 442; };
-  const auto each_object = [](auto&& visit) {
-    for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
-      const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[s]);
-      for (int32_t i = 0; i < get_ground_object_count(static_sector_lists[s]); ++i)
-        if (visit(ground_object_position(s, records[i]), records[i].object_number)) return;
-    }
-  };
   Vector3 pad{};
-  bool found = false;
-  each_object([&](const Vector3& p, uint16_t number) {
-    if (number == PAD) pad = p, found = true;
-    return found;
-  });
-  if (!found) std::abort();
+  if (!find_first_pad(pad)) std::abort();
   int64_t x = 0, y = 0, n = 0;
-  each_object([&](const Vector3& p, uint16_t number) {
-    if (number != PAD && !is_tree(number) && std::abs(p.x - pad.x) < NEAR && std::abs(p.y - pad.y) < NEAR)
+  for_each_ground_object([&](const Vector3& p, const GroundObjectRecord& record) {
+    const uint16_t number = record.object_number;
+    if (number != PAD_OBJECT && !is_tree(number) && std::abs(p.x - pad.x) < NEAR && std::abs(p.y - pad.y) < NEAR)
       x += p.x, y += p.y, ++n;
     return false;
   });

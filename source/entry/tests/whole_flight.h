@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/3dvisual/ground_objects.h"
@@ -33,7 +34,9 @@
 #include "source/drone/drone_tasks.h"
 #include "source/menus/flight_record.h"
 #include "source/models/flight_model.h"
+#include "source/tests/flight_test_support.h"
 #include "tools/data_builder/data_builder.h"
+#include "tools/tests/sample_scene.h"
 
 namespace vrel::whole_flight {
 
@@ -51,6 +54,7 @@ struct PathPoint {
   int32_t frame;
   int32_t x, y, z;
   BinaryAngle heading;
+  bool operator==(const PathPoint&) const = default;
 };
 
 struct FlightRecord {
@@ -75,21 +79,11 @@ inline uint32_t screen_checksum(const Screen& screen) {
 // The first helicopter pad of the theatre in memory, heading as it faces;
 // the middle of the map when it has none.
 inline void start_on_first_pad() {
-  constexpr uint16_t PAD_OBJECT = 125;
-  start_x = start_y = 1 << 29;
+  Vector3 pad{1 << 27, 1 << 27, 0};
   start_heading = 0;
-  for (int32_t s = 0; s < GROUND_OBJECT_SECTORS; ++s) {
-    const GroundObjectRecord* records = get_ground_object_records(static_sector_lists[s]);
-    const int32_t count = get_ground_object_count(static_sector_lists[s]);
-    const auto pad = std::find_if(records, records + count, [](const GroundObjectRecord& r) {
-      return r.object_number == PAD_OBJECT;
-    });
-    if (pad == records + count) continue;
-    start_x = ((s / 64) << 22) + pad->x * 256;
-    start_y = ((s % 64) << 22) + pad->y * 256;
-    start_heading = static_cast<BinaryAngle>(pad->heading) << 16;
-    break;
-  }
+  test::find_first_pad(pad, &start_heading);
+  start_x = pad.x;
+  start_y = pad.y;
   start_z = get_terrain_elevation(start_x, start_y);
   start_pitch = start_roll = 0;
 }
@@ -146,7 +140,7 @@ class SampleProgram {
     flight_start_ = std::chrono::steady_clock::now();
     if (do_takeoff() != 0) {
       // The game thread runs the flight alone; this thread waits its turn.
-      while (game_thread_running()) yield();
+      while (flight_test::game_thread_running()) yield();
     }
     set_startup_trace_hook(nullptr);
     set_startup_tracing(false);
@@ -193,18 +187,11 @@ class SampleProgram {
     user_drone = &mission_drone_;
   }
 
-  static bool game_thread_running() {
-    for (const ThreadRecord& t : thread) {
-      if (t.id && std::string(t.name) == GAME_THREAD_NAME) return true;
-    }
-    return false;
-  }
-
   // The trace marks the frame's start and its drawn picture: the clock
   // moves on at the one, the pilot acts at the other.
   static void follow_frames(const char* name) {
     SampleProgram& p = *running_;
-    const std::string step = name;
+    const std::string_view step = name;
     if (step == "maintain_3d_object") {
       advance_virtual_ticks(FRAME_CLOCK_STEPS / 2);
     } else if (step == "display_debug_information") {
@@ -217,8 +204,8 @@ class SampleProgram {
       r.path.push_back({r.frames, model_vp->x, model_vp->y, model_vp->z,
                         static_cast<BinaryAngle>(model_heading)});
       r.frame_checksums.push_back(screen_checksum(*work_screen));
-      std::vector<int16_t> sound(2 * MIXER_FRAMES_PER_FRAME);
-      mix_audio_frames(sound.data(), MIXER_FRAMES_PER_FRAME);
+      int16_t sound[2 * MIXER_FRAMES_PER_FRAME];
+      mix_audio_frames(sound, MIXER_FRAMES_PER_FRAME);
       for (int16_t s : sound) r.loudest_sample = std::max<int64_t>(r.loudest_sample, std::abs(s));
       if (p.at_frame_end_) p.at_frame_end_(r.frames);
       if (r.frames >= p.frames_to_fly_) game_loop_active = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,23 +51,29 @@ const ModelCase model_cases[] = {
     {FLIGHT_MODEL_VECTOR, "vector"},
 };
 
-// What a reference holds: the path once a second and the chosen frames'
-// checksums.
+// What a reference holds: the path once a second, the chosen frames'
+// checksums, the landing grades and the die flag. The other run's record is
+// one too, holding every frame.
 struct Reference {
   std::vector<PathPoint> path;
   std::vector<std::pair<int32_t, uint32_t>> frames;
+  std::vector<int32_t> landing_grades;
+  int32_t die_flag = 0;
 };
 
-Reference reference_of(const FlightRecord& record) {
+Reference reference_of(const FlightRecord& record, bool every_frame = false) {
   Reference r;
   for (const PathPoint& p : record.path) {
-    if (p.frame % PATH_EVERY == 0) r.path.push_back(p);
+    if (every_frame || p.frame % PATH_EVERY == 0) r.path.push_back(p);
   }
-  for (int32_t frame : CHECKED_FRAMES) {
-    if (frame <= static_cast<int32_t>(record.frame_checksums.size())) {
+  for (int32_t frame = 1; frame <= static_cast<int32_t>(record.frame_checksums.size()); ++frame) {
+    if (every_frame || std::find(std::begin(CHECKED_FRAMES), std::end(CHECKED_FRAMES), frame) !=
+                           std::end(CHECKED_FRAMES)) {
       r.frames.emplace_back(frame, record.frame_checksums[frame - 1]);
     }
   }
+  r.landing_grades = record.landing_grades;
+  r.die_flag = record.die_flag;
   return r;
 }
 
@@ -74,15 +81,13 @@ std::string reference_path(const ModelCase& c) {
   return std::string(VREL_SOURCE_DIR) + "/source/entry/tests/references/flight_" + c.name + ".txt";
 }
 
-std::string format_reference(const ModelCase& c, const Reference& r) {
-  std::ostringstream out;
-  out << "# The whole flight in the " << c.name << " model (scripts/rewrite-flight-references).\n"
-      << "# path: frame x y z heading (world units, binary angle); frame: number checksum\n";
+void write_reference(std::ostream& out, const Reference& r) {
   for (const PathPoint& p : r.path) {
     out << "path " << p.frame << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' ' << p.heading << '\n';
   }
   for (const auto& [frame, sum] : r.frames) out << "frame " << frame << ' ' << sum << '\n';
-  return out.str();
+  for (int32_t grade : r.landing_grades) out << "landing " << grade << '\n';
+  out << "die " << r.die_flag << '\n';
 }
 
 bool read_reference(const std::string& path, Reference& r) {
@@ -102,6 +107,10 @@ bool read_reference(const std::string& path, Reference& r) {
       uint32_t sum = 0;
       words >> frame >> sum;
       r.frames.emplace_back(frame, sum);
+    } else if (kind == "landing") {
+      words >> r.landing_grades.emplace_back();
+    } else if (kind == "die") {
+      words >> r.die_flag;
     }
   }
   return true;
@@ -114,7 +123,11 @@ int64_t heading_difference(BinaryAngle a, BinaryAngle b) {
 void expect_matches_reference(const ModelCase& c, const FlightRecord& record) {
   const Reference flown = reference_of(record);
   if (const char* rewrite = std::getenv("VREL_REWRITE_FLIGHT_REFERENCES"); rewrite && *rewrite) {
-    std::ofstream(reference_path(c)) << format_reference(c, flown);
+    std::ofstream out(reference_path(c));
+    out << "# The whole flight in the " << c.name << " model (scripts/rewrite-flight-references).\n"
+        << "# path: frame x y z heading (world units, binary angle); frame: number checksum;\n"
+        << "# landing: grade; die: the die flag at the end\n";
+    write_reference(out, flown);
     std::printf("rewrote %s\n", reference_path(c).c_str());
     return;
   }
@@ -132,6 +145,8 @@ void expect_matches_reference(const ModelCase& c, const FlightRecord& record) {
     if (::testing::Test::HasFailure()) break;  // one stray second says enough
   }
   EXPECT_EQ(flown.frames, expected.frames) << "a chosen frame looks otherwise than recorded";
+  EXPECT_EQ(flown.landing_grades, expected.landing_grades);
+  EXPECT_EQ(flown.die_flag, expected.die_flag);
 }
 
 void write_chosen_frame(int32_t frame) {
@@ -175,15 +190,14 @@ void expect_circuit_flown(const ModelCase& c, const Circuit& circuit) {
 }
 
 // Every frame alike: the same place, heading and picture.
-void expect_same_flight(const FlightRecord& a, const FlightRecord& b, const char* which) {
+void expect_same_flight(const Reference& a, const Reference& b, const char* which) {
   EXPECT_EQ(a.landing_grades, b.landing_grades) << which;
   EXPECT_EQ(a.die_flag, b.die_flag) << which;
   ASSERT_EQ(a.path.size(), b.path.size()) << which;
+  ASSERT_EQ(a.frames.size(), b.frames.size()) << which;
   for (std::size_t i = 0; i < a.path.size(); ++i) {
-    const PathPoint &p = a.path[i], &q = b.path[i];
-    ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z && p.heading == q.heading)
-        << which << " strayed at frame " << p.frame;
-    ASSERT_EQ(a.frame_checksums[i], b.frame_checksums[i]) << which << " looked otherwise at frame " << p.frame;
+    ASSERT_TRUE(a.path[i] == b.path[i]) << which << " strayed at frame " << a.path[i].frame;
+    ASSERT_EQ(a.frames[i], b.frames[i]) << which << " looked otherwise at frame " << a.path[i].frame;
   }
 }
 
@@ -203,15 +217,9 @@ class OtherRun {
     {
       SampleProgram program;
       if (program.started()) {
-        const FlightRecord record = fly_circuit(program, c, false).record;
         std::ofstream out(file_);
-        for (std::size_t i = 0; i < record.path.size(); ++i) {
-          const PathPoint& p = record.path[i];
-          out << "p " << p.frame << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' ' << p.heading << ' '
-              << record.frame_checksums[i] << '\n';
-        }
-        for (int32_t grade : record.landing_grades) out << "g " << grade << '\n';
-        out << "d " << record.die_flag << '\n';
+        write_reference(out, reference_of(fly_circuit(program, c, false).record, true));
+        out.close();
         status = out ? 0 : 1;
       }
     }
@@ -228,28 +236,12 @@ class OtherRun {
   }
 
   // Waits for the run; false when it failed.
-  bool finish(FlightRecord& record) {
+  bool finish(Reference& record) {
     int status = 0;
     const bool waited = pid_ > 0 && waitpid(pid_, &status, 0) == pid_;
     pid_ = -1;
     if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    std::ifstream in(file_);
-    std::string kind;
-    while (in >> kind) {
-      if (kind == "p") {
-        PathPoint p{};
-        uint32_t sum = 0;
-        in >> p.frame >> p.x >> p.y >> p.z >> p.heading >> sum;
-        record.path.push_back(p);
-        record.frame_checksums.push_back(sum);
-      } else if (kind == "g") {
-        record.landing_grades.emplace_back();
-        in >> record.landing_grades.back();
-      } else if (kind == "d") {
-        in >> record.die_flag;
-      }
-    }
-    return true;
+    return read_reference(file_, record);
   }
 
  private:
@@ -272,16 +264,19 @@ TEST_P(WholeFlight, FliesTheScriptedMinuteTheSameEveryRunAndLandsGraded) {
   expect_circuit_flown(c, first);
   expect_matches_reference(c, first.record);
 
-  FlightRecord elsewhere;
+  const Reference every_frame = reference_of(first.record, true);
+  Reference elsewhere;
   ASSERT_TRUE(other.finish(elsewhere)) << "the other run of the program failed";
-  expect_same_flight(first.record, elsewhere, "the other run");
+  expect_same_flight(every_frame, elsewhere, "the other run");
 
   // The program flies again as after a visit to the menus. The realistic
   // model's turbulence carries over from flight to flight, so only the
   // others retrace the first flight exactly.
   const Circuit second = fly_circuit(program, c, false);
   expect_circuit_flown(c, second);
-  if (c.model != FLIGHT_MODEL_REALISTIC) expect_same_flight(first.record, second.record, "the second flight");
+  if (c.model != FLIGHT_MODEL_REALISTIC) {
+    expect_same_flight(every_frame, reference_of(second.record, true), "the second flight");
+  }
 
   // The way out: each exit once however often the list is asked to run,
   // and the preferences the start-up set are on disc after it.
