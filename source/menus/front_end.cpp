@@ -1,5 +1,10 @@
 #include "source/menus/front_end.h"
 
+#include "library/graphics/mouse.h"
+#include "library/ui/ui_widgets.h"
+#include "source/menus/menu_fonts.h"
+#include "source/menus/menu_screens.h"
+
 namespace vrel {
 
 int32_t mission_planner_enabled = 0;
@@ -19,8 +24,13 @@ UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
 
 int32_t game_detail_slider = 0;
 
-// The screens, pilot logs and debrief tables come with the front end.
-void setup_menus() {}
+// The pilot logs, the debrief's tables and the preferences screen's
+// settings join here as their pages come.
+void setup_menus() {
+  create_menu_objects();
+  set_mouse_pointer(mp_arrow);
+  menu_font = menu_11x15;
+}
 
 // The detail settings of the 3D view come with the game loop's visual
 // configuration; the slider value is kept already.
