@@ -434,7 +434,7 @@ std::vector<uint8_t> make_cut_scene(const CutScene& scene, int32_t index) {
   AnimationWriter out(cut_scene_palette(scene.land, scene.night));
   Canvas c(W * H);
   Painter p{c, W, H};
-  constexpr int32_t FRAMES = 20;
+  constexpr int32_t FRAMES = 30;
   const bool left_to_right = index % 2 == 0;
   for (int32_t f = 0; f < FRAMES; ++f) {
     draw_sky_and_dunes(p, f * 5 + index * 40);
@@ -450,8 +450,8 @@ std::vector<uint8_t> make_cut_scene(const CutScene& scene, int32_t index) {
         if (const uint8_t v = heli[y * W + (left_to_right ? x : W - 1 - x)]) c[y * W + x] = v;
     const std::string caption = scene.caption;
     if (f >= 6) {
-      p.text(caption, (W - p.text_width(caption, 2)) / 2 + 1, 160 + 1, 2, 96);
-      p.text(caption, (W - p.text_width(caption, 2)) / 2, 160, 2,
+      p.text(caption, (W - p.text_width(caption, 2)) / 2 + 1, 16 + 1, 2, 96);
+      p.text(caption, (W - p.text_width(caption, 2)) / 2, 16, 2,
              static_cast<uint8_t>(112 + std::min(15, (f - 6) * 2)));
     }
     out.add(c);

@@ -280,7 +280,7 @@ void add_menu_picture(std::vector<DataFile>& files, const MenuPicture& m, const 
   draw_camouflage(c);
   draw_panel(c, {0, 0, 639, 30});
   draw_stencil(c, "VREL", 50, 16, 2, PAINT);
-  draw_stencil(c, m.title, 320, 16, 2, PAINT);
+  draw_stencil(c, m.title, 250, 16, 2, PAINT);
   if (m.subtitle) draw_stencil(c, m.subtitle, 320, m.subtitle_y, m.subtitle_y < 440 ? 2 : 1, PAINT);
   draw_art(c, m.art, m.art_at);
   for (const Rect& w : m.wells) draw_well(c, w);

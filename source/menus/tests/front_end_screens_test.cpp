@@ -348,6 +348,12 @@ TEST(CutScenes, TheRandomChoiceTakesEveryEntryOfTheThreeTablesAndNothingElse) {
   for (const auto* table : {vurav_campaign_animations, afghan_campaign_animations, korea_campaign_animations})
     for (int i = 0; i < CAMPAIGN_ANIMATIONS; ++i) tables.insert(table[i]);
   ASSERT_EQ(tables.size(), 24u);
+  // The sample data has each of them.
+  std::vector<data_builder::DataFile> files;
+  data_builder::add_cut_scene_files(files);
+  std::set<std::string> built;
+  for (const auto& f : files) built.insert(f.name);
+  EXPECT_EQ(built, tables);
   seed_runtime_random_number(1);
   std::set<std::string> chosen;
   for (int i = 0; i < 2000; ++i) chosen.insert(choose_random_cut_scene());
