@@ -35,10 +35,11 @@ void clear_links() {
   quick_start_flags_required = 0;
 }
 
-void choose_quick_start(int32_t flags) {
+// The road's flow, then the theatre choice.
+void choose_theatre_for(int32_t flow, int32_t quick_start_flags = 0) {
   clear_links();
-  set_game_flow(GAME_FLOW_QUICK_START);
-  quick_start_flags_required = flags;
+  set_game_flow(flow);
+  quick_start_flags_required = quick_start_flags;
   push_screen(world_screen);
 }
 
@@ -119,11 +120,11 @@ void notify_select_log_button(UiObject*, InputEvent* event) {
 }
 
 void notify_quick_start_arcade_button(UiObject*, InputEvent* event) {
-  if (is_action(event)) choose_quick_start(QUICK_START_ARCADE);
+  if (is_action(event)) choose_theatre_for(GAME_FLOW_QUICK_START, QUICK_START_ARCADE);
 }
 
 void notify_quick_start_invin_button(UiObject*, InputEvent* event) {
-  if (is_action(event)) choose_quick_start(QUICK_START_INVULNERABLE);
+  if (is_action(event)) choose_theatre_for(GAME_FLOW_QUICK_START, QUICK_START_INVULNERABLE);
 }
 
 void notify_quick_start_topten_button(UiObject*, InputEvent* event) {
@@ -148,17 +149,11 @@ void notify_training_button(UiObject*, InputEvent* event) {
 }
 
 void notify_single_button(UiObject*, InputEvent* event) {
-  if (!is_action(event)) return;
-  clear_links();
-  set_game_flow(GAME_FLOW_SINGLE_MISSIONS);
-  push_screen(world_screen);
+  if (is_action(event)) choose_theatre_for(GAME_FLOW_SINGLE_MISSIONS);
 }
 
 void notify_campaign_button(UiObject*, InputEvent* event) {
-  if (!is_action(event)) return;
-  clear_links();
-  set_game_flow(GAME_FLOW_CAMPAIGN);
-  push_screen(world_screen);
+  if (is_action(event)) choose_theatre_for(GAME_FLOW_CAMPAIGN);
 }
 
 void notify_flight_2_player_button(UiObject*, InputEvent* event) {

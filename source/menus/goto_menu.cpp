@@ -139,7 +139,8 @@ void notify_options_button_choice(UiObject* menu, InputEvent* event) {
       break;
     case GOTO_MAIN:
       if (quick_start_options) set_object_displayable(quick_start_options, 0);
-      restore_music();
+      // Back to the title music where a speech held it.
+      if (!playing_theme()) restore_music();
       if (exit_or_quit_btn) set_object_text(exit_or_quit_btn, "Quit");
       push_screen(main_screen);
       break;

@@ -1,5 +1,7 @@
 #include "source/menus/menu_screens.h"
 
+#include <initializer_list>
+
 #include "library/graphics/display.h"
 #include "library/system/input.h"
 #include "library/ui/ui_object.h"
@@ -58,12 +60,21 @@ UiObject* build_screen(const char* name, const char* picture, UiNotifyRoutine ca
 }
 
 // A button whose pressed look is a picture over the screen's own drawing.
-UiObject* create_picture_button(UiObject* parent, const char* name, int32_t x1, int32_t y1,
-                                int32_t x2, int32_t y2, const char* picture,
-                                UiNotifyRoutine callback) {
-  return create_object(UI_PUSH_BUTTON, parent, name, TAG_POSITION, x1, y1, x2, y2, TAG_CLEAR, 1,
-                       TAG_PICTURE_FILE, picture, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY,
-                       callback, 0);
+struct PictureButton {
+  const char* name;
+  int32_t x1, y1, x2, y2;
+  const char* picture;
+  UiNotifyRoutine callback;
+};
+
+UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
+  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
+                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
+                       TAG_NOTIFY, b.callback, 0);
+}
+
+void create_picture_buttons(UiObject* parent, std::initializer_list<PictureButton> buttons) {
+  for (const PictureButton& b : buttons) create_picture_button(parent, b);
 }
 
 // A page still to come: its picture, Exit and (from initialise_options_button) GoTo.
@@ -85,24 +96,21 @@ void create_exit_screen() {
 
 void create_main_screen() {
   main_screen = build_screen("Main Screen", "menuscrn\\main.lbm", notify_main_screen);
-  create_picture_button(main_screen, "Quick Button", 416, 43, 622, 86, "menuscrn\\quick.bbm",
-                        notify_quick_start_button);
-  create_picture_button(main_screen, "Flight Button", 416, 101, 622, 144, "menuscrn\\flight.bbm",
-                        notify_flight_button);
-  create_picture_button(main_screen, "Preferences Button", 416, 160, 622, 202,
-                        "menuscrn\\prefs.bbm", notify_preferences_button);
-  create_picture_button(main_screen, "Log Button", 416, 218, 622, 261, "menuscrn\\log.bbm",
-                        notify_select_log_button);
+  create_picture_buttons(
+      main_screen,
+      {{"Quick Button", 416, 43, 622, 86, "menuscrn\\quick.bbm", notify_quick_start_button},
+       {"Flight Button", 416, 101, 622, 144, "menuscrn\\flight.bbm", notify_flight_button},
+       {"Preferences Button", 416, 160, 622, 202, "menuscrn\\prefs.bbm", notify_preferences_button},
+       {"Log Button", 416, 218, 622, 261, "menuscrn\\log.bbm", notify_select_log_button}});
   quick_start_options =
       create_object(UI_PICTURE, main_screen, "Quick Start Options", TAG_POSITION, 399, 0, 624, 321,
                     TAG_PICTURE_FILE, "menuscrn\\quick_op.bbm", TAG_DISPLAYABLE, 0,
                     TAG_FOREGROUND, 1, 0);
-  create_picture_button(quick_start_options, "Arcade Mode", 18, 43, 225, 86,
-                        "menuscrn\\arcade.bbm", notify_quick_start_arcade_button);
-  create_picture_button(quick_start_options, "Invinsible Mode", 18, 101, 225, 144,
-                        "menuscrn\\invin.bbm", notify_quick_start_invin_button);
-  create_picture_button(quick_start_options, "Top Ten Button", 18, 160, 224, 203,
-                        "menuscrn\\topten.bbm", notify_quick_start_topten_button);
+  create_picture_buttons(
+      quick_start_options,
+      {{"Arcade Mode", 18, 43, 225, 86, "menuscrn\\arcade.bbm", notify_quick_start_arcade_button},
+       {"Invinsible Mode", 18, 101, 225, 144, "menuscrn\\invin.bbm", notify_quick_start_invin_button},
+       {"Top Ten Button", 18, 160, 224, 203, "menuscrn\\topten.bbm", notify_quick_start_topten_button}});
   exit_or_quit_btn = create_exit_button(main_screen, "Main Exit", "Quit");
 }
 
@@ -126,11 +134,12 @@ void create_top_ten_screen() {
 
 void create_world_screen() {
   world_screen = build_screen("Game Screen", "menuscrn\\world.lbm");
-  world_screen_vurav_button = create_picture_button(world_screen, "vurav Map", 415, 42, 622, 86,
-                                                    "menuscrn\\w_vurav.bbm", notify_map_vurav_button);
-  world_screen_afghan_button =
-      create_picture_button(world_screen, "Afghan Map", 415, 159, 622, 203,
-                            "menuscrn\\w_afghan.bbm", notify_map_afghan_button);
+  world_screen_vurav_button = create_picture_button(
+      world_screen,
+      {"vurav Map", 415, 42, 622, 86, "menuscrn\\w_vurav.bbm", notify_map_vurav_button});
+  world_screen_afghan_button = create_picture_button(
+      world_screen,
+      {"Afghan Map", 415, 159, 622, 203, "menuscrn\\w_afghan.bbm", notify_map_afghan_button});
   world_remote_controlled_box = create_object(
       UI_BUTTON, world_screen, "Remote Controlled message", TAG_POSITION, 0, 0, 120, 20,
       TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, TAG_FONT, &menu_11x15, TAG_TEXT,
@@ -140,17 +149,15 @@ void create_world_screen() {
 
 void create_flight_screen() {
   flight_screen = build_screen("Flight Screen", "menuscrn\\flight.lbm", notify_flight_screen);
-  create_picture_button(flight_screen, "Training Button", 416, 43, 622, 85,
-                        "menuscrn\\training.bbm", notify_training_button);
-  create_picture_button(flight_screen, "Single Missions Button", 416, 101, 622, 144,
-                        "menuscrn\\single.bbm", notify_single_button);
-  create_picture_button(flight_screen, "Campaign Button", 416, 160, 622, 203,
-                        "menuscrn\\campaign.bbm", notify_campaign_button);
   // The link screens are offered here, below the three roads.
-  create_picture_button(flight_screen, "Two Player Button", 416, 218, 622, 261,
-                        "menuscrn\\2player.bbm", notify_flight_2_player_button);
-  create_picture_button(flight_screen, "Network Button", 416, 276, 622, 319,
-                        "menuscrn\\netplay.bbm", notify_flight_network_button);
+  create_picture_buttons(
+      flight_screen,
+      {{"Training Button", 416, 43, 622, 85, "menuscrn\\training.bbm", notify_training_button},
+       {"Single Missions Button", 416, 101, 622, 144, "menuscrn\\single.bbm", notify_single_button},
+       {"Campaign Button", 416, 160, 622, 203, "menuscrn\\campaign.bbm", notify_campaign_button},
+       {"Two Player Button", 416, 218, 622, 261, "menuscrn\\2player.bbm",
+        notify_flight_2_player_button},
+       {"Network Button", 416, 276, 622, 319, "menuscrn\\netplay.bbm", notify_flight_network_button}});
   create_exit_button(flight_screen, "Flight Exit", "Exit");
 }
 

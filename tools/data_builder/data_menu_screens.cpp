@@ -240,16 +240,11 @@ void draw_art(Canvas& c, Art art, const Rect& r) {
       draw_stencil(c, "AFGHAN", r.x1 + r.width() * 2 / 3, r.y1 + r.height() * 2 / 3, 1, MENU_WHITE);
       break;
     case Art::MEDAL_RED:
-      c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
-      draw_medal(c, r, RAMP_RED, RAMP_RED);
-      break;
     case Art::MEDAL_LENIN:
-      c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
-      draw_medal(c, r, RAMP_RED, RAMP_SAND);
-      break;
     case Art::MEDAL_GOLD:
       c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
-      draw_medal(c, r, RAMP_RED, RAMP_YELLOW);
+      draw_medal(c, r, RAMP_RED,
+                 art == Art::MEDAL_RED ? RAMP_RED : art == Art::MEDAL_LENIN ? RAMP_SAND : RAMP_YELLOW);
       break;
     case Art::RANK:
       c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
@@ -271,6 +266,18 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& pixels, int32_t width, i
   return encode_picture({pixels.data(), width, height, width, palette, PICTURE_BYTERUN1, 0});
 }
 
+// Each plate's lit face, the picture of the button over it.
+void add_lit_faces(std::vector<DataFile>& files, const std::vector<Plate>& plates,
+                   const uint8_t* palette) {
+  for (const Plate& p : plates) {
+    if (!p.lit) continue;
+    std::vector<uint8_t> face(static_cast<std::size_t>(p.at.width()) * p.at.height());
+    Canvas f{face, p.at.width(), p.at.height()};
+    draw_plate(f, {0, 0, p.at.width() - 1, p.at.height() - 1}, p.label, true);
+    files.push_back({p.lit, encode(face, p.at.width(), p.at.height(), palette)});
+  }
+}
+
 // The corner the toolkit's Exit and GoTo buttons sit in.
 void draw_corner(Canvas& c) { draw_panel(c, {576, 434, 639, 479}, STEEL_DARK); }
 
@@ -287,20 +294,14 @@ void add_menu_picture(std::vector<DataFile>& files, const MenuPicture& m, const 
   for (const Plate& p : m.plates) draw_plate(c, p.at, p.label, false);
   draw_corner(c);
   files.push_back({m.file, encode(pixels, PICTURE_WIDTH, PICTURE_HEIGHT, palette)});
-  for (const Plate& p : m.plates) {
-    if (!p.lit) continue;
-    std::vector<uint8_t> face(static_cast<std::size_t>(p.at.width()) * p.at.height());
-    Canvas f{face, p.at.width(), p.at.height()};
-    draw_plate(f, {0, 0, p.at.width() - 1, p.at.height() - 1}, p.label, true);
-    files.push_back({p.lit, encode(face, p.at.width(), p.at.height(), palette)});
-  }
+  add_lit_faces(files, m.plates, palette);
 }
 
 // The quick-start options: a panel over the main screen's plates, its own
 // plates lit by their buttons.
 void add_quick_start_panel(std::vector<DataFile>& files, const uint8_t* palette) {
   constexpr int32_t W = 226, H = 322;
-  const Plate plates[] = {{{18, 43, 225, 86}, "ARCADE", "menuscrn\\arcade.bbm"},
+  const std::vector<Plate> plates = {{{18, 43, 225, 86}, "ARCADE", "menuscrn\\arcade.bbm"},
                           {{18, 101, 225, 144}, "INVINCIBLE", "menuscrn\\invin.bbm"},
                           {{18, 160, 224, 203}, "TOP TEN", "menuscrn\\topten.bbm"}};
   std::vector<uint8_t> pixels(W * H);
@@ -312,12 +313,7 @@ void add_quick_start_panel(std::vector<DataFile>& files, const uint8_t* palette)
   draw_stencil(c, "IN THE THEATRE", W / 2 + 8, 270, 1, PAINT);
   draw_stencil(c, "YOU CHOOSE", W / 2 + 8, 290, 1, PAINT);
   files.push_back({"menuscrn\\quick_op.bbm", encode(pixels, W, H, palette)});
-  for (const Plate& p : plates) {
-    std::vector<uint8_t> face(static_cast<std::size_t>(p.at.width()) * p.at.height());
-    Canvas f{face, p.at.width(), p.at.height()};
-    draw_plate(f, {0, 0, p.at.width() - 1, p.at.height() - 1}, p.label, true);
-    files.push_back({p.lit, encode(face, p.at.width(), p.at.height(), palette)});
-  }
+  add_lit_faces(files, plates, palette);
 }
 
 const Rect ART_LEFT{22, 48, 392, 420};
