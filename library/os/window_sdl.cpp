@@ -41,8 +41,9 @@ constexpr auto END_PROCESS_GRACE = std::chrono::seconds(2);
 // Between checks for a waiting request, should a wake event be lost.
 constexpr int MESSAGE_LOOP_TIMEOUT_MS = 100;
 // How often a queue that cannot be woken (no display, the dummy driver) is
-// polled; requests still wake the loop at once.
-constexpr int MESSAGE_POLL_MS = 10;
+// polled: every event of ours that goes into it signals the loop, as
+// requests do, so the poll only catches what SDL queues by itself.
+constexpr int MESSAGE_POLL_MS = MESSAGE_LOOP_TIMEOUT_MS;
 
 SDL_Cursor* cursors[CURSOR_3D + 1];
 SDL_Texture* startup_texture = nullptr;
@@ -56,7 +57,9 @@ bool push_window_event(Sint32 code, void* data = nullptr) {
   event.type = type;
   event.user.code = code;
   event.user.data1 = data;
-  return SDL_PushEvent(&event) == 1;
+  if (SDL_PushEvent(&event) != 1) return false;
+  signal_window_thread();
+  return true;
 }
 
 bool video_started() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -336,8 +339,8 @@ void start_application() {
     run_exit_list();
     end_process(30);
   }
-  // The program runs silent without sound.
-  send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&result));
+  // The sound starts later, and only once a sound is wanted
+  // (start_sound_output): with every sound off no audio device is opened.
   static ArgumentVector arguments;
   const int argc = build_argument_vector(main_command_line.c_str(), &arguments);
   if (application_entry.main) application_entry.main(argc, arguments.argv);

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <semaphore>
 #include <thread>
 
 
@@ -47,7 +45,9 @@ struct ThreadRecord {
   uint32_t non_graphics;     // 1: switches leave the graphics context alone
   alignas(8) unsigned char saved_context[THREAD_CONTEXT_BYTES];
   char name[THREAD_NAME_SIZE];
-  std::optional<std::binary_semaphore> semaphore;
+  // The thread's own semaphore (count 0 or 1): 1 once it was given the
+  // processor, taken back to 0 as it starts to run.
+  std::atomic<uint32_t> turn;
 };
 
 extern ThreadRecord thread[MAX_THREADS];
@@ -89,6 +89,12 @@ void sleep_on(const std::atomic<int32_t>* counter);
 inline void sleep_on(std::nullptr_t) { sleep_on(static_cast<int32_t*>(nullptr)); }
 void one_shot_sleep_on(int32_t* flag);
 void sleep_on_idle();
+
+// Something outside the cooperative threads (the window thread, the timer)
+// may have made one of them runnable: an event posted, a word written. A
+// resting Idle thread looks again. Any thread, any time; cheap when nothing
+// rests.
+void wake_idle_thread();
 
 void forbid();
 void permit();
