@@ -52,6 +52,9 @@ struct Presentation {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   bool own_window = false;  // made here because the shell made none
+  // SDL's software renderer draws into the window's own pixels, which keep
+  // what they held between presents.
+  bool software = false;
   SDL_Texture* texture = nullptr;
   int32_t width = 0, height = 0;  // of the mode, and of the texture
   bool integer_scale = false;
@@ -142,21 +145,21 @@ void destroy_texture() {
 }
 
 // Whole-number scales keep every pixel the same size; they are used unless
-// they would leave much of the window empty.
-void choose_scale() {
+// they would leave much of the window empty. True when the scale changed.
+bool choose_scale() {
   int out_w = 0, out_h = 0;
-  if (SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h) != 0) return;
+  if (SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h) != 0) return false;
   int logical_w = 0, logical_h = 0;
   SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
-  if (logical_w <= 0 || logical_h <= 0) return;
+  if (logical_w <= 0 || logical_h <= 0) return false;
   const double scale = std::min(static_cast<double>(out_w) / logical_w,
                                 static_cast<double>(out_h) / logical_h);
   const double whole = static_cast<int>(scale);
   const bool integer = whole >= 1.0 && whole / scale >= INTEGER_SCALE_MIN_FILL;
-  if (integer != display.integer_scale) {
-    SDL_RenderSetIntegerScale(display.renderer, integer ? SDL_TRUE : SDL_FALSE);
-    display.integer_scale = integer;
-  }
+  if (integer == display.integer_scale) return false;
+  SDL_RenderSetIntegerScale(display.renderer, integer ? SDL_TRUE : SDL_FALSE);
+  display.integer_scale = integer;
+  return true;
 }
 
 void rebuild_lookup() {
@@ -233,6 +236,9 @@ bool open_display() {
     }
     display.own_window = true;
   }
+  SDL_RendererInfo info{};
+  display.software = SDL_GetRendererInfo(display.renderer, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (redraw_event_type.load() == static_cast<Uint32>(-1)) redraw_event_type = SDL_RegisterEvents(1);
   add_sdl_event_hook(display_event_hook);
   display.open = true;
@@ -387,20 +393,30 @@ void present_frame(bool forced) {
     }
   }
   display.last_present = SteadyClock::now();
-  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(display.renderer);
+  const bool rescaled = shown && choose_scale();
+  int logical_w = 0, logical_h = 0;
+  SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
+  // The software renderer copies a change alone into the window's pixels,
+  // where every frame pixel covers whole window pixels (a 4:3 mode at a
+  // whole-number scale), so the copy lands exactly where the whole frame's
+  // would. Other renderers draw the whole frame (on the graphics card).
+  const bool partial = display.software && shown && !forced && !rescaled &&
+                       display.integer_scale && logical_h == display.height;
+  if (!partial) {
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+  }
   if (shown) {
     if (!area.empty()) {
       const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
       SDL_UpdateTexture(display.texture, &rect,
                         display.argb.data() + static_cast<std::size_t>(area.y0) * display.width + area.x0,
                         display.width * static_cast<int>(sizeof(uint32_t)));
+      if (partial) SDL_RenderSetClipRect(display.renderer, &rect);
     }
-    choose_scale();
-    int logical_w = 0, logical_h = 0;
-    SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
-    const SDL_Rect area{0, 0, logical_w, logical_h};
-    SDL_RenderCopy(display.renderer, display.texture, nullptr, &area);
+    const SDL_Rect whole{0, 0, logical_w, logical_h};
+    SDL_RenderCopy(display.renderer, display.texture, nullptr, &whole);
+    if (partial) SDL_RenderSetClipRect(display.renderer, nullptr);
     display.last.width = display.width;
     display.last.height = display.height;
     display.last.palette.assign(display.palette, display.palette + 768);
@@ -475,6 +491,16 @@ bool read_presented_frame(PresentedFrame* frame) {
   // The staging frame holds what was uploaded until the next present.
   frame->argb = display.argb;
   return true;
+}
+
+bool read_window_pixels(std::vector<uint32_t>* argb, int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  if (!display.renderer || SDL_GetRendererOutputSize(display.renderer, &w, &h) != 0) return false;
+  argb->assign(static_cast<std::size_t>(w) * h, 0);
+  *width = w;
+  *height = h;
+  return SDL_RenderReadPixels(display.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(),
+                              w * static_cast<int>(sizeof(uint32_t))) == 0;
 }
 
 void set_display_driver_modes(const DisplaySize* sizes, int32_t count) {

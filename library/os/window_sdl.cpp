@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <glob.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +65,33 @@ bool push_window_event(Sint32 code, void* data = nullptr) {
 }
 
 bool video_started() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// A device the graphics card renders through: a DRM render node or the
+// NVIDIA driver's control device, usable by this user.
+bool graphics_card_usable() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software && *software && std::strcmp(software, "0") != 0) return false;
+  glob_t nodes{};
+  bool usable = false;
+  if (glob("/dev/dri/renderD*", 0, nullptr, &nodes) == 0) {
+    for (std::size_t i = 0; i < nodes.gl_pathc && !usable; ++i)
+      usable = access(nodes.gl_pathv[i], R_OK | W_OK) == 0;
+  }
+  globfree(&nodes);
+  return usable || access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+// SDL's first choice of renderer is OpenGL. Without a graphics card that
+// is a software OpenGL stack (tens of megabytes, a thread per core) only to
+// scale one 640 by 480 picture, which SDL's own software renderer does at
+// a fraction of the cost; the window's own pixels, which that renderer
+// draws into, must not become an OpenGL texture either. SDL_RENDER_DRIVER
+// and SDL_FRAMEBUFFER_ACCELERATION in the environment still win.
+void choose_renderer() {
+  if (graphics_card_usable()) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 // The dummy and offscreen drivers have no screen to show a box on.
 bool real_display() {
@@ -267,6 +296,7 @@ bool initialise_window_events() {
     SDL_SetHint(SDL_HINT_APP_NAME, application_entry.name);
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", application_entry.name, 0);
   }
+  choose_renderer();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL cannot start: %s\n", SDL_GetError());
     return false;
