@@ -33,7 +33,7 @@ constexpr auto INACTIVE_POLL = std::chrono::milliseconds(100);
 constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
 // The longest rest of the Idle thread, should a word that a thread waits on
 // be written from outside without wake_idle_thread.
-constexpr auto LONGEST_IDLE_REST = std::chrono::milliseconds(100);
+constexpr auto LONGEST_IDLE_REST = std::chrono::seconds(1);
 constexpr auto CLOCK_STEP = std::chrono::milliseconds(5);
 constexpr uint32_t MAX_MINIMUM_PASS = 0x7FFFFFFF;
 
