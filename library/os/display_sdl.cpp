@@ -55,6 +55,9 @@ struct Presentation {
   // SDL's software renderer draws into the window's own pixels, which keep
   // what they held between presents.
   bool software = false;
+  // SDL's dummy driver shows nothing: a present there draws only for the
+  // read-back (while frames are captured).
+  bool unseen = false;
   SDL_Texture* texture = nullptr;
   int32_t width = 0, height = 0;  // of the mode, and of the texture
   bool integer_scale = false;
@@ -236,6 +239,8 @@ bool open_display() {
     }
     display.own_window = true;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  display.unseen = driver && std::strcmp(driver, "dummy") == 0;
   SDL_RendererInfo info{};
   display.software = SDL_GetRendererInfo(display.renderer, &info) == 0 &&
                      (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -393,6 +398,14 @@ void present_frame(bool forced) {
     }
   }
   display.last_present = SteadyClock::now();
+  if (display.unseen && !display.capture) {
+    if (shown) {
+      display.last.width = display.width;
+      display.last.height = display.height;
+    }
+    ++display.last.presents;
+    return;
+  }
   const bool rescaled = shown && choose_scale();
   int logical_w = 0, logical_h = 0;
   SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);

@@ -44,6 +44,9 @@ constexpr uint32_t NO_TURN = 0, TURN_GIVEN = 1, TURN_AWAITED = 2;
 // holds the value read before it looked at the table.
 std::atomic<uint32_t> idle_wakes{0};
 std::atomic<int> idle_resting{0};
+// Set by the Idle thread once it has set itself up: from then on its passes
+// may run on other threads.
+uint32_t idle_thread_id = 0;
 
 uint32_t next_thread_id = 1;
 thread_local uint32_t own_thread_id = 0;
@@ -275,15 +278,21 @@ void rest_while_all_wait() {
   idle_resting.store(0);
 }
 
+// One pass of the Idle thread's loop, before its yield.
+void run_idle_pass() {
+  has_been_idle = 1;
+  std::fflush(nullptr);
+  // On virtual ticks a thread of the test moves the clock: Idle must not
+  // hold the processor while it waits for time that only the test makes.
+  if (!timer_is_virtual()) rest_while_all_wait();
+}
+
 void idle_thread() {
   set_priority(IDLE_THREAD_PRIORITY);
   set_thread_non_graphics();
+  idle_thread_id = get_current_thread_id();
   for (;;) {
-    has_been_idle = 1;
-    std::fflush(nullptr);
-    // On virtual ticks a thread of the test moves the clock: Idle must not
-    // hold the processor while it waits for time that only the test makes.
-    if (!timer_is_virtual()) rest_while_all_wait();
+    run_idle_pass();
     yield();
   }
 }
@@ -391,7 +400,17 @@ void yield() {
       already_exiting.load(std::memory_order_acquire)) {
     return;
   }
-  const int next = choose_next_thread();
+  int next = choose_next_thread();
+  // Idle's turn is taken on the yielding thread: a pass of Idle's loop and
+  // its yield run here, as Idle (the current slot), and its own OS thread
+  // stays asleep. The same passes in the same order, without two kernel
+  // hand-overs around each; at rest the thread that will run next is the
+  // one that sleeps, so a tick wakes only the thread it is for.
+  while (next >= 0 && &thread[next] != self && thread[next].id == idle_thread_id &&
+         idle_thread_id != 0) {
+    run_idle_pass();
+    next = choose_next_thread();
+  }
   if (next >= 0 && &thread[next] == self) return;
   if (next >= 0) give_turn(thread[next]);
   take_turn(*self);
