@@ -84,7 +84,7 @@ void initialise_ground_objects() {
   std::fill(std::begin(static_sector_lists), std::end(static_sector_lists), nullptr);
   std::size_t size = 0;
   ground_object_data =
-      static_cast<uint8_t*>(load_variable_length_file_verbose(path, &size, __FILE__, __LINE__));
+      static_cast<uint8_t*>(VREL_LOAD_LIMITED_FILE(path, &size, GROUND_OBJECT_FILE_LIMIT));
   if (!ground_object_data || !relocate_ground_object_file(ground_object_data, size)) {
     VREL_FATAL("Ground object file %s is corrupt.", path);
     return;

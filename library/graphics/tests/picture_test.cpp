@@ -252,13 +252,13 @@ TEST(PictureReadDeathTest, CorruptFilesAreFatalWithTheirMessage) {
     write_file("bad.lbm", c.file);
     Bytes out(64, 0);
     EXPECT_EXIT(load_graphics("bad.lbm", out.data(), 8, 8, 0, nullptr),
-                testing::ExitedWithCode(10), c.message)
+                testing::ExitedWithCode(10), std::string(c.message) + " bad.lbm")
         << c.what;
   }
   TemporaryTree scratch;
   Bytes out(4);
   EXPECT_EXIT(load_graphics("missing.lbm", out.data(), 2, 2, 0, nullptr),
-              testing::ExitedWithCode(10), "File doesn't exist");
+              testing::ExitedWithCode(10), "File doesn't exist missing.lbm");
 }
 
 // The hardware palette as a fake display holds it.
