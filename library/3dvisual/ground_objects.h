@@ -48,6 +48,9 @@ extern uint8_t* ground_object_data;
 extern int16_t* static_sector_lists[GROUND_OBJECT_SECTORS];
 
 void initialise_ground_objects();
+// 1 when every list the file's table points at lies inside it, at an even
+// offset with a count of 0 or more; 0 when the file is corrupt.
+int check_ground_object_file(const uint8_t* data, std::size_t size);
 void scan_ground_objects();
 void draw_ground_object(const ObjectBufferEntry* entry);
 void craterise_ground_object(GroundObjectRecord* record);
