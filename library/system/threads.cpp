@@ -272,10 +272,18 @@ void rest_while_all_wait() {
       idle_resting.store(0);
       return;
     }
-    if (t.wake_time != 0) rest = std::min<std::chrono::nanoseconds>(rest, steps_between(now, t.wake_time) * CLOCK_STEP);
+    if (t.wake_time != 0) {
+      rest = std::min<std::chrono::nanoseconds>(rest, steps_between(now, t.wake_time) * CLOCK_STEP);
+    }
   }
   wait_on_word_until(&idle_wakes, wakes, std::chrono::steady_clock::now() + rest);
   idle_resting.store(0);
+}
+
+// An exit signal is taken up by the first thread to yield, as an exit key
+// would be by the thread reading the keys.
+void take_exit_signal() {
+  if (noted_exit_signal.load(std::memory_order_relaxed)) run_noted_exit_signal();
 }
 
 // One pass of the Idle thread's loop, before its yield.
@@ -391,9 +399,7 @@ void end_system_thread() {
 void yield() {
   ThreadRecord* self = own_record();
   if (!self || tasking_count != 0) return;
-  // An exit signal is taken up by the first thread to yield, as an exit key
-  // would be by the thread reading the keys.
-  if (noted_exit_signal.load(std::memory_order_relaxed)) run_noted_exit_signal();
+  take_exit_signal();
   // Once a fatal report has stopped switching, the thread finishing the exit
   // must not wait for a turn that will never come.
   if (end_threading.load(std::memory_order_acquire) &&
@@ -409,6 +415,7 @@ void yield() {
   while (next >= 0 && &thread[next] != self && thread[next].id == idle_thread_id &&
          idle_thread_id != 0) {
     run_idle_pass();
+    take_exit_signal();  // the signal may be what ended the rest
     next = choose_next_thread();
   }
   if (next >= 0 && &thread[next] == self) return;

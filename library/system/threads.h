@@ -1,6 +1,12 @@
 // Cooperative threads: one runs at a time, chosen by stride scheduling when
 // the running one yields. Data shared only between cooperative threads needs
 // no locks; forbid/permit make a longer stretch atomic.
+//
+// The Idle thread's turns run on the thread that yields to it (its own OS
+// thread only sets it up), and while every other thread waits such a turn
+// sleeps in the kernel until the nearest wake time or until
+// wake_idle_thread: a program at rest takes no processor time between its
+// clock ticks. On virtual ticks Idle never sleeps.
 #pragma once
 #include <atomic>
 #include <cstddef>
