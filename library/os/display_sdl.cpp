@@ -109,6 +109,14 @@ bool window_shows_game() { return display.own_window || window_screen.load() != 
 
 void present_frame(bool forced);
 
+// The read-back's record of a frame being presented.
+void note_presented_frame() {
+  display.last.width = display.width;
+  display.last.height = display.height;
+  display.last.palette.assign(display.palette, display.palette + 768);
+  if (!display.capture) display.last.pixels.clear();
+}
+
 void service_redraw() {
   if (!redraw_pending) return;
   const auto since = SteadyClock::now() - display.last_present;
@@ -398,11 +406,8 @@ void present_frame(bool forced) {
     }
   }
   display.last_present = SteadyClock::now();
+  if (shown) note_presented_frame();
   if (display.unseen && !display.capture) {
-    if (shown) {
-      display.last.width = display.width;
-      display.last.height = display.height;
-    }
     ++display.last.presents;
     return;
   }
@@ -430,10 +435,6 @@ void present_frame(bool forced) {
     const SDL_Rect whole{0, 0, logical_w, logical_h};
     SDL_RenderCopy(display.renderer, display.texture, nullptr, &whole);
     if (partial) SDL_RenderSetClipRect(display.renderer, nullptr);
-    display.last.width = display.width;
-    display.last.height = display.height;
-    display.last.palette.assign(display.palette, display.palette + 768);
-    if (!display.capture) display.last.pixels.clear();
   }
   SDL_RenderPresent(display.renderer);
   ++display.last.presents;

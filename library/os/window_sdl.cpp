@@ -289,8 +289,9 @@ intptr_t make_window_screen(int32_t, intptr_t) {
 
 bool initialise_window_events() {
   SDL_SetMainReady();
-  // Ctrl+C in a terminal ends the program as usual instead of becoming a
-  // quit event that the window ignores.
+  // Ctrl+C in a terminal ends the program through its own exit path (the
+  // exit signals of library/system) instead of becoming a quit event that
+  // the window ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (application_entry.name) {
     SDL_SetHint(SDL_HINT_APP_NAME, application_entry.name);
