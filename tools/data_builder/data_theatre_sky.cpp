@@ -57,7 +57,7 @@ uint8_t texel(int klass, int darker) {
   return static_cast<uint8_t>(std::max(first, major - darker));
 }
 
-// Soft drifts that tile: a wrapping 8 by 8 lattice of depths 0..`depth`
+// Soft drifts that tile: a wrapping 8 by 8 lattice of depths 0 to `depth`
 // blended over 4-texel cells, the size of the small triangles near the eye
 // (a texel is 128 feet).
 void add_drifts(std::vector<int>& d, Random& rng, double depth) {
@@ -70,7 +70,7 @@ void add_drifts(std::vector<int>& d, Random& rng, double depth) {
       const double fx = (x % 4 + 0.5) / 4, fy = (y % 4 + 0.5) / 4;
       const double top = lattice[j][i] * (1 - fx) + lattice[j][(i + 1) & 7] * fx;
       const double bottom = lattice[(j + 1) & 7][i] * (1 - fx) + lattice[(j + 1) & 7][(i + 1) & 7] * fx;
-      d[y * TEXTURE_SIZE + x] += static_cast<int>(depth * (top * (1 - fy) + bottom * fy) + 0.5);
+      d[y * TEXTURE_SIZE + x] += static_cast<int>(depth * (top * (1 - fy) + bottom * fy));
     }
 }
 
@@ -153,15 +153,15 @@ void draw_texture(uint8_t* out, int number, bool reverse) {
     case CLASS_GROUND:  // sand: grain, drifts, ripples across the wind, stones, tracks and gullies
       // Lit below full light the ramp's top colours merge, so the grain
       // reaches two and three steps down.
-      for (int& v : d) v = rng.below(100) < 30 ? 1 + rng.below(2) : 0;
-      add_drifts(d, rng, 2.4);
+      for (int& v : d) v = rng.below(100) < 25 ? 1 + rng.below(3) : 0;
+      add_drifts(d, rng, 2.6);
       if (variant % 2 == 0)
         for (int y = 0; y < TEXTURE_SIZE; ++y)
           for (int x = 0; x < TEXTURE_SIZE; ++x) {
             const double w = x * cu + y * sv + 1.5 * std::sin(0.5 * (y * cu - x * sv));
             if (w / 3 - std::floor(w / 3) < 0.34) d[y * TEXTURE_SIZE + x] += 1;
           }
-      add_stones(d, rng, 3 + variant % 4, 5);
+      add_stones(d, rng, 4 + variant % 4, 5);
       if (variant % 3 == 0) add_trail(d, rng, angle + M_PI / 3, 48, 1, 4);  // a track
       if (variant % 4 == 1) add_trail(d, rng, angle + 1.2, 40, 2, 3);      // a dry gully
       break;
