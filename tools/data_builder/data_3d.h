@@ -7,6 +7,8 @@
 
 namespace vrel::data_builder {
 
+struct ObjectModel;
+
 // Textures 0..206 all exist; the pairs 14/56, 92/206 and 98/200 are the
 // helicopter's two liveries.
 inline constexpr int OBJECT_TEXTURE_COUNT = 207;
@@ -19,11 +21,21 @@ inline constexpr uint8_t TEXTURE_PLANKS = 22;
 inline constexpr uint8_t TEXTURE_VEHICLE_CAMO = 23;
 inline constexpr uint8_t TEXTURE_HANGAR = 24;
 
+// The road bridges laid over the theatres' rivers, and their lengths.
+inline constexpr uint16_t ROAD_BRIDGE = 215;
+inline constexpr uint16_t LONG_ROAD_BRIDGE = 341;
+inline constexpr double BRIDGE_LENGTH = 380;  // feet
+inline constexpr double LONG_BRIDGE_LENGTH = 640;
+
 // The brightest colour of the ramp that starts at `first` (shaded faces
 // name it, and fall towards `first` in shadow).
 uint8_t ramp_top(int first);
 
 std::vector<std::vector<uint8_t>> make_object_textures();
+// The forces' aircraft, vehicles, guns, ships and trains, their variant
+// parts, and the trees, houses, flags and bridges of the ground.
+void add_forces_objects(std::vector<ObjectModel>& models);
+
 // "3DPAL.RGB", "CLEAR.RGB", "OVERCAST.RGB" and "GLASS.CMP".
 void add_3d_palette_files(std::vector<DataFile>& files);
 

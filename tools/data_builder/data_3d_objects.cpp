@@ -461,6 +461,7 @@ std::vector<ObjectModel> make_object_models() {
   add_ground_objects(models);
   add_soldiers(models);
   add_craters_and_sky(models);
+  add_forces_objects(models);
   return models;
 }
 
