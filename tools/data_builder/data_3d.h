@@ -24,8 +24,9 @@ inline constexpr uint8_t TEXTURE_HANGAR = 24;
 // The road bridges laid over the theatres' rivers, and their lengths.
 inline constexpr uint16_t ROAD_BRIDGE = 215;
 inline constexpr uint16_t LONG_ROAD_BRIDGE = 341;
-inline constexpr double BRIDGE_LENGTH = 380;  // feet
-inline constexpr double LONG_BRIDGE_LENGTH = 640;
+inline constexpr double BRIDGE_LENGTH = 440;  // feet, with a ramp at each end
+inline constexpr double LONG_BRIDGE_LENGTH = 700;
+inline constexpr double BRIDGE_RAMP = 50;
 
 // The brightest colour of the ramp that starts at `first` (shaded faces
 // name it, and fall towards `first` in shadow).

@@ -1074,7 +1074,7 @@ Pieces afghan_house(double half_x, double half_y, bool yard, bool ruined) {
 // A road bridge over water: the deck on piers, ramps down to the road at
 // both ends and a rail along each side.
 Pieces bridge(double length) {
-  const double l = length / 2, ramp = 50 * F, deck = 12 * F, w = 18 * F;
+  const double l = length / 2, ramp = BRIDGE_RAMP * F, deck = 12 * F, w = 18 * F;
   const Paint surface = shaded(concrete() - 2), pier = shaded(concrete() - 5);
   Pieces p = {solid(box(-w, w, -l + ramp, l - ramp, deck - 3 * F, deck), surface),
               solid(extrude_x({{l - ramp, 0}, {l, 0}, {l - ramp, deck}}, -w, w), surface),
