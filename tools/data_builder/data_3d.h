@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/data_builder/data_3d_model.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::data_builder {
-
-struct ObjectModel;
 
 // Textures 0..206 all exist; the pairs 14/56, 92/206 and 98/200 are the
 // helicopter's two liveries.
@@ -33,6 +32,9 @@ inline constexpr double BRIDGE_RAMP = 50;
 uint8_t ramp_top(int first);
 
 std::vector<std::vector<uint8_t>> make_object_textures();
+// A crater of the given radius; a burning one glows on its floor.
+NodePtr crater(double radius, bool burning);
+
 // The forces' aircraft, vehicles, guns, ships and trains, their variant
 // parts, and the trees, houses, flags and bridges of the ground.
 void add_forces_objects(std::vector<ObjectModel>& models);

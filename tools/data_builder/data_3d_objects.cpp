@@ -413,6 +413,8 @@ void add_soldiers(std::vector<ObjectModel>& models) {
   models.push_back({1004, 0, "Arm", "Arm", part(box(-0.2 * F, 0.2 * F, -0.25 * F, 0.25 * F, -2.3 * F, 0), cloth), {}});
 }
 
+}  // namespace
+
 NodePtr crater(double radius, bool burning) {
   NodePtr rim = part(loft({ring_z(0, radius, 10), ring_z(radius * 0.12, radius * 0.75, 10)}),
                      shaded(bark() - 1));
@@ -420,6 +422,8 @@ NodePtr crater(double radius, bool burning) {
   NodePtr scorched = flat_face(floor, {0, 0, 1}, flat(burning ? 66 : 2));
   return sequence({rim, scorched});
 }
+
+namespace {
 
 void add_craters_and_sky(std::vector<ObjectModel>& models) {
   models.push_back({11, 0, "Crater", "Small crater", crater(6 * F, false), {}});

@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "library/3dvisual/object_library_format.h"
+#include "source/weapons/object_patch_table.h"
 #include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_3d_model.h"
 
@@ -87,6 +90,7 @@ int side_of(const Piece& p, int axis, double v) {
 // one side (up to TOUCH), recursively. Parts that no plane parts could draw
 // over one another from some side: a model made of them is refused.
 NodePtr assemble(Pieces pieces) {
+  if (pieces.empty()) return sequence({});
   if (pieces.size() == 1) return pieces.front().node;
   int best_axis = -1;
   double best_value = 0;
@@ -697,6 +701,8 @@ void add_aircraft(std::vector<ObjectModel>& models) {
       {34, "C130", "C130 Hercules", 97 * F, 7 * F, 7 * F, 132 * F, 6 * F, 16 * F, 8 * F, 4 * F, 52 * F, 20 * F, false, true, true, false, 0, true},
       {932, "AN12", "Antonov AN 12BP CUB A", 109 * F, 6.5 * F, 7 * F, 124 * F, 8 * F, 18 * F, 8 * F, 6 * F, 40 * F, 20 * F, false, true, true, false, 2, false},
   };
+  JetShape second_falcon = jets[3];
+  second_falcon.number = 606;
   for (const JetShape& j : jets) {
     ObjectModel m = model(j.number, j.short_name, j.long_name, jet(j), SHADOW_AND_COLLIDE, TARGET);
     for (int g = 0; g < j.gear_slots; ++g) {
@@ -704,6 +710,7 @@ void add_aircraft(std::vector<ObjectModel>& models) {
     }
     models.push_back(m);
   }
+  models.push_back(model(606, "F16", "F16 Fighting Falcon", jet(second_falcon), SHADOW_AND_COLLIDE, TARGET));
   // The variant gear: down as legs and wheels, up as closed doors. The
   // MiG 29 and the SU 25 take one sub-object, the Antonov two (main and
   // nose), the enemy and the wingmen's helicopters one.
@@ -1073,8 +1080,8 @@ Pieces afghan_house(double half_x, double half_y, bool yard, bool ruined) {
 
 // A road bridge over water: the deck on piers, ramps down to the road at
 // both ends and a rail along each side.
-Pieces bridge(double length) {
-  const double l = length / 2, ramp = BRIDGE_RAMP * F, deck = 12 * F, w = 18 * F;
+Pieces bridge(double length, double w = 18 * F) {
+  const double l = length / 2, ramp = BRIDGE_RAMP * F, deck = 12 * F;
   const Paint surface = shaded(concrete() - 2), pier = shaded(concrete() - 5);
   Pieces p = {solid(box(-w, w, -l + ramp, l - ramp, deck - 3 * F, deck), surface),
               solid(extrude_x({{l - ramp, 0}, {l, 0}, {l - ramp, deck}}, -w, w), surface),
@@ -1129,6 +1136,401 @@ void add_ground_features(std::vector<ObjectModel>& models) {
   models.push_back(long_bridge);
 }
 
+// ---- The rest of the objects the game names -----------------------------------------
+//
+// Buildings, towers, tanks, shelters, markings, rounds and ships' fittings:
+// plain shapes under the names of the game's object table.
+
+Paint textured(uint8_t texture, int dark, int light) {
+  return {Look::TEXTURED_SHADED, static_cast<uint8_t>(dark), static_cast<uint8_t>(light), texture};
+}
+
+ObjectModel named(int32_t number, Pieces pieces, int32_t flags = SHADOW_AND_COLLIDE, int32_t game_flags = TARGET) {
+  const ObjectPatch* patch = find_object_patch(number);
+  const std::string long_name = patch ? patch->long_name : "Object";
+  const std::string short_name = patch ? patch->short_name : "Object";
+  return model(number, short_name.c_str(), long_name.c_str(), std::move(pieces), flags, game_flags);
+}
+
+// Deterministic variety from an object number.
+uint32_t variety(uint32_t n) {
+  n ^= n >> 16;
+  n *= 0x7feb352d;
+  n ^= n >> 15;
+  n *= 0x846ca68b;
+  return n ^ (n >> 16);
+}
+
+// A block of walls with windows under a flat roof slab, or a gabled roof.
+Pieces building(double x0, double x1, double y0, double y1, double height, bool gabled, const Paint& walls) {
+  Pieces p = {solid(box(x0, x1, y0, y1, 0, height), walls)};
+  if (gabled) {
+    const double cy = (y0 + y1) / 2, half = (y1 - y0) / 2 + 0.8 * F;
+    p.push_back(solid(extrude_x({{cy - half, height}, {cy, height + half * 0.6}, {cy + half, height}}, x0 - 0.8 * F,
+                                x1 + 0.8 * F),
+                      textured(TEXTURE_BRICK, brick() - 4, brick())));
+  } else {
+    p.push_back(solid(box(x0 - 0.3 * F, x1 + 0.3 * F, y0 - 0.3 * F, y1 + 0.3 * F, height, height + 1 * F),
+                      shaded(concrete() - 3)));
+  }
+  return p;
+}
+
+Paint windows() { return textured(TEXTURE_WINDOWS, concrete() - 4, concrete()); }
+Paint sheds() { return textured(TEXTURE_HANGAR, concrete() - 5, concrete() - 1); }
+
+// A vault along y: a half ellipse `half_x` wide and `height` high.
+Piece vault(double half_x, double half_y, double height, const Paint& paint) {
+  std::vector<V3> back, front;
+  for (int i = 0; i <= 6; ++i) {
+    const double a = M_PI * i / 6;
+    back.push_back({-half_x * std::cos(a), -half_y, height * std::sin(a)});
+    front.push_back({-half_x * std::cos(a), half_y, height * std::sin(a)});
+  }
+  return solid(loft({back, front}), paint);
+}
+
+// A dome of radius r on a drum top at z.
+Piece dome(double x, double y, double z, double r, const Paint& paint) {
+  return solid(loft({disc_z(x, y, z, r, 8), disc_z(x, y, z + r * 0.5, r * 0.87, 8), disc_z(x, y, z + r * 0.87, r * 0.5, 8),
+                     {{x, y, z + r}}}),
+               paint);
+}
+
+Piece upright(double x, double y, double z0, double z1, double r0, double r1, int sides, const Paint& paint) {
+  return solid(cylinder_z(x, y, z0, z1, r0, r1, sides), paint);
+}
+
+// Walls round a square yard with a tower at each corner.
+Pieces walled_yard(double half, double wall, double tower, const Paint& paint) {
+  const double t = 8 * F, thick = 2 * F;
+  Pieces p;
+  for (double s : {-1.0, 1.0}) {
+    const double outer = s * half, inner = s * (half - thick);
+    p.push_back(solid(box(-half + t, half - t, std::min(outer, inner), std::max(outer, inner), 0, wall), paint));
+    p.push_back(solid(box(std::min(outer, inner), std::max(outer, inner), -half + t, half - t, 0, wall), paint));
+    for (double u : {-1.0, 1.0}) {
+      const double x0 = s < 0 ? -half : half - t, y0 = u < 0 ? -half : half - t;
+      p.push_back(solid(box(x0, x0 + t, y0, y0 + t, 0, tower), paint));
+    }
+  }
+  return p;
+}
+
+Pieces missile(double length, double radius, double fin, const Paint& paint) {
+  const double l = length / 2, nose = std::min(length * 0.15, radius * 4);
+  Pieces p = {solid(cylinder_y(0, 0, -l, l - nose, radius, radius, 6), paint),
+              solid(cylinder_y(0, 0, l - nose, l, radius, 0, 6), paint)};
+  const double t = 0.08 * F, fl = std::min(length * 0.2, 1.5 * F);
+  for (double s : {-1.0, 1.0}) {
+    const double a = s < 0 ? -radius - fin : radius, b = s < 0 ? -radius : radius + fin;
+    p.push_back(solid(box(a, b, -l, -l + fl, -t, t), paint));
+    p.push_back(solid(box(-t, t, -l, -l + fl, a, b), paint));
+  }
+  return p;
+}
+
+NodePtr ground_mark(double x0, double x1, double y0, double y1) {
+  return flat_face({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, {0, 0, 1}, flat(1));
+}
+
+// Marks painted flat on the ground need no order (and no plane could part them).
+ObjectModel ground_marks(int32_t number, std::vector<NodePtr> marks) {
+  ObjectModel m = named(number, {}, 0, 0);
+  m.root = sequence(std::move(marks));
+  return m;
+}
+
+void add_patch_table_objects(std::vector<ObjectModel>& models) {
+  // Rounds and decoys.
+  for (int32_t n : {7, 345}) {
+    models.push_back(named(n, {solid(box(-0.15 * F, 0.15 * F, -3 * F, 3 * F, -0.15 * F, 0.15 * F), flat(191))}, 0, 0));
+  }
+  models.push_back(named(478, {solid(box(-0.6 * F, 0.6 * F, -0.6 * F, 0.6 * F, -0.6 * F, 0.6 * F), shaded(grey()))}, 0, 0));
+  models.push_back(named(477, {solid(box(-0.5 * F, 0.5 * F, -0.5 * F, 0.5 * F, -0.5 * F, 0.5 * F), flat(191))}, 0, 0));
+  const struct {
+    int32_t number;
+    double length, radius, fin;
+  } rounds[] = {{9, 9.5, 0.21, 0.6},  {24, 5.3, 0.29, 0.4}, {530, 10, 0.35, 0.6}, {138, 5, 0.12, 0.3},
+                {133, 5, 0.12, 0.25}, {670, 7, 0.2, 0.5},   {723, 6, 0.22, 0.4},  {790, 4.7, 0.12, 0.25},
+                {871, 3, 0.14, 0.3},  {676, 5, 0.13, 0.3},  {675, 4.6, 0.1, 0.25}, {668, 8, 0.75, 0.6},
+                {669, 6.5, 0.6, 0.5}, {674, 6, 0.6, 0.5},   {673, 7, 0.8, 0.6}};
+  for (const auto& r : rounds) {
+    const Paint paint = r.radius > 0.5 ? shaded(olive() - 2) : shaded(concrete() - 1);
+    models.push_back(named(r.number, missile(r.length * F, r.radius * F, r.fin * F, paint), 0, 0));
+  }
+  models.push_back(named(741, {solid(box(-0.2 * F, 0.2 * F, -0.12 * F, 0.12 * F, 0, 0.07 * F), shaded(olive()))}, 0, 0));
+
+  // Vegetation and craters.
+  models.push_back(named(25, trees({{-6 * F, 0, 10 * F, false}, {6 * F, 2 * F, 8 * F, false}}), OBJECT_CASTS_SHADOW, 0));
+  for (int32_t n : {28, 102}) {
+    models.push_back(named(n, {solid(loft({disc_z(0, 0, 0, 5 * F, 6), disc_z(0, 0, 2.5 * F, 6 * F, 6), disc_z(0, 0, 4 * F, 2 * F, 6)}),
+                                     smooth(n == 28 ? foliage() - 2 : bark()))},
+                           0, 0));
+  }
+  for (const auto& [n, radius] : {std::pair{41, 8.0}, std::pair{195, 12.0}, std::pair{197, 18.0}}) {
+    ObjectModel m = named(n, {}, 0, 0);
+    m.root = crater(radius * F, false);
+    models.push_back(m);
+  }
+
+  // Buildings of every size, their proportions drawn from their numbers.
+  std::vector<int32_t> generic = {153, 154, 155, 156};
+  for (int32_t n = 157; n <= 168; ++n) generic.push_back(n);
+  for (int32_t n : {185, 186, 187, 188, 769, 772, 775, 778}) generic.push_back(n);
+  for (int32_t n = 797; n <= 828; ++n) if (n != 817 && n != 818) generic.push_back(n);
+  for (int32_t n : generic) {
+    const uint32_t v = variety(static_cast<uint32_t>(n));
+    const double hx = (12 + v % 18) * F, hy = (10 + (v >> 5) % 16) * F, h = (12 + (v >> 10) % 28) * F;
+    models.push_back(named(n, building(-hx, hx, -hy, hy, h, (v >> 15) % 3 == 0, windows()), SHADOW_AND_COLLIDE, TARGET));
+  }
+  std::vector<int32_t> city;
+  for (int32_t n = 350; n <= 370; ++n) city.push_back(n);
+  for (int32_t n = 374; n <= 383; ++n) city.push_back(n);
+  for (int32_t n : {16, 408, 412, 121, 115}) city.push_back(n);
+  for (int32_t n : city) {
+    const uint32_t v = variety(static_cast<uint32_t>(n) * 7);
+    const bool tower = n == 370 || n == 16 || n == 408 || n == 412;
+    const double half = tower ? 40 * F : (45 + v % 40) * F, h = tower ? (150 + v % 80) * F : (30 + (v >> 8) % 60) * F;
+    Pieces p = building(-half, half, -half * 0.8, half * 0.8, h, false, windows());
+    if ((v >> 16) % 2) p.push_back(solid(box(-10 * F, 10 * F, -8 * F, 8 * F, h + 1 * F, h + 10 * F), shaded(concrete() - 2)));
+    models.push_back(named(n, p, SHADOW_AND_COLLIDE, TARGET));
+  }
+  for (int32_t n : {781, 829, 874, 879, 880, 881, 882, 883, 884, 885, 886, 887, 888, 889, 446}) {
+    const uint32_t v = variety(static_cast<uint32_t>(n) * 13);
+    const double hx = (30 + v % 40) * F, hy = (20 + (v >> 6) % 30) * F, h = (20 + (v >> 12) % 25) * F;
+    models.push_back(named(n, building(-hx, hx, -hy, hy, h, true, sheds()), SHADOW_AND_COLLIDE, TARGET));
+  }
+  for (int32_t n : {38, 273, 896}) {
+    models.push_back(named(n, building(-45 * F, 45 * F, -13 * F, 13 * F, 11 * F, true, textured(TEXTURE_PLANKS, bark() - 4, bark())),
+                           SHADOW_AND_COLLIDE, TARGET));
+  }
+  models.push_back(named(192, building(-60 * F, 60 * F, -35 * F, 35 * F, 24 * F, true, sheds())));
+  models.push_back(named(332, building(-90 * F, 90 * F, -30 * F, 30 * F, 26 * F, false, windows()), SHADOW_AND_COLLIDE,
+                         HARD_TARGET));
+  models.push_back(named(832, building(-25 * F, 25 * F, -25 * F, 25 * F, 70 * F, false, sheds())));
+  models.push_back(named(252, building(-10 * F, 10 * F, -4 * F, 4 * F, 9 * F, false, shaded(concrete()))));
+  {
+    Pieces p = building(-50 * F, 50 * F, -15 * F, 15 * F, 18 * F, true, textured(TEXTURE_BRICK, brick() - 4, brick()));
+    p.push_back(solid(box(-80 * F, 80 * F, 17 * F, 35 * F, 0, 3 * F), shaded(concrete() - 2)));  // the platform
+    models.push_back(named(52, p));
+  }
+  for (int32_t n : {817, 999, 1010, 105}) {
+    Pieces p = building(-40 * F, 40 * F, -25 * F, 25 * F, 30 * F, false, windows());
+    if (n == 105) p.push_back(upright(0, 0, 31 * F, 110 * F, 1 * F, 0.5 * F, 4, metal()));
+    else p.push_back(dome(0, 0, 31 * F, 14 * F, smooth(concrete() - 1)));
+    models.push_back(named(n, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  // Houses in rows and clusters.
+  for (int32_t n : {60, 134, 151}) {
+    Pieces p;
+    const int count = n == 60 ? 4 : 3;
+    for (int k = 0; k < count; ++k) {
+      const double x = (k - (count - 1) / 2.0) * 34 * F, y = n == 60 ? 0 : (k % 2) * 30 * F - 15 * F;
+      add(p, building(x - 14 * F, x + 14 * F, y - 11 * F, y + 11 * F, 11 * F, true, windows()));
+    }
+    models.push_back(named(n, p));
+  }
+  {
+    Pieces p = building(-14 * F, 14 * F, -8 * F, 8 * F, 10 * F, false, windows());
+    p.push_back(solid(box(-30 * F, 30 * F, 14 * F, 34 * F, 16 * F, 17.5 * F), shaded(brick() - 1)));  // canopy
+    for (double x : {-26.0 * F, 26.0 * F}) p.push_back(upright(x, 24 * F, 0, 16 * F, 0.8 * F, 0.8 * F, 4, metal()));
+    models.push_back(named(116, p));
+  }
+  // Afghan houses, mosques, the caravanserai, the fort and the yurt.
+  for (int32_t n : {681, 682, 696, 708, 714, 716, 718}) {
+    const uint32_t v = variety(static_cast<uint32_t>(n));
+    models.push_back(named(n, afghan_house((12 + v % 10) * F, (10 + (v >> 4) % 8) * F, (v >> 9) % 2, false)));
+  }
+  for (int32_t n : {678, 679, 150}) {
+    const double s = n == 150 ? 1.6 : 1.0;
+    const Paint walls = n == 150 ? shaded(concrete()) : shaded(sand() - 2);
+    Pieces p = {solid(box(-20 * s * F, 20 * s * F, -20 * s * F, 20 * s * F, 0, 18 * s * F), walls),
+                dome(0, 0, 18 * s * F, 14 * s * F, smooth(n == 150 ? livery() - 2 : sand()))};
+    p.push_back(upright(28 * s * F, 0, 0, 50 * s * F, 3 * F, 2.4 * F, 6, walls));
+    if (n == 150) p.push_back(upright(-28 * s * F, 0, 0, 50 * s * F, 3 * F, 2.4 * F, 6, walls));
+    models.push_back(named(n, p));
+  }
+  models.push_back(named(683, walled_yard(70 * F, 14 * F, 20 * F, shaded(sand() - 2))));
+  models.push_back(named(519, walled_yard(55 * F, 18 * F, 26 * F, shaded(concrete() - 3)), SHADOW_AND_COLLIDE, HARD_TARGET));
+  models.push_back(named(722, {upright(0, 0, 0, 7 * F, 9 * F, 9 * F, 8, shaded(concrete())),
+                               upright(0, 0, 7 * F, 12 * F, 9 * F, 1.5 * F, 8, shaded(concrete() - 2))}));
+
+  // Towers, masts and stacks.
+  for (const auto& [n, shaft, cab] : {std::tuple{270, 40.0, 10.0}, std::tuple{305, 30.0, 9.0}, std::tuple{373, 55.0, 12.0},
+                                      std::tuple{899, 25.0, 7.0}, std::tuple{901, 60.0, 13.0}}) {
+    models.push_back(named(n, {solid(box(-6 * F, 6 * F, -6 * F, 6 * F, 0, shaft * F), windows()),
+                               solid(loft({disc_z(0, 0, shaft * F, cab * F, 8), disc_z(0, 0, (shaft + 8) * F, (cab + 1) * F, 8)}), glass()),
+                               upright(0, 0, (shaft + 8) * F, (shaft + 10) * F, (cab + 1.5) * F, cab * F, 8, metal())},
+                           SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  models.push_back(named(328, {upright(0, 0, 0, 60 * F, 3 * F, 2 * F, 4, metal()),
+                               solid(box(-12 * F, 12 * F, -1 * F, 1 * F, 60 * F, 68 * F), shaded(grey() - 1))},
+                         SHADOW_AND_COLLIDE, HARD_TARGET));
+  for (int32_t n : {46, 111}) {
+    Pieces p = building(-15 * F, 15 * F, -10 * F, 10 * F, 12 * F, false, shaded(concrete() - 1));
+    p.push_back(upright(0, 0, 13 * F, 25 * F, 1.2 * F, 1 * F, 5, metal()));
+    p.push_back(solid(box(-25 * F, 25 * F, -1.5 * F, 1.5 * F, 25 * F, 37 * F), shaded(grey())));
+    models.push_back(named(n, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  models.push_back(named(123, {upright(0, 0, 0, 300 * F, 4 * F, 1 * F, 4, shaded(brick() - 1)),
+                               solid(box(-6 * F, 6 * F, -6 * F, 6 * F, 300 * F, 304 * F), metal())}));
+  for (const auto& [n, height, radius] : {std::tuple{445, 300.0, 14.0}, std::tuple{782, 150.0, 8.0}}) {
+    models.push_back(named(n, {upright(0, 0, 0, height * F, radius * F, radius * 0.6 * F, 8, smooth(brick() - 2))}));
+  }
+  {
+    Pieces p;
+    for (int k = 0; k < 3; ++k) p.push_back(upright((k - 1) * 22 * F, 0, 0, (120 + 20 * k) * F, 7 * F, 5 * F, 8, smooth(brick() - 2)));
+    models.push_back(named(119, p));
+  }
+  models.push_back(named(4, {upright(0, 0, 0, 90 * F, 70 * F, 45 * F, 10, smooth(concrete() - 1)),
+                             upright(0, 0, 90 * F, 140 * F, 45 * F, 52 * F, 10, smooth(concrete() - 1))}));
+  models.push_back(named(568, {upright(0, 0, 0, 50 * F, 2 * F, 1.2 * F, 4, shaded(brick())),
+                               solid(extrude_x({{2 * F, 46 * F}, {50 * F, 30 * F}, {50 * F, 32 * F}, {2 * F, 50 * F}}, -1 * F, 1 * F),
+                                     shaded(brick() - 2))}));
+  models.push_back(named(390, {solid(box(-3 * F, 3 * F, -8 * F, 8 * F, 0, 2 * F), dark_metal()),
+                               solid(box(-0.8 * F, 0.8 * F, -1 * F, 1 * F, 2 * F, 12 * F), metal()),
+                               solid(box(-0.6 * F, 0.6 * F, -9 * F, 9 * F, 12 * F, 13.5 * F), shaded(brick()))}));
+  {
+    Pieces p = building(-20 * F, 20 * F, -12 * F, 12 * F, 14 * F, false, sheds());
+    for (double z : {2.0 * F, 7.0 * F}) p.push_back(solid(cylinder_y(24 * F, z, -40 * F, 40 * F, 1.6 * F, 1.6 * F, 6), metal()));
+    models.push_back(named(331, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  // Water tower, fuel and oil tanks, silos.
+  {
+    Pieces p;
+    for (int k = 0; k < 4; ++k) {
+      const double x = k % 2 ? 7 * F : -7 * F, y = k / 2 ? 7 * F : -7 * F;
+      p.push_back(solid(box(x - 0.7 * F, x + 0.7 * F, y - 0.7 * F, y + 0.7 * F, 0, 34 * F), metal()));
+    }
+    p.push_back(upright(0, 0, 34 * F, 48 * F, 10 * F, 10 * F, 10, smooth(livery() - 2)));
+    models.push_back(named(31, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  {
+    Pieces p;
+    for (int k = 0; k < 4; ++k) {
+      const double x = k % 2 ? 6 * F : -6 * F, y = k / 2 ? 6 * F : -6 * F;
+      p.push_back(solid(box(x - 0.6 * F, x + 0.6 * F, y - 0.6 * F, y + 0.6 * F, 0, 6 * F), metal()));
+    }
+    p.push_back(solid(loft({{{0, 0, 6 * F}}, disc_z(0, 0, 10 * F, 12 * F, 8), disc_z(0, 0, 18 * F, 16 * F, 8),
+                            disc_z(0, 0, 26 * F, 12 * F, 8), {{0, 0, 30 * F}}}),
+                      smooth(concrete())));
+    models.push_back(named(57, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  {
+    Pieces p;
+    for (double x : {-12.0 * F, 12.0 * F}) {
+      p.push_back(solid(box(x - 6 * F, x + 6 * F, -20 * F, 20 * F, 0, 2 * F), shaded(concrete() - 4)));
+      p.push_back(solid(cylinder_y(x, 9 * F, -28 * F, 28 * F, 7 * F, 7 * F, 8), smooth(concrete())));
+    }
+    models.push_back(named(108, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  for (const auto& [n, count, radius, height] : {std::tuple{114, 3, 22.0, 30.0}, std::tuple{1, 4, 14.0, 24.0},
+                                                 std::tuple{841, 2, 10.0, 70.0}}) {
+    Pieces p;
+    for (int k = 0; k < count; ++k) {
+      const double x = (k - (count - 1) / 2.0) * (2 * radius + 6) * F;
+      p.push_back(upright(x, 0, 0, height * F, radius * F, radius * F, 10, smooth(concrete() - (n == 841 ? 3 : 0))));
+      p.push_back(upright(x, 0, height * F, (height + radius * 0.3) * F, radius * F, radius * 0.2 * F, 10, smooth(grey())));
+    }
+    models.push_back(named(n, p, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  models.push_back(named(243, {solid(loft({disc_z(0, 0, 0, 4 * F, 8), disc_z(0, 0, 1.4 * F, 4.4 * F, 8), disc_z(0, 0, 2.6 * F, 3 * F, 8)}),
+                                     smooth(grey() - 1))},
+                         OBJECT_CASTS_SHADOW));
+  models.push_back(named(312, {solid(box(-2.5 * F, 2.5 * F, -2.5 * F, 2.5 * F, 0, 4 * F), shaded(bark())),
+                               solid(box(3.5 * F, 8.5 * F, -2.5 * F, 2.5 * F, 0, 3 * F), shaded(bark() - 1))},
+                         OBJECT_CASTS_SHADOW));
+  models.push_back(named(334, {solid(extrude_x({{-6 * F, 0}, {6 * F, 0}, {0, 7 * F}}, -8 * F, 8 * F), shaded(sand() - 3))}));
+  // Shelters, hangars, bunkers and stores.
+  for (int32_t n : {43, 49, 392, 476, 904}) {
+    const double s = n == 904 ? 1.5 : 1.0;
+    const Paint paint = n == 476 || n == 904 ? sheds() : shaded(concrete() - 2);
+    models.push_back(named(n, {vault(40 * s * F, 50 * s * F, 28 * s * F, paint)}, SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  for (int32_t n : {264, 267, 893}) {
+    models.push_back(named(n, building(-35 * F, 35 * F, -45 * F, 45 * F, 26 * F, true, sheds()), SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  models.push_back(named(395, {vault(20 * F, 30 * F, 12 * F, shaded(bark() - 1))}, SHADOW_AND_COLLIDE, HARD_TARGET));
+  for (const auto& [n, half, height] : {std::tuple{18, 10.0, 7.0}, std::tuple{276, 22.0, 11.0}}) {
+    models.push_back(named(n, {solid(loft({{{-half * F, -half * F, 0}, {half * F, -half * F, 0}, {half * F, half * F, 0}, {-half * F, half * F, 0}},
+                                           {{-half * 0.6 * F, -half * 0.6 * F, height * F}, {half * 0.6 * F, -half * 0.6 * F, height * F},
+                                            {half * 0.6 * F, half * 0.6 * F, height * F}, {-half * 0.6 * F, half * 0.6 * F, height * F}}}),
+                                      shaded(concrete() - 4))},
+                           SHADOW_AND_COLLIDE, HARD_TARGET));
+  }
+  // Bridges, conveyors and runway markings.
+  for (const auto& [n, length, half_width] : {std::tuple{440, 300.0, 18.0}, std::tuple{443, 500.0, 18.0},
+                                              std::tuple{480, 400.0, 10.0}, std::tuple{481, 600.0, 10.0}}) {
+    ObjectModel m = named(n, bridge(length * F, half_width * F), SHADOW_AND_COLLIDE, HARD_TARGET);
+    m.outline = true;
+    models.push_back(m);
+  }
+  for (int32_t n : {833, 834, 838, 844, 847, 849}) {
+    const double rise = (20 + variety(static_cast<uint32_t>(n)) % 30) * F;
+    models.push_back(named(n, {solid(box(-2 * F, 2 * F, -62 * F, -60 * F, 0, 4 * F), metal()),
+                               solid(extrude_x({{-60 * F, 4 * F}, {60 * F, 4 * F + rise}, {60 * F, 7 * F + rise}, {-60 * F, 7 * F}}, -2.5 * F, 2.5 * F),
+                                     shaded(concrete() - 3)),
+                               solid(box(-2 * F, 2 * F, 60 * F, 62 * F, 0, 4 * F + rise), metal())}));
+  }
+  for (int32_t n : {279, 283, 287, 291}) {
+    std::vector<NodePtr> bars;
+    for (int k = 0; k < 6; ++k) bars.push_back(ground_mark((k - 3) * 14 * F, (k - 3) * 14 * F + 8 * F, -40 * F, 40 * F));
+    models.push_back(ground_marks(n, bars));
+  }
+  for (int32_t n : {295, 297}) {
+    std::vector<NodePtr> stripes;
+    for (int k = 0; k < 5; ++k) {
+      const double a = (k - 2) * 60 * F;
+      stripes.push_back(n == 295 ? ground_mark(-3 * F, 3 * F, a - 20 * F, a + 20 * F)
+                                 : ground_mark(a - 20 * F, a + 20 * F, -3 * F, 3 * F));
+    }
+    models.push_back(ground_marks(n, stripes));
+  }
+  // Ships' and helicopters' fittings.
+  for (int32_t n : {104, 313}) {
+    models.push_back(named(n, {sheet(disc_z(0, 0, 0, 26 * F, 8), {0, 0, 1}, {Look::MESHED, grey(), 0, 0})}, 0, 0));
+  }
+  models.push_back(named(310, {sheet(disc_z(0, 0, 0, 5 * F, 6), {0, 0, 1}, {Look::MESHED, grey(), 0, 0})}, 0, 0));
+  models.push_back(named(304, {solid(box(-0.3 * F, 0.3 * F, -3 * F, 3 * F, -2.5 * F, 2.5 * F), shaded(livery()))}, 0, 0));
+  for (int32_t n : {494, 415, 405}) {
+    const double s = n == 415 ? 2.0 : 1.0;
+    models.push_back(named(n, {solid(box(-10 * s * F, 10 * s * F, -20 * s * F, 20 * s * F, 0, 18 * s * F), shaded(concrete() - 1)),
+                               upright(0, 0, 18 * s * F, 40 * s * F, 0.6 * F, 0.4 * F, 4, metal())},
+                           0, 0));
+  }
+  models.push_back(named(499, hull(100 * F, 48 * F, 18 * F, shaded(concrete() - 3)), 0, 0));
+  models.push_back(named(194, {solid(box(-20 * F, 20 * F, -20 * F, 20 * F, 0, 1 * F), shaded(grey() - 1))}, 0, 0));
+  for (int32_t n : {429, 503}) models.push_back(named(n, gun(0, 0), 0, 0));
+  for (int32_t n : {430, 431}) {
+    // A deck spot's H over its circle, drawn in that order.
+    ObjectModel m = named(n, {}, 0, 0);
+    m.root = sequence({flat_face(disc_z(0, 0, 0.1 * F, 24 * F, 8), {0, 0, 1}, flat(concrete() - 5)),
+                       flat_face({{-8 * F, -10 * F, 0.2 * F}, {-5 * F, -10 * F, 0.2 * F}, {-5 * F, 10 * F, 0.2 * F}, {-8 * F, 10 * F, 0.2 * F}},
+                                 {0, 0, 1}, flat(1)),
+                       flat_face({{5 * F, -10 * F, 0.2 * F}, {8 * F, -10 * F, 0.2 * F}, {8 * F, 10 * F, 0.2 * F}, {5 * F, 10 * F, 0.2 * F}},
+                                 {0, 0, 1}, flat(1)),
+                       flat_face({{-5 * F, -1.5 * F, 0.2 * F}, {5 * F, -1.5 * F, 0.2 * F}, {5 * F, 1.5 * F, 0.2 * F}, {-5 * F, 1.5 * F, 0.2 * F}},
+                                 {0, 0, 1}, flat(1))});
+    models.push_back(m);
+  }
+  models.push_back(named(432, {solid(box(-7 * F, 7 * F, -20 * F, 18 * F, 0, 5 * F), shaded(livery() - 3)),
+                               solid(extrude_x({{18 * F, 0}, {22 * F, 1.5 * F}, {22 * F, 6 * F}, {18 * F, 6 * F}}, -7 * F, 7 * F), shaded(livery() - 5))},
+                         0, 0));
+  models.push_back(named(433, {upright(0, 0, 0, 4 * F, 3 * F, 3 * F, 6, shaded(concrete())),
+                               dome(0, 0, 4 * F, 3 * F, smooth(concrete())),
+                               solid(cylinder_y(0, 5 * F, 3 * F, 10 * F, 0.3 * F, 0.3 * F, 5), dark_metal())},
+                         0, 0));
+  models.push_back(named(434, {solid(box(-3 * F, 3 * F, -3 * F, 3 * F, 0, 12 * F), shaded(brick())),
+                               solid(box(-1 * F, 1 * F, 3 * F, 30 * F, 10 * F, 12 * F), shaded(brick() - 2))},
+                         0, 0));
+  models.push_back(named(439, hull(24 * F, 8 * F, 3 * F, shaded(brick())), 0, 0));
+  models.push_back(named(515, {upright(0, 0, 0, 3 * F, 1.4 * F, 1.2 * F, 6, shaded(concrete() - 1)),
+                               solid(cylinder_y(-0.6 * F, 3.6 * F, 0, 8 * F, 0.2 * F, 0.2 * F, 5), dark_metal()),
+                               solid(cylinder_y(0.6 * F, 3.6 * F, 0, 8 * F, 0.2 * F, 0.2 * F, 5), dark_metal())},
+                         0, 0));
+}
+
 }  // namespace
 
 void add_forces_objects(std::vector<ObjectModel>& models) {
@@ -1141,6 +1543,7 @@ void add_forces_objects(std::vector<ObjectModel>& models) {
   add_trains(models);
   add_soldier_equipment(models);
   add_ground_features(models);
+  add_patch_table_objects(models);
 }
 
 }  // namespace vrel::data_builder

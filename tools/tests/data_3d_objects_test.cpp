@@ -21,6 +21,8 @@
 #include "library/3dvisual/palette_3d.h"
 #include "library/testkit/test_support.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/formation_table.h"
+#include "source/weapons/object_patch_table.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -222,7 +224,7 @@ constexpr int32_t FORCES_VARIANTS[] = {856, 857, 858, 859, 862, 614, 620, 707, 7
                                        944, 947, 958, 964, 971, 974, 979, 981, 1009};
 constexpr int32_t GROUND_NUMBERS[] = {13, 19, 141, 144, 680, 710, 712, 720, 994, 995, 215, 341};
 
-TEST_F(SampleObjects, HoldEveryDroneTypeAndItsVariants) {
+TEST_F(SampleObjects, HoldEveryObjectTheForcesAndTheObjectTableName) {
   initialise_drone_headers();
   int32_t drone_types = 0;
   for (int32_t n = 0; n < DRONE_HEADER_COUNT; ++n) {
@@ -235,6 +237,18 @@ TEST_F(SampleObjects, HoldEveryDroneTypeAndItsVariants) {
   EXPECT_TRUE(is_3d_object_number_valid(34));  // every new drone's first object
   for (int32_t n : FORCES_VARIANTS) EXPECT_TRUE(is_3d_object_number_valid(n)) << n;
   for (int32_t n : GROUND_NUMBERS) EXPECT_TRUE(is_3d_object_number_valid(n)) << n;
+  // Every object the game's object table and formations name.
+  for (const ObjectPatch& row : patch_info) {
+    if (row.object_number == 0) continue;
+    EXPECT_TRUE(is_3d_object_number_valid(row.object_number)) << row.object_number;
+  }
+  for (int32_t f = 1; f < FORMATION_COUNT; ++f) {
+    const Formation* formation = get_formation(f);
+    for (int32_t m = 0; m < formation->member_count; ++m) {
+      EXPECT_TRUE(is_3d_object_number_valid(formation->members[m].object_number))
+          << "formation " << f << " member " << m << " object " << formation->members[m].object_number;
+    }
+  }
   // A house razed on the map becomes its ruin.
   EXPECT_EQ(object_3d_headers[680]->destroyed_form, 710);
   EXPECT_EQ(object_3d_headers[712]->destroyed_form, 720);
@@ -314,6 +328,14 @@ TEST_F(SampleScene, ShipsAHouseAndABridge) {
                                      {710, 140, 380, 0.3},              {994, -40, 300, 0},
                                      {1016, 200, 700, 0.6}};
   check_and_keep(draw_scene(scene, 60, -6, 3), "ships");
+}
+
+TEST_F(SampleScene, BuildingsTowersAndStores) {
+  const std::vector<Placed> scene = {{150, -260, 700, 0.05}, {370, 200, 1100, 0},   {4, -700, 1500, 0},
+                                     {57, 160, 480, 0},      {43, -90, 420, 0.5},   {270, 330, 760, 0},
+                                     {519, -420, 1000, 0.1}, {134, 40, 620, 0.2},   {108, -200, 330, 0.25},
+                                     {681, 60, 300, 0.3},    {722, -20, 220, 0},    {390, 120, 230, 0.1}};
+  check_and_keep(draw_scene(scene, 80, -6, 3), "buildings");
 }
 
 TEST(SampleObjectPalette, LaysOutTheColoursTheEngineNames) {
