@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "library/3dvisual/object_library_format.h"
 #include "tools/data_builder/data_3d_model.h"
 #include "tools/data_builder/data_builder.h"
 
@@ -30,6 +31,26 @@ inline constexpr double BRIDGE_RAMP = 50;
 // The brightest colour of the ramp that starts at `first` (shaded faces
 // name it, and fall towards `first` in shadow).
 uint8_t ramp_top(int first);
+
+// The top colours of the world's ramps, and the paints made of them.
+inline uint8_t grey() { return ramp_top(2); }
+inline uint8_t olive() { return ramp_top(5); }
+inline uint8_t livery() { return ramp_top(21); }
+inline uint8_t sand() { return ramp_top(37); }
+inline uint8_t concrete() { return ramp_top(53); }
+inline uint8_t roof() { return ramp_top(61); }
+inline uint8_t foliage() { return ramp_top(69); }
+inline uint8_t bark() { return ramp_top(76); }
+
+inline Paint shaded(int colour) { return {Look::SHADED, static_cast<uint8_t>(colour), 0, 0}; }
+inline Paint flat(int colour) { return {Look::FLAT, static_cast<uint8_t>(colour), 0, 0}; }
+inline Paint textured(uint8_t texture, int dark, int light) {
+  return {Look::TEXTURED_SHADED, static_cast<uint8_t>(dark), static_cast<uint8_t>(light), texture};
+}
+inline Paint smooth(int colour) { return {Look::GOURAUD, static_cast<uint8_t>(colour), 0, 0}; }
+inline Paint glass() { return {Look::GLASS, 0, 0, 0}; }
+
+inline constexpr int32_t SHADOW_AND_COLLIDE = OBJECT_CASTS_SHADOW | OBJECT_COLLIDABLE;
 
 std::vector<std::vector<uint8_t>> make_object_textures();
 // A crater of the given radius; a burning one glows on its floor.

@@ -15,24 +15,6 @@ namespace {
 
 constexpr double F = FOOT;
 
-uint8_t grey() { return ramp_top(2); }
-uint8_t olive() { return ramp_top(5); }
-uint8_t livery() { return ramp_top(21); }
-uint8_t concrete() { return ramp_top(53); }
-uint8_t roof() { return ramp_top(61); }
-uint8_t foliage() { return ramp_top(69); }
-uint8_t bark() { return ramp_top(76); }
-
-Paint shaded(uint8_t colour) { return {Look::SHADED, colour, 0, 0}; }
-Paint flat(uint8_t colour) { return {Look::FLAT, colour, 0, 0}; }
-Paint textured(uint8_t texture, uint8_t c1, uint8_t c2) {
-  return {Look::TEXTURED_SHADED, c1, c2, texture};
-}
-Paint smooth(uint8_t colour) { return {Look::GOURAUD, colour, 0, 0}; }
-Paint glass() { return {Look::GLASS, 0, 0, 0}; }
-
-constexpr int32_t SHADOW_AND_COLLIDE = OBJECT_CASTS_SHADOW | OBJECT_COLLIDABLE;
-
 // An elliptical ring across the y axis, centre height cz.
 std::vector<V3> ring_y(double y, double half_width, double half_height, double cz, int n = 8) {
   std::vector<V3> ring;

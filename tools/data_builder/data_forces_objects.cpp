@@ -128,19 +128,6 @@ void add(Pieces& to, const Pieces& more) { to.insert(to.end(), more.begin(), mor
 
 // ---- Colours -----------------------------------------------------------------
 
-uint8_t grey() { return ramp_top(2); }
-uint8_t olive() { return ramp_top(5); }
-uint8_t livery() { return ramp_top(21); }
-uint8_t sand() { return ramp_top(37); }
-uint8_t concrete() { return ramp_top(53); }
-uint8_t brick() { return ramp_top(61); }
-uint8_t foliage() { return ramp_top(69); }
-uint8_t bark() { return ramp_top(76); }
-
-Paint shaded(int colour) { return {Look::SHADED, static_cast<uint8_t>(colour), 0, 0}; }
-Paint flat(int colour) { return {Look::FLAT, static_cast<uint8_t>(colour), 0, 0}; }
-Paint smooth(int colour) { return {Look::GOURAUD, static_cast<uint8_t>(colour), 0, 0}; }
-Paint glass() { return {Look::GLASS, 0, 0, 0}; }
 // Camouflage in the livery ramp, which enemies of some types wear in sand.
 Paint camouflage() {
   return {Look::TEXTURED_SHADED, static_cast<uint8_t>(livery() - 4), livery(), TEXTURE_HELICOPTER_PLAIN};
@@ -148,7 +135,6 @@ Paint camouflage() {
 Paint dark_metal() { return shaded(grey() - 2); }
 Paint metal() { return shaded(grey()); }
 
-constexpr int32_t SHADOW_AND_COLLIDE = OBJECT_CASTS_SHADOW | OBJECT_COLLIDABLE;
 constexpr int32_t TARGET = OBJECT_ON_MAP;
 constexpr int32_t HARD_TARGET = OBJECT_ON_MAP | OBJECT_HARD_TARGET;
 
@@ -401,7 +387,7 @@ void add_wheeled(std::vector<ObjectModel>& models) {
   const double r = 1.6 * F;
   // Trucks: a civilian box van, a military one with its canvas.
   {
-    Pieces p = lorry(24 * F, 3.6 * F, 6 * F, 8 * F, shaded(brick()), {-8 * F, -4.5 * F, 8 * F}, r);
+    Pieces p = lorry(24 * F, 3.6 * F, 6 * F, 8 * F, shaded(roof()), {-8 * F, -4.5 * F, 8 * F}, r);
     p.push_back(solid(box(-3.8 * F, 3.8 * F, -12 * F, 5.8 * F, 2.8 * F, 11 * F), shaded(concrete())));
     models.push_back(model(216, "Truck", "Truck (Civilian)", p, SHADOW_AND_COLLIDE, TARGET));
   }
@@ -499,7 +485,7 @@ void add_wheeled(std::vector<ObjectModel>& models) {
     int colour;
     bool open;
   };
-  for (const Car& c : {Car{422, "Car", "Car", 14 * F, 2.8 * F, 4.6 * F, brick() - 1, false},
+  for (const Car& c : {Car{422, "Car", "Car", 14 * F, 2.8 * F, 4.6 * F, roof() - 1, false},
                        Car{912, "Jeep", "UAZ Jeep", 13 * F, 2.8 * F, 6 * F, livery() - 1, false},
                        Car{924, "HMMWV", "HMMWV Vehicle", 15 * F, 3.6 * F, 6 * F, sand() - 3, true}}) {
     const double l = c.length / 2;
@@ -829,7 +815,7 @@ Pieces gun(double y, double deck) {
 
 void add_ships(std::vector<ObjectModel>& models) {
   const Paint navy = shaded(concrete() - 3), upper = shaded(concrete() - 1);
-  const Paint rust = shaded(brick() - 4), white = shaded(concrete());
+  const Paint rust = shaded(roof() - 4), white = shaded(concrete());
   // The LHA: a flight deck with its island to starboard and six spots.
   {
     const double deck = 60 * F;
@@ -902,7 +888,7 @@ void add_ships(std::vector<ObjectModel>& models) {
   {
     Pieces p = hull(560 * F, 80 * F, 30 * F, rust);
     add(p, blocks({{-30 * F, 30 * F, -270 * F, -190 * F, 30 * F, 80 * F}}, white));
-    p.push_back(solid(cylinder_z(0, -245 * F, 80 * F, 100 * F, 7 * F, 6 * F, 6), shaded(brick())));
+    p.push_back(solid(cylinder_z(0, -245 * F, 80 * F, 100 * F, 7 * F, 6 * F, 6), shaded(roof())));
     add(p, blocks({{-30 * F, 30 * F, -170 * F, -90 * F, 30 * F, 50 * F}, {-30 * F, 30 * F, -70 * F, 10 * F, 30 * F, 50 * F},
                    {-30 * F, 30 * F, 30 * F, 110 * F, 30 * F, 50 * F}, {-30 * F, 30 * F, 130 * F, 210 * F, 30 * F, 50 * F}},
                   shaded(livery() - 4)));
@@ -911,12 +897,12 @@ void add_ships(std::vector<ObjectModel>& models) {
   {
     Pieces p = hull(760 * F, 110 * F, 34 * F, rust);
     add(p, blocks({{-40 * F, 40 * F, -370 * F, -300 * F, 34 * F, 90 * F}}, white));
-    p.push_back(solid(cylinder_z(0, -335 * F, 90 * F, 112 * F, 8 * F, 7 * F, 6), shaded(brick())));
+    p.push_back(solid(cylinder_z(0, -335 * F, 90 * F, 112 * F, 8 * F, 7 * F, 6), shaded(roof())));
     p.push_back(solid(box(-2 * F, 2 * F, -280 * F, 300 * F, 34 * F, 38 * F), metal()));  // pipe run
     models.push_back(model(574, "OilTanker", "Oil Tanker", p, SHADOW_AND_COLLIDE | OBJECT_HAS_DECK, TARGET));
   }
   {
-    Pieces p = hull(90 * F, 28 * F, 10 * F, shaded(brick() - 2));
+    Pieces p = hull(90 * F, 28 * F, 10 * F, shaded(roof() - 2));
     add(p, blocks({{-9 * F, 9 * F, -5 * F, 25 * F, 10 * F, 22 * F}}, white));
     p.push_back(solid(cylinder_z(0, -3 * F, 22 * F, 30 * F, 3 * F, 3 * F, 6), shaded(grey() - 2)));
     models.push_back(model(516, "Tug", "Tug", p, SHADOW_AND_COLLIDE, TARGET));
@@ -944,7 +930,7 @@ void add_ships(std::vector<ObjectModel>& models) {
     models.push_back(model(1016, "Craft", "Landing Craft", p, SHADOW_AND_COLLIDE | OBJECT_HAS_DECK, TARGET));
   }
   {
-    Pieces p = hull(26 * F, 8 * F, 3 * F, shaded(brick()));
+    Pieces p = hull(26 * F, 8 * F, 3 * F, shaded(roof()));
     p.push_back(solid(box(-3 * F, 3 * F, -9 * F, 5 * F, 3 * F, 5 * F), white));
     models.push_back(model(565, "Lifeboat", "Lifeboat", p, OBJECT_COLLIDABLE, TARGET));
   }
@@ -965,7 +951,7 @@ void add_trains(std::vector<ObjectModel>& models) {
     Pieces p = bogies(28 * F);
     p.push_back(solid(box(-4.8 * F, 4.8 * F, -29 * F, 29 * F, 3 * F, 4 * F), dark_metal()));
     p.push_back(solid(box(-4 * F, 4 * F, -27 * F, 18 * F, 4 * F, 12 * F), shaded(livery() - 2)));
-    p.push_back(solid(box(-4.8 * F, 4.8 * F, 18 * F, 27 * F, 4 * F, 14 * F), shaded(brick() - 1)));
+    p.push_back(solid(box(-4.8 * F, 4.8 * F, 18 * F, 27 * F, 4 * F, 14 * F), shaded(roof() - 1)));
     models.push_back(model(523, "Train", "Diesel Locomotive", p, SHADOW_AND_COLLIDE, TARGET));
   }
   {
@@ -1141,10 +1127,6 @@ void add_ground_features(std::vector<ObjectModel>& models) {
 // Buildings, towers, tanks, shelters, markings, rounds and ships' fittings:
 // plain shapes under the names of the game's object table.
 
-Paint textured(uint8_t texture, int dark, int light) {
-  return {Look::TEXTURED_SHADED, static_cast<uint8_t>(dark), static_cast<uint8_t>(light), texture};
-}
-
 ObjectModel named(int32_t number, Pieces pieces, int32_t flags = SHADOW_AND_COLLIDE, int32_t game_flags = TARGET) {
   const ObjectPatch* patch = find_object_patch(number);
   const std::string long_name = patch ? patch->long_name : "Object";
@@ -1168,7 +1150,7 @@ Pieces building(double x0, double x1, double y0, double y1, double height, bool 
     const double cy = (y0 + y1) / 2, half = (y1 - y0) / 2 + 0.8 * F;
     p.push_back(solid(extrude_x({{cy - half, height}, {cy, height + half * 0.6}, {cy + half, height}}, x0 - 0.8 * F,
                                 x1 + 0.8 * F),
-                      textured(TEXTURE_BRICK, brick() - 4, brick())));
+                      textured(TEXTURE_BRICK, roof() - 4, roof())));
   } else {
     p.push_back(solid(box(x0 - 0.3 * F, x1 + 0.3 * F, y0 - 0.3 * F, y1 + 0.3 * F, height, height + 1 * F),
                       shaded(concrete() - 3)));
@@ -1311,7 +1293,7 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
   models.push_back(named(832, building(-25 * F, 25 * F, -25 * F, 25 * F, 70 * F, false, sheds())));
   models.push_back(named(252, building(-10 * F, 10 * F, -4 * F, 4 * F, 9 * F, false, shaded(concrete()))));
   {
-    Pieces p = building(-50 * F, 50 * F, -15 * F, 15 * F, 18 * F, true, textured(TEXTURE_BRICK, brick() - 4, brick()));
+    Pieces p = building(-50 * F, 50 * F, -15 * F, 15 * F, 18 * F, true, textured(TEXTURE_BRICK, roof() - 4, roof()));
     p.push_back(solid(box(-80 * F, 80 * F, 17 * F, 35 * F, 0, 3 * F), shaded(concrete() - 2)));  // the platform
     models.push_back(named(52, p));
   }
@@ -1333,7 +1315,7 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
   }
   {
     Pieces p = building(-14 * F, 14 * F, -8 * F, 8 * F, 10 * F, false, windows());
-    p.push_back(solid(box(-30 * F, 30 * F, 14 * F, 34 * F, 16 * F, 17.5 * F), shaded(brick() - 1)));  // canopy
+    p.push_back(solid(box(-30 * F, 30 * F, 14 * F, 34 * F, 16 * F, 17.5 * F), shaded(roof() - 1)));  // canopy
     for (double x : {-26.0 * F, 26.0 * F}) p.push_back(upright(x, 24 * F, 0, 16 * F, 0.8 * F, 0.8 * F, 4, metal()));
     models.push_back(named(116, p));
   }
@@ -1373,24 +1355,24 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
     p.push_back(solid(box(-25 * F, 25 * F, -1.5 * F, 1.5 * F, 25 * F, 37 * F), shaded(grey())));
     models.push_back(named(n, p, SHADOW_AND_COLLIDE, HARD_TARGET));
   }
-  models.push_back(named(123, {upright(0, 0, 0, 300 * F, 4 * F, 1 * F, 4, shaded(brick() - 1)),
+  models.push_back(named(123, {upright(0, 0, 0, 300 * F, 4 * F, 1 * F, 4, shaded(roof() - 1)),
                                solid(box(-6 * F, 6 * F, -6 * F, 6 * F, 300 * F, 304 * F), metal())}));
   for (const auto& [n, height, radius] : {std::tuple{445, 300.0, 14.0}, std::tuple{782, 150.0, 8.0}}) {
-    models.push_back(named(n, {upright(0, 0, 0, height * F, radius * F, radius * 0.6 * F, 8, smooth(brick() - 2))}));
+    models.push_back(named(n, {upright(0, 0, 0, height * F, radius * F, radius * 0.6 * F, 8, smooth(roof() - 2))}));
   }
   {
     Pieces p;
-    for (int k = 0; k < 3; ++k) p.push_back(upright((k - 1) * 22 * F, 0, 0, (120 + 20 * k) * F, 7 * F, 5 * F, 8, smooth(brick() - 2)));
+    for (int k = 0; k < 3; ++k) p.push_back(upright((k - 1) * 22 * F, 0, 0, (120 + 20 * k) * F, 7 * F, 5 * F, 8, smooth(roof() - 2)));
     models.push_back(named(119, p));
   }
   models.push_back(named(4, {upright(0, 0, 0, 90 * F, 70 * F, 45 * F, 10, smooth(concrete() - 1)),
                              upright(0, 0, 90 * F, 140 * F, 45 * F, 52 * F, 10, smooth(concrete() - 1))}));
-  models.push_back(named(568, {upright(0, 0, 0, 50 * F, 2 * F, 1.2 * F, 4, shaded(brick())),
+  models.push_back(named(568, {upright(0, 0, 0, 50 * F, 2 * F, 1.2 * F, 4, shaded(roof())),
                                solid(extrude_x({{2 * F, 46 * F}, {50 * F, 30 * F}, {50 * F, 32 * F}, {2 * F, 50 * F}}, -1 * F, 1 * F),
-                                     shaded(brick() - 2))}));
+                                     shaded(roof() - 2))}));
   models.push_back(named(390, {solid(box(-3 * F, 3 * F, -8 * F, 8 * F, 0, 2 * F), dark_metal()),
                                solid(box(-0.8 * F, 0.8 * F, -1 * F, 1 * F, 2 * F, 12 * F), metal()),
-                               solid(box(-0.6 * F, 0.6 * F, -9 * F, 9 * F, 12 * F, 13.5 * F), shaded(brick()))}));
+                               solid(box(-0.6 * F, 0.6 * F, -9 * F, 9 * F, 12 * F, 13.5 * F), shaded(roof()))}));
   {
     Pieces p = building(-20 * F, 20 * F, -12 * F, 12 * F, 14 * F, false, sheds());
     for (double z : {2.0 * F, 7.0 * F}) p.push_back(solid(cylinder_y(24 * F, z, -40 * F, 40 * F, 1.6 * F, 1.6 * F, 6), metal()));
@@ -1521,10 +1503,10 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
                                dome(0, 0, 4 * F, 3 * F, smooth(concrete())),
                                solid(cylinder_y(0, 5 * F, 3 * F, 10 * F, 0.3 * F, 0.3 * F, 5), dark_metal())},
                          0, 0));
-  models.push_back(named(434, {solid(box(-3 * F, 3 * F, -3 * F, 3 * F, 0, 12 * F), shaded(brick())),
-                               solid(box(-1 * F, 1 * F, 3 * F, 30 * F, 10 * F, 12 * F), shaded(brick() - 2))},
+  models.push_back(named(434, {solid(box(-3 * F, 3 * F, -3 * F, 3 * F, 0, 12 * F), shaded(roof())),
+                               solid(box(-1 * F, 1 * F, 3 * F, 30 * F, 10 * F, 12 * F), shaded(roof() - 2))},
                          0, 0));
-  models.push_back(named(439, hull(24 * F, 8 * F, 3 * F, shaded(brick())), 0, 0));
+  models.push_back(named(439, hull(24 * F, 8 * F, 3 * F, shaded(roof())), 0, 0));
   models.push_back(named(515, {upright(0, 0, 0, 3 * F, 1.4 * F, 1.2 * F, 6, shaded(concrete() - 1)),
                                solid(cylinder_y(-0.6 * F, 3.6 * F, 0, 8 * F, 0.2 * F, 0.2 * F, 5), dark_metal()),
                                solid(cylinder_y(0.6 * F, 3.6 * F, 0, 8 * F, 0.2 * F, 0.2 * F, 5), dark_metal())},
