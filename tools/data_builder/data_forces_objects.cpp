@@ -1,9 +1,10 @@
 // The forces of the sample object library: the aircraft, helicopters,
 // armour, soft-skinned vehicles, guns, ships and trains the drones are
-// drawn as, with their landing-gear and weapon variants, and the trees,
-// Afghan houses, flags and bridges of the ground. Each model is a handful
-// of convex parts; the parts are ordered for drawing by planes found
-// between them, so a model needs no hand-made ordering.
+// drawn as, with their landing-gear and weapon variants, the trees, Afghan
+// houses, flags and bridges of the ground, and every other object the
+// game's object table names. Each model is a handful of convex parts; the
+// parts are ordered for drawing by planes found between them, so a model
+// needs no hand-made ordering.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

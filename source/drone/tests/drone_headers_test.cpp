@@ -261,7 +261,7 @@ TEST(DroneHeaders, StartUpTableHoldsOurDroneTypesAndTheDefaultElsewhere) {
               expected.weapon_types[expected.main_weapon_slot]) << object;
   }
   // A tree is no drone type; the Blackhawk's one weapon is an unlimited minigun.
-  EXPECT_EQ(describe(read_back(441)), describe(DEFAULT_ROW));
+  EXPECT_EQ(describe(read_back(13)), describe(DEFAULT_ROW));
   EXPECT_EQ(get_drone_header_main_weapon_type(307), 56);
   EXPECT_EQ(get_drone_header_weapon_initial_load(307, 2), UNLIMITED_ROUNDS);
 }
@@ -369,7 +369,7 @@ TEST(DroneHeaders, OnlyEnemiesOfAlternativeTypesWearTheColoursAndNeverInKorea) {
       {MAP_VURAV, 93, 2, 1},   // enemy T80
       {MAP_VURAV, 93, 1, 0},   // allied T80
       {MAP_VURAV, 68, 2, 0},   // an enemy Challenger keeps its own colours
-      {MAP_VURAV, 441, 2, 0},  // a tree
+      {MAP_VURAV, 13, 2, 0},   // trees
       {MAP_VURAV, 422, 2, 0},  // a car, until a versus game
       {MAP_KOREA, 93, 2, 0},
       {MAP_KOREA, 34, 2, 0},
