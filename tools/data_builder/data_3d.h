@@ -44,6 +44,9 @@ inline uint8_t bark() { return ramp_top(76); }
 
 inline Paint shaded(int colour) { return {Look::SHADED, static_cast<uint8_t>(colour), 0, 0}; }
 inline Paint flat(int colour) { return {Look::FLAT, static_cast<uint8_t>(colour), 0, 0}; }
+inline Paint checker(int c1, int c2) {
+  return {Look::TWO_COLOUR, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2), 0};
+}
 inline Paint textured(uint8_t texture, int dark, int light) {
   return {Look::TEXTURED_SHADED, static_cast<uint8_t>(dark), static_cast<uint8_t>(light), texture};
 }
