@@ -330,6 +330,15 @@ TEST_F(SampleScene, ShipsAHouseAndABridge) {
   check_and_keep(draw_scene(scene, 60, -6, 3), "ships");
 }
 
+TEST_F(SampleScene, AircraftAndHelicoptersOnTheApron) {
+  const int32_t fulcrum_down[] = {857, 0}, frogfoot_down[] = {858, 0};
+  const std::vector<Placed> scene = {{234, -45, 130, 0.1, 0, fulcrum_down}, {237, 40, 150, 0.9, 0, frogfoot_down},
+                                     {3, -110, 240, 0.2},   {225, 110, 260, 0.75},
+                                     {64, -30, 75, 0.3},    {507, 30, 80, 0.6},
+                                     {686, -80, 360, 0.15}, {34, 150, 520, 0.7}};
+  check_and_keep(draw_scene(scene, 30, -9, 3), "aircraft");
+}
+
 TEST_F(SampleScene, BuildingsTowersAndStores) {
   const std::vector<Placed> scene = {{150, -260, 700, 0.05}, {370, 200, 1100, 0},   {4, -700, 1500, 0},
                                      {57, 160, 480, 0},      {43, -90, 420, 0.5},   {270, 330, 760, 0},
