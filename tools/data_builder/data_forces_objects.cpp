@@ -50,6 +50,11 @@ void check_vertices_stay_apart(const Solid& s) {
   }
 }
 
+// A rectangle at height z, for lofting blocks that narrow or lean.
+std::vector<V3> rect_z(double x0, double x1, double y0, double y1, double z) {
+  return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+}
+
 Piece solid(const Solid& s, const Paint& paint) {
   check_vertices_stay_apart(s);
   V3 lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
@@ -399,12 +404,9 @@ void add_wheeled(std::vector<ObjectModel>& models) {
   }
   {
     Pieces p = lorry(24 * F, 3.6 * F, 6 * F, 7.6 * F, shaded(livery()), {-8 * F, -4.5 * F, 8 * F}, r);
-    p.push_back(solid(loft({{{-3.8 * F, -12 * F, 2.8 * F}, {3.8 * F, -12 * F, 2.8 * F}, {3.8 * F, 5.8 * F, 2.8 * F},
-                             {-3.8 * F, 5.8 * F, 2.8 * F}},
-                            {{-3.8 * F, -12 * F, 8 * F}, {3.8 * F, -12 * F, 8 * F}, {3.8 * F, 5.8 * F, 8 * F},
-                             {-3.8 * F, 5.8 * F, 8 * F}},
-                            {{-2.6 * F, -12 * F, 9.4 * F}, {2.6 * F, -12 * F, 9.4 * F}, {2.6 * F, 5.8 * F, 9.4 * F},
-                             {-2.6 * F, 5.8 * F, 9.4 * F}}}),
+    p.push_back(solid(loft({rect_z(-3.8 * F, 3.8 * F, -12 * F, 5.8 * F, 2.8 * F),
+                            rect_z(-3.8 * F, 3.8 * F, -12 * F, 5.8 * F, 8 * F),
+                            rect_z(-2.6 * F, 2.6 * F, -12 * F, 5.8 * F, 9.4 * F)}),
                       camouflage()));
     models.push_back(model(219, "Truck", "Truck (Military)", p, SHADOW_AND_COLLIDE, TARGET));
   }
@@ -451,12 +453,9 @@ void add_wheeled(std::vector<ObjectModel>& models) {
   for (const Scout& s : {Scout{201, "BRDM2(APC)", "BRDM2 (APC)", 0}, Scout{256, "BDRM2(SAG)", "BRDM2 with SAGGER (APC)", 1},
                          Scout{203, "SA9(SAM)", "SA9 Gaskin (SAM)", 2}}) {
     Pieces p = wheels({-5 * F, 5 * F}, 3.4 * F, r, 1 * F);
-    p.push_back(solid(loft({{{-3.4 * F, -9 * F, 1.4 * F}, {3.4 * F, -9 * F, 1.4 * F}, {3.4 * F, 9 * F, 1.4 * F},
-                             {-3.4 * F, 9 * F, 1.4 * F}},
-                            {{-3.4 * F, -9 * F, 5 * F}, {3.4 * F, -9 * F, 5 * F}, {3.4 * F, 6 * F, 5 * F},
-                             {-3.4 * F, 6 * F, 5 * F}},
-                            {{-2.6 * F, -8.5 * F, 6 * F}, {2.6 * F, -8.5 * F, 6 * F}, {2.6 * F, 4 * F, 6 * F},
-                             {-2.6 * F, 4 * F, 6 * F}}}),
+    p.push_back(solid(loft({rect_z(-3.4 * F, 3.4 * F, -9 * F, 9 * F, 1.4 * F),
+                            rect_z(-3.4 * F, 3.4 * F, -9 * F, 6 * F, 5 * F),
+                            rect_z(-2.6 * F, 2.6 * F, -8.5 * F, 4 * F, 6 * F)}),
                       camouflage()));
     if (s.top == 0) add(p, turret(0, 6 * F, 1.6 * F, 1.4 * F, 4 * F, 0.12 * F, camouflage()));
     if (s.top == 1) p.push_back(solid(box(-2.4 * F, 2.4 * F, -4 * F, 1 * F, 6 * F, 7 * F), shaded(olive())));
@@ -466,10 +465,8 @@ void add_wheeled(std::vector<ObjectModel>& models) {
   // The SA8: a six-wheeled boat with its radar and six rounds on a turret.
   {
     Pieces p = wheels({-7 * F, 0, 7 * F}, 3.6 * F, r, 1 * F);
-    p.push_back(solid(loft({{{-3.6 * F, -14 * F, 1.4 * F}, {3.6 * F, -14 * F, 1.4 * F}, {3.6 * F, 14 * F, 1.4 * F},
-                             {-3.6 * F, 14 * F, 1.4 * F}},
-                            {{-3.6 * F, -14 * F, 5.6 * F}, {3.6 * F, -14 * F, 5.6 * F}, {3.6 * F, 10 * F, 5.6 * F},
-                             {-3.6 * F, 10 * F, 5.6 * F}}}),
+    p.push_back(solid(loft({rect_z(-3.6 * F, 3.6 * F, -14 * F, 14 * F, 1.4 * F),
+                            rect_z(-3.6 * F, 3.6 * F, -14 * F, 10 * F, 5.6 * F)}),
                       camouflage()));
     p.push_back(solid(cylinder_z(0, -3 * F, 5.6 * F, 7.6 * F, 2.4 * F, 2.2 * F, 8), camouflage()));
     add(p, launcher({-3 * F, -3 * F, 8.8 * F}, 0.8 * F, 3.6 * F, 1.2 * F, 7.6 * F));
@@ -493,10 +490,8 @@ void add_wheeled(std::vector<ObjectModel>& models) {
     Pieces p = wheels({-l * 0.62, l * 0.62}, c.half_width, 1.2 * F, 0.7 * F);
     p.push_back(solid(box(-c.half_width, c.half_width, -l, l, 1.1 * F, 3 * F), shaded(c.colour)));
     const double roof_back = -l * 0.7, roof_front = c.open ? -l * 0.1 : l * 0.25;
-    p.push_back(solid(loft({{{-c.half_width, roof_back, 3 * F}, {c.half_width, roof_back, 3 * F},
-                             {c.half_width, roof_front + 1.5 * F, 3 * F}, {-c.half_width, roof_front + 1.5 * F, 3 * F}},
-                            {{-c.half_width * 0.85, roof_back, c.height}, {c.half_width * 0.85, roof_back, c.height},
-                             {c.half_width * 0.85, roof_front, c.height}, {-c.half_width * 0.85, roof_front, c.height}}}),
+    p.push_back(solid(loft({rect_z(-c.half_width, c.half_width, roof_back, roof_front + 1.5 * F, 3 * F),
+                            rect_z(-c.half_width * 0.85, c.half_width * 0.85, roof_back, roof_front, c.height)}),
                       c.open ? shaded(c.colour) : glass()));
     models.push_back(model(c.number, c.short_name, c.long_name, p, SHADOW_AND_COLLIDE, TARGET));
   }
@@ -603,9 +598,8 @@ Pieces jet(const JetShape& s) {
   // The canopy on the flat top.
   const double canopy_y = l - s.length * 0.3;
   const double cw = hw * 0.45;
-  p.push_back(solid(loft({{{-cw, canopy_y, top}, {cw, canopy_y, top}, {cw, canopy_y - 6 * F, top}, {-cw, canopy_y - 6 * F, top}},
-                          {{-cw * 0.6, canopy_y - 1.5 * F, top + 2 * F}, {cw * 0.6, canopy_y - 1.5 * F, top + 2 * F},
-                           {cw * 0.6, canopy_y - 5 * F, top + 2 * F}, {-cw * 0.6, canopy_y - 5 * F, top + 2 * F}}}),
+  p.push_back(solid(loft({rect_z(-cw, cw, canopy_y, canopy_y - 6 * F, top),
+                          rect_z(-cw * 0.6, cw * 0.6, canopy_y - 1.5 * F, canopy_y - 5 * F, top + 2 * F)}),
                     glass()));
   // Wings, left and right of the fuselage's widest line.
   const double wz = s.high_wing ? top - 0.6 * F : cz - hh * 0.3;
@@ -733,10 +727,8 @@ Pieces helicopter(const HelicopterShape& s) {
                           section(-l, hw * 0.5, hh * 0.5, top - hh * 0.5 * std::sin(M_PI / 3))}),
                     skin));
   const double cw = hw * 0.5;
-  p.push_back(solid(loft({{{-cw, l - s.length * 0.22, top}, {cw, l - s.length * 0.22, top},
-                           {cw, l - s.length * 0.45, top}, {-cw, l - s.length * 0.45, top}},
-                          {{-cw * 0.7, l - s.length * 0.25, top + 1.6 * F}, {cw * 0.7, l - s.length * 0.25, top + 1.6 * F},
-                           {cw * 0.7, l - s.length * 0.42, top + 1.6 * F}, {-cw * 0.7, l - s.length * 0.42, top + 1.6 * F}}}),
+  p.push_back(solid(loft({rect_z(-cw, cw, l - s.length * 0.22, l - s.length * 0.45, top),
+                          rect_z(-cw * 0.7, cw * 0.7, l - s.length * 0.25, l - s.length * 0.42, top + 1.6 * F)}),
                     glass()));
   // The engine deck and mast under the rotor disc.
   p.push_back(solid(box(-cw, cw, -l + s.length * 0.2, l - s.length * 0.5, top, top + 1.8 * F), skin));
@@ -1214,7 +1206,7 @@ Pieces missile(double length, double radius, double fin, const Paint& paint) {
 }
 
 NodePtr ground_mark(double x0, double x1, double y0, double y1) {
-  return flat_face({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, {0, 0, 1}, flat(1));
+  return flat_face(rect_z(x0, x1, y0, y1, 0), {0, 0, 1}, flat(1));
 }
 
 // Marks painted flat on the ground need no order (and no plane could part them).
@@ -1436,9 +1428,8 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
   }
   models.push_back(named(395, {vault(20 * F, 30 * F, 12 * F, shaded(bark() - 1))}, SHADOW_AND_COLLIDE, HARD_TARGET));
   for (const auto& [n, half, height] : {std::tuple{18, 10.0, 7.0}, std::tuple{276, 22.0, 11.0}}) {
-    models.push_back(named(n, {solid(loft({{{-half * F, -half * F, 0}, {half * F, -half * F, 0}, {half * F, half * F, 0}, {-half * F, half * F, 0}},
-                                           {{-half * 0.6 * F, -half * 0.6 * F, height * F}, {half * 0.6 * F, -half * 0.6 * F, height * F},
-                                            {half * 0.6 * F, half * 0.6 * F, height * F}, {-half * 0.6 * F, half * 0.6 * F, height * F}}}),
+    models.push_back(named(n, {solid(loft({rect_z(-half * F, half * F, -half * F, half * F, 0),
+                                           rect_z(-half * 0.6 * F, half * 0.6 * F, -half * 0.6 * F, half * 0.6 * F, height * F)}),
                                       shaded(concrete() - 4))},
                            SHADOW_AND_COLLIDE, HARD_TARGET));
   }
@@ -1489,11 +1480,11 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
     // A deck spot's H over its circle, drawn in that order.
     ObjectModel m = named(n, {}, 0, 0);
     m.root = sequence({flat_face(disc_z(0, 0, 0.1 * F, 24 * F, 8), {0, 0, 1}, flat(concrete() - 5)),
-                       flat_face({{-8 * F, -10 * F, 0.2 * F}, {-5 * F, -10 * F, 0.2 * F}, {-5 * F, 10 * F, 0.2 * F}, {-8 * F, 10 * F, 0.2 * F}},
+                       flat_face(rect_z(-8 * F, -5 * F, -10 * F, 10 * F, 0.2 * F),
                                  {0, 0, 1}, flat(1)),
-                       flat_face({{5 * F, -10 * F, 0.2 * F}, {8 * F, -10 * F, 0.2 * F}, {8 * F, 10 * F, 0.2 * F}, {5 * F, 10 * F, 0.2 * F}},
+                       flat_face(rect_z(5 * F, 8 * F, -10 * F, 10 * F, 0.2 * F),
                                  {0, 0, 1}, flat(1)),
-                       flat_face({{-5 * F, -1.5 * F, 0.2 * F}, {5 * F, -1.5 * F, 0.2 * F}, {5 * F, 1.5 * F, 0.2 * F}, {-5 * F, 1.5 * F, 0.2 * F}},
+                       flat_face(rect_z(-5 * F, 5 * F, -1.5 * F, 1.5 * F, 0.2 * F),
                                  {0, 0, 1}, flat(1))});
     models.push_back(m);
   }
