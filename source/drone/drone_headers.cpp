@@ -142,6 +142,7 @@ constexpr DroneRow OWN_DRONES[] = {
     {1016, SHIP, 4, 4, false, {}, 0},                                            // Landing Craft
 };
 static_assert(std::size(OWN_DRONES) == 104);
+static_assert(DRONE_HEADER_COUNT == 1019);
 
 // What Zarnok's drone set changes over ours; -1 keeps a field. A row that
 // is rearmed gets all five slots anew.

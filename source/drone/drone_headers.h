@@ -10,9 +10,12 @@
 #pragma once
 #include <cstdint>
 
+#include "source/weapons/object_patch_table.h"
+
 namespace vrel {
 
-inline constexpr int32_t DRONE_HEADER_COUNT = 1019;
+// A row for every object number of the game's tables.
+inline constexpr int32_t DRONE_HEADER_COUNT = MAX_GAME_OBJECT_NUMBER + 1;
 inline constexpr int32_t DRONE_WEAPON_SLOTS = 5;
 inline constexpr int32_t UNLIMITED_ROUNDS = 0x7FFFFFFF;
 // The handling rows of a type that neither flies nor floats.
