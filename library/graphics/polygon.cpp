@@ -12,7 +12,6 @@
 namespace vrel {
 
 using polygon_scan::CARRY_INTENSITY;
-using polygon_scan::CARRY_NONE;
 using polygon_scan::for_each_span;
 using polygon_scan::step_of;
 using polygon_scan::wrap;
@@ -43,8 +42,25 @@ void report_range_fault(const char* condition, const char* path, int line) {
   std::abort();  // the fatal report returns while the exit list runs
 }
 
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace {
+void scan_convert_bounds_avx2(const PolygonVertex* first) {
+  polygon_scan::scan_convert_bounds<true>(first);
+}
+}  // namespace
+#pragma GCC pop_options
+#endif
+
 void scan_convert_polygon(const PolygonVertex* first) {
-  polygon_scan::scan_convert<CARRY_NONE>(first);
+#if defined(__x86_64__)
+  // The small edges' vector words hold columns below 2^16.
+  if (vector_level() >= VectorLevel::avx2 && screen_width <= 0xFFFF) {
+    return scan_convert_bounds_avx2(first);
+  }
+#endif
+  polygon_scan::scan_convert_bounds<false>(first);
 }
 
 void scan_convert_gouraud_shaded_polygon(const PolygonVertex* first) {

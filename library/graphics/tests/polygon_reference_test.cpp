@@ -315,6 +315,10 @@ TEST_F(FastAgainstReference, SlowShadeRamps) {
   }
 }
 
+// Bounds alone take walks of their own, a vector form for small edges and a
+// plain one; each is run here.
+constexpr VectorLevel bounds_levels[] = {VectorLevel::portable, VectorLevel::avx2};
+
 // The row range and the x bounds of every row match.
 void expect_same_bounds(const ScanTables& expected) {
   const ScanTables& got = scan_tables;
@@ -355,22 +359,28 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
         ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
         ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
       }
-      scan_convert_polygon(edge.first());  // bounds alone take their own walk
-      SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy);
-      expect_same_bounds(expected);
-      if (HasFatalFailure()) return;
+      for (VectorLevel level : bounds_levels) {
+        set_vector_level(level);
+        scan_convert_polygon(edge.first());
+        set_vector_level(best_vector_level());
+        SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy << " level "
+                                        << static_cast<int>(level));
+        expect_same_bounds(expected);
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }
 
 // Edges as long as a screen allows, every direction, steep and shallow,
 // with heights and widths that stress the quotients (1, 2, powers of two,
-// primes, the largest): the bounds match the plain walk row for row.
+// primes, the largest, either side of the small edges' and the closed
+// form's limits): the bounds match the plain walk row for row.
 TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
-  TestScreen screen(1000, 600);
+  TestScreen screen(5000, 600);
   static ScanTables expected;
-  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   64,  127, 128,
-                           255, 256, 479, 509, 598, 599, 640, 997, 999};
+  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   31,  32,  33,  64,   127,  128,  255,
+                           256, 479, 509, 598, 599, 640, 997, 999, 4095, 4096, 4999};
   for (int32_t adx : sizes) {
     for (int32_t ady : sizes) {
       if (ady > 599) continue;
@@ -379,11 +389,15 @@ TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
         const int32_t x0 = left ? adx : 0, y0 = up ? ady : 0;
         TestPolygon edge{{x0, y0}, {left ? x0 - adx : x0 + adx, up ? y0 - ady : y0 + ady}};
         reference_scan_convert(expected, edge.first());
-        scan_convert_polygon(edge.first());
-        SCOPED_TRACE(testing::Message()
-                     << "dx " << adx << " dy " << ady << " direction " << direction);
-        expect_same_bounds(expected);
-        if (HasFatalFailure()) return;
+        for (VectorLevel level : bounds_levels) {
+          set_vector_level(level);
+          scan_convert_polygon(edge.first());
+          set_vector_level(best_vector_level());
+          SCOPED_TRACE(testing::Message() << "dx " << adx << " dy " << ady << " direction "
+                                          << direction << " level " << static_cast<int>(level));
+          expect_same_bounds(expected);
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }
