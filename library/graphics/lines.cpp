@@ -149,23 +149,151 @@ inline bool fits_vector_walk(i64 major, i64 pitch) {
   return major < 65536 && (major + 16) * (pitch < 0 ? -pitch : pitch) < (i64{1} << 30);
 }
 
-template <bool MAJOR_X, int SX, int SY>
-void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
-  const i64 row_step = SY * pitch;
-  if (MAJOR_X && major >= MIN_RUN * minor) {
-    draw_runs<SX>(p, colour, major, minor, row_step);
-    return;
+// The closed form of the walk. The minor steps taken by pixel k number
+// floor((k minor + c) / major), c = major - e0; the first pixel of row j of
+// an x-major line is K_j = floor(((j - 1) major + e0 + minor - 1) / minor)
+// for j from 1. Either quotient, with M = ceil(2^32 / divisor), is the high
+// word of the dividend times M, exact while dividend times divisor stays
+// below 2^32, so a pixel's (or a run's) byte offset from the first pixel
+// and the quotient's fraction travel as one 64-bit word whose high half is
+// the offset, and each pixel or run costs one add. Leftward the word is
+// ((X + 1) << 32) - 1 - (dividend) M, whose high half is X - quotient.
+struct OffsetWalk {
+  uint64_t word;  // the first pixel's or run's
+  uint64_t step;  // to the next
+};
+
+// Offsets k major_step + minor_step n(k) of a y-major line (minor_step = SX).
+template <int SX>
+inline OffsetWalk steep_walk(i64 major, i64 minor, i64 row_step) {
+  VREL_RANGE_CHECK(major < SCAN_TABLE_ROWS);
+  const uint64_t m = polygon_scan::reciprocals.of[major];
+  const uint64_t start = uint64_t(major - (major + 1) / 2) * m, along = uint64_t(minor) * m;
+  return {SX > 0 ? start : (uint64_t{1} << 32) - 1 - start,
+          (uint64_t(row_step) << 32) + (SX > 0 ? along : 0 - along)};
+}
+
+inline i64 offset_of(uint64_t word) { return static_cast<int64_t>(word) >> 32; }
+
+// Row runs of x-major lines are stored as two overlapping stores of W bytes,
+// W the largest power of two up to q = major / minor (the runs between the
+// end ones are q or q + 1 long, never more than 2W); W = 0 fills each run
+// whole. The walk's words stay exact for every row of a screen while major
+// is below this.
+constexpr i64 MAX_RUN_SLICED = 8192;
+
+template <int W>
+inline void store_colour(uint8_t* at, uint8_t colour) {
+  if constexpr (W == 16) {
+    polygon_scan::store_16(at, polygon_scan::Bytes16{} + colour);
+  } else {
+    polygon_scan::store_bytes(at, colour * 0x0101010101010101ull, W);
   }
-  const i64 major_step = MAJOR_X ? SX : row_step;
-  const i64 minor_step = MAJOR_X ? row_step : SX;
+}
+
+// Row j holds pixels K_j..K_(j+1) - 1 (K_0 = 0, K_(minor+1) = major + 1);
+// the walk's words hold each row's first pixel's offset, the one nearest
+// the line's start.
+template <int SX, int W>
+void draw_run_slices(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
+  VREL_RANGE_CHECK(minor > 0 && minor < SCAN_TABLE_ROWS && major < MAX_RUN_SLICED);
+  const uint64_t m = polygon_scan::reciprocals.of[minor];
+  const uint64_t start = uint64_t((major + 1) / 2 + minor - 1) * m, along = uint64_t(major) * m;
+  const i64 k1 = i64(start >> 32);
+  fill_run(SX > 0 ? p : p - k1 + 1, colour, k1);
+  uint64_t word = SX > 0 ? (uint64_t(row_step) << 32) + start
+                         : (uint64_t(row_step + 1) << 32) - 1 - start;
+  const uint64_t step = (uint64_t(row_step) << 32) + (SX > 0 ? along : 0 - along);
+  // A row's stores: from its first offset and from the next row's.
+  uint8_t* const from_first = SX > 0 ? p : p - W + 1;
+  uint8_t* const from_next = SX > 0 ? p - row_step - W : p - row_step + 1;
+  auto row = [=](i64 first, i64 next) {
+    if constexpr (W == 0) {
+      const i64 n = SX > 0 ? next - row_step - first : first - next + row_step;
+      fill_run(SX > 0 ? p + first : p + first - n + 1, colour, n);
+    } else {
+      store_colour<W>(from_first + first, colour);
+      store_colour<W>(from_next + next, colour);
+    }
+  };
+  i64 first = offset_of(word);
+  i64 rows = minor - 1;  // between the end ones
+  for (; rows >= 2; rows -= 2) {
+    word += step;
+    const i64 second = offset_of(word);
+    row(first, second);
+    word += step;
+    first = offset_of(word);
+    row(second, first);
+  }
+  if (rows) {
+    word += step;
+    const i64 next = offset_of(word);
+    row(first, next);
+    first = next;
+  }
+  const i64 n = major + 1 - (SX > 0 ? first - minor * row_step : minor * row_step - first);
+  fill_run(SX > 0 ? p + first : p + first - n + 1, colour, n);
+}
+
 #if defined(__x86_64__)
-  if (major >= MIN_CARRY_WALK && vector_level() >= VectorLevel::avx2 &&
-      fits_vector_walk(major, pitch)) {
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// A y-major line's pixels eight a round: their words in two vectors, the
+// offsets read back from the words' high halves.
+void draw_steep_avx2(uint8_t* p, uint8_t colour, i64 major, OffsetWalk walk) {
+  alignas(32) int32_t halves[16];
+  const uint64_t w = walk.word, s = walk.step;
+  __m256i low = _mm256_setr_epi64x(int64_t(w), int64_t(w + s), int64_t(w + 2 * s),
+                                   int64_t(w + 3 * s));
+  const __m256i four = _mm256_set1_epi64x(int64_t(4 * s));
+  const __m256i eight = _mm256_set1_epi64x(int64_t(8 * s));
+  __m256i high = _mm256_add_epi64(low, four);
+  auto keep = [&] {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves + 8), high);
+    // Read back as one load a pixel, not three extracting instructions.
+    asm("" : "+m"(halves));
+  };
+  i64 left = major + 1;
+  for (; left >= 8; left -= 8) {
+    keep();
+    for (int k = 0; k < 8; ++k) p[halves[2 * k + 1]] = colour;
+    low = _mm256_add_epi64(low, eight);
+    high = _mm256_add_epi64(high, eight);
+  }
+  keep();
+  for (i64 k = 0; k < left; ++k) p[halves[2 * k + 1]] = colour;
+}
+
+#pragma GCC pop_options
+#endif
+
+template <int SX>
+void draw_steep(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
+  const OffsetWalk walk = steep_walk<SX>(major, minor, row_step);
+#if defined(__x86_64__)
+  if (vector_level() >= VectorLevel::avx2) return draw_steep_avx2(p, colour, major, walk);
+#endif
+  uint64_t word = walk.word;
+  for (i64 k = 0; k <= major; ++k, word += walk.step) p[offset_of(word)] = colour;
+}
+
+// The walk by its error term, for what the closed forms leave: x-major lines
+// whose runs are one or two pixels (eight pixels a round on AVX2), and
+// lines too long for the closed forms' words.
+void draw_walk(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step, i64 minor_step,
+               i64 pitch) {
+#if defined(__x86_64__)
+  if (vector_level() >= VectorLevel::avx2 && fits_vector_walk(major, pitch)) {
     draw_walk_avx2(p, colour, major, minor, major_step, minor_step);
     return;
   }
+#else
+  (void)pitch;
 #endif
-  if (major >= MIN_CARRY_WALK && minor < major && major < 65536) {
+  if (minor < major && major < 65536) {
     const uint64_t m = ~uint64_t{0} / static_cast<uint64_t>(major) + 1;
     const uint64_t step = static_cast<uint64_t>(minor) * m;
     uint64_t sum = static_cast<uint64_t>(major - (major + 1) / 2) * m;
@@ -190,15 +318,33 @@ void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   }
 }
 
-using OctantRoutine = void (*)(uint8_t*, uint8_t, i64, i64, i64);
+// Lines of MIN_CARRY_WALK pixels or more, SX the x direction.
+template <int SX>
+void draw_x_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step, i64 pitch) {
+  if (minor == 0) return fill_run(SX > 0 ? p : p - major, colour, major + 1);
+  if (major < MAX_RUN_SLICED) {
+    const i64 q = major / minor;
+    if (q >= 32) return draw_run_slices<SX, 0>(p, colour, major, minor, row_step);
+    if (q >= 16) return draw_run_slices<SX, 16>(p, colour, major, minor, row_step);
+    if (q >= 8) return draw_run_slices<SX, 8>(p, colour, major, minor, row_step);
+    if (q >= 4) return draw_run_slices<SX, 4>(p, colour, major, minor, row_step);
+    if (q >= 2) return draw_run_slices<SX, 2>(p, colour, major, minor, row_step);
+    // Runs of one or two pixels cost more stored as runs than walked eight
+    // pixels a round.
+    if (vector_level() < VectorLevel::avx2) {
+      return draw_run_slices<SX, 1>(p, colour, major, minor, row_step);
+    }
+  } else if (major >= MIN_RUN * minor) {
+    return draw_runs<SX>(p, colour, major, minor, row_step);
+  }
+  draw_walk(p, colour, major, minor, SX, row_step, pitch);
+}
 
-// Indexed by (4 if dx < 0) + (2 if dy < 0) + (1 if |dx| > |dy|).
-constexpr OctantRoutine octant_routines[8] = {
-    draw_octant<false, 1, 1>,  draw_octant<true, 1, 1>,
-    draw_octant<false, 1, -1>, draw_octant<true, 1, -1>,
-    draw_octant<false, -1, 1>, draw_octant<true, -1, 1>,
-    draw_octant<false, -1, -1>, draw_octant<true, -1, -1>,
-};
+template <int SX>
+void draw_y_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step, i64 pitch) {
+  if (major < SCAN_TABLE_ROWS) return draw_steep<SX>(p, colour, major, minor, row_step);
+  draw_walk(p, colour, major, minor, row_step, SX, pitch);
+}
 
 // The deltas and octant of a line, formed in 64 bits so that no end points
 // can overflow them.
@@ -206,7 +352,6 @@ struct LineWalk {
   i64 major, minor;
   int sx, sy;
   bool major_x;
-  int octant;
 };
 
 LineWalk measure_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -218,7 +363,6 @@ LineWalk measure_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   w.minor = w.major_x ? ady : adx;
   w.sx = dx < 0 ? -1 : 1;
   w.sy = dy < 0 ? -1 : 1;
-  w.octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (w.major_x ? 1 : 0);
   return w;
 }
 
@@ -333,25 +477,33 @@ void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pa
 void draw_line(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   check_screen_point(x1, y1);
   check_screen_point(x2, y2);
-  const LineWalk w = measure_line(x1, y1, x2, y2);
+  const i64 dx = i64{x2} - x1, dy = i64{y2} - y1;
+  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   uint8_t* p = screen_line_start[y1] + x1;
-  if (w.major >= MIN_CARRY_WALK) {
-    octant_routines[w.octant](p, colour, w.major, w.minor, screen_y_inc);
-    return;
+  const i64 pitch = screen_y_inc, row_step = dy < 0 ? -pitch : pitch;
+  if (adx > ady && adx >= MIN_CARRY_WALK) {
+    return dx > 0 ? draw_x_major<1>(p, colour, adx, ady, row_step, pitch)
+                  : draw_x_major<-1>(p, colour, adx, ady, row_step, pitch);
+  }
+  if (adx <= ady && ady >= MIN_CARRY_WALK) {
+    return dx >= 0 ? draw_y_major<1>(p, colour, ady, adx, row_step, pitch)
+                   : draw_y_major<-1>(p, colour, ady, adx, row_step, pitch);
   }
   // Short lines, the most common, in one loop: the steps of the octant are
   // set up front and taken through a mask, so neither the octant nor the
   // error term costs a mispredicted branch.
-  const i64 row_step = w.sy * i64{screen_y_inc};
-  const i64 major_step = w.major_x ? w.sx : row_step;
-  const i64 minor_step = w.major_x ? row_step : w.sx;
-  i64 e = (w.major + 1) / 2;
-  for (i64 left = w.major;; --left) {
+  const bool major_x = adx > ady;
+  const i64 major = major_x ? adx : ady, minor = major_x ? ady : adx;
+  const i64 sx = dx < 0 ? -1 : 1;
+  const i64 major_step = major_x ? sx : row_step;
+  const i64 minor_step = major_x ? row_step : sx;
+  i64 e = (major + 1) / 2;
+  for (i64 left = major;; --left) {
     *p = colour;
     if (left == 0) return;
-    e -= w.minor;
+    e -= minor;
     const i64 wrap = (e - 1) >> 63;  // all ones once e is zero or less
-    e += w.major & wrap;
+    e += major & wrap;
     p += major_step + (minor_step & wrap);
   }
 }
