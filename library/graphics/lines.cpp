@@ -191,6 +191,43 @@ inline void store_colour(uint8_t* at, uint8_t colour) {
   }
 }
 
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight rows a round of draw_run_slices: the next eight rows' words in two
+// vectors, their offsets read back from the words' high halves. `word` is
+// the row's whose first offset is `first`; returns the word `rounds` * 8
+// rows on.
+template <int W>
+uint64_t draw_run_rows_avx2(uint8_t* from_first, uint8_t* from_next, uint8_t colour,
+                            uint64_t word, uint64_t step, i64 rounds) {
+  alignas(32) int32_t halves[16];
+  const uint64_t s = step;
+  __m256i low = _mm256_setr_epi64x(int64_t(word + s), int64_t(word + 2 * s), int64_t(word + 3 * s),
+                                   int64_t(word + 4 * s));
+  __m256i high = _mm256_add_epi64(low, _mm256_set1_epi64x(int64_t(4 * s)));
+  const __m256i eight = _mm256_set1_epi64x(int64_t(8 * s));
+  i64 first = offset_of(word);
+  for (i64 r = 0; r < rounds; ++r) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves + 8), high);
+    asm("" : "+m"(halves));  // one load an offset, not three extracting instructions
+    for (int k = 0; k < 8; ++k) {
+      const i64 next = halves[2 * k + 1];
+      store_colour<W>(from_first + first, colour);
+      store_colour<W>(from_next + next, colour);
+      first = next;
+    }
+    low = _mm256_add_epi64(low, eight);
+    high = _mm256_add_epi64(high, eight);
+  }
+  return word + uint64_t(rounds) * 8 * s;
+}
+
+#pragma GCC pop_options
+#endif
+
 // Row j holds pixels K_j..K_(j+1) - 1 (K_0 = 0, K_(minor+1) = major + 1);
 // the walk's words hold each row's first pixel's offset, the one nearest
 // the line's start.
@@ -216,8 +253,16 @@ void draw_run_slices(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_s
       store_colour<W>(from_next + next, colour);
     }
   };
-  i64 first = offset_of(word);
   i64 rows = minor - 1;  // between the end ones
+#if defined(__x86_64__)
+  if constexpr (W > 0) {
+    if (rows >= 8 && vector_level() >= VectorLevel::avx2) {
+      word = draw_run_rows_avx2<W>(from_first, from_next, colour, word, step, rows / 8);
+      rows %= 8;
+    }
+  }
+#endif
+  i64 first = offset_of(word);
   for (; rows >= 2; rows -= 2) {
     word += step;
     const i64 second = offset_of(word);
@@ -329,11 +374,7 @@ void draw_x_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step
     if (q >= 8) return draw_run_slices<SX, 8>(p, colour, major, minor, row_step);
     if (q >= 4) return draw_run_slices<SX, 4>(p, colour, major, minor, row_step);
     if (q >= 2) return draw_run_slices<SX, 2>(p, colour, major, minor, row_step);
-    // Runs of one or two pixels cost more stored as runs than walked eight
-    // pixels a round.
-    if (vector_level() < VectorLevel::avx2) {
-      return draw_run_slices<SX, 1>(p, colour, major, minor, row_step);
-    }
+    return draw_run_slices<SX, 1>(p, colour, major, minor, row_step);
   } else if (major >= MIN_RUN * minor) {
     return draw_runs<SX>(p, colour, major, minor, row_step);
   }
