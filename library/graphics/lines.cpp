@@ -1,9 +1,8 @@
 // Lines. Every screen line is Bresenham's walk with both ends drawn, and no
 // pixel tests a direction or takes an unpredictable branch: short lines go
 // through one loop whose steps are set up front and taken through a mask;
-// longer ones through a routine per octant, where flat lines are stored as
-// run slices (each row a run of q or q + 1 pixels, q = major / minor) and
-// the rest take their minor steps from the carry of one add per pixel. The
+// longer ones are drawn from the walk's closed form, y-major lines pixel by
+// pixel and x-major ones row by row, each row's run stored whole. The
 // display lines work out in closed form which stretch of the walk lies
 // inside the display extent and walk only that stretch.
 #include "library/graphics/lines.h"
@@ -40,117 +39,13 @@ inline void fill_run(uint8_t* p, uint8_t colour, i64 n) {
   polygon_scan::fill_solid_span(p, static_cast<size_t>(n), colour);
 }
 
-// A flat line whose runs average this many pixels or more is stored run by
-// run.
-constexpr i64 MIN_RUN = 8;
-
-// The runs of an x-major line, one per row: the first takes the pixels
-// before the error term first falls to zero, the others q or q + 1 where
-// q = major / minor.
-template <int SX>
-void draw_runs(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
-  i64 remaining = major + 1;
-  if (minor == 0) {
-    fill_run(SX > 0 ? p : p - major, colour, remaining);
-    return;
-  }
-  const i64 q = major / minor, leftover = major - q * minor;
-  i64 e = (major + 1) / 2;
-  i64 run = (e + minor - 1) / minor;
-  e -= run * minor;
-  for (;;) {
-    const i64 n = std::min(run, remaining);
-    fill_run(SX > 0 ? p : p - n + 1, colour, n);
-    remaining -= n;
-    if (remaining == 0) return;
-    p += SX * n + row_step;
-    e += leftover;
-    run = q;
-    if (e > 0) {
-      ++run;
-      e -= minor;
-    }
-  }
-}
-
-// Shorter lines walk the error term: the carry walk's division would cost
+// Shorter lines walk the error term: the closed forms' set-up would cost
 // more than it saves.
-constexpr i64 MIN_CARRY_WALK = 16;
-
-// One octant: MAJOR_X says which axis is major, SX and SY the directions,
-// `pitch` the row pitch; major + 1 pixels from p.
-//
-// The minor step after pixel k - 1 falls where floor((k minor + c) / major)
-// grows (c = major - e0). With M = ceil(2^64 / major) that quotient is the
-// carry out of the 64-bit sum k (minor M) + c M, exactly while k minor + c
-// stays below 2^32 (the error of M is then too small to cross a whole
-// number), so each pixel costs one add whose carry picks the step: no
-// error term to test.
-#if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
-// Eight pixels a round. Lane k holds pixel k's offset from the first pixel
-// and the remainder (k minor + c) mod major, c = major - e0, whose quotient
-// counts the minor steps taken. Eight pixels on, the quotient grows by
-// 8 minor / major, and by one more where the remainder passes major. The
-// offsets are counted from the corner of the line's box nearest the first
-// byte, so that they never go negative and cost no sign extension.
-void draw_walk_avx2(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step,
-                    i64 minor_step) {
-  const i64 corner = major * std::min<i64>(major_step, 0) + minor * std::min<i64>(minor_step, 0);
-  uint8_t* const base = p + corner;
-  alignas(32) uint32_t offsets[8];
-  alignas(32) int32_t remainders[8];
-  // Pixel 0 has taken no minor step; c < major.
-  i64 r = major - (major + 1) / 2, o = -corner;
-  for (int k = 0; k < 8; ++k) {
-    remainders[k] = static_cast<int32_t>(r);
-    offsets[k] = static_cast<uint32_t>(o);
-    r += minor;
-    const bool passed = r >= major;
-    r -= passed ? major : 0;
-    o += major_step + (passed ? minor_step : 0);
-  }
-  __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets));
-  __m256i remainder = _mm256_load_si256(reinterpret_cast<const __m256i*>(remainders));
-  const i64 whole = 8 * minor / major;
-  const __m256i part = _mm256_set1_epi32(static_cast<int32_t>(8 * minor % major));
-  const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(major - 1));
-  const __m256i wrap = _mm256_set1_epi32(static_cast<int32_t>(major));
-  const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(8 * major_step + whole * minor_step));
-  const __m256i extra = _mm256_set1_epi32(static_cast<int32_t>(minor_step));
-  auto round = [&] {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
-    for (int k = 0; k < 8; ++k) base[offsets[k]] = colour;
-    remainder = _mm256_add_epi32(remainder, part);
-    const __m256i passed = _mm256_cmpgt_epi32(remainder, limit);
-    remainder = _mm256_sub_epi32(remainder, _mm256_and_si256(passed, wrap));
-    offset = _mm256_add_epi32(_mm256_add_epi32(offset, step), _mm256_and_si256(passed, extra));
-  };
-  i64 left = major + 1;
-  for (; left >= 16; left -= 16) {
-    round();
-    round();
-  }
-  if (left >= 8) {
-    round();
-    left -= 8;
-  }
-  _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
-  for (i64 k = 0; k < left; ++k) base[offsets[k]] = colour;
-}
-
-#pragma GCC pop_options
-#endif
-
-// Offsets of the vector walk are 32-bit.
-inline bool fits_vector_walk(i64 major, i64 pitch) {
-  return major < 65536 && (major + 16) * (pitch < 0 ? -pitch : pitch) < (i64{1} << 30);
-}
+constexpr i64 MIN_CLOSED_FORM = 16;
 
 // The closed form of the walk. The minor steps taken by pixel k number
-// floor((k minor + c) / major), c = major - e0; the first pixel of row j of
+// floor((k minor + c) / major), c = major - e0 with e0 = (major + 1) / 2 the
+// walk's first error term; the first pixel of row j of
 // an x-major line is K_j = floor(((j - 1) major + e0 + minor - 1) / minor)
 // for j from 1. Either quotient, with M = ceil(2^32 / divisor), is the high
 // word of the dividend times M, exact while dividend times divisor stays
@@ -163,10 +58,13 @@ struct OffsetWalk {
   uint64_t step;  // to the next
 };
 
-// Offsets k major_step + minor_step n(k) of a y-major line (minor_step = SX).
+// A screen's rows are all within the reciprocal table's.
+static_assert(MAX_SCREEN_ROWS <= SCAN_TABLE_ROWS);
+
+// Offsets k row_step + SX n(k) of a y-major line, major a screen's rows at
+// most.
 template <int SX>
 inline OffsetWalk steep_walk(i64 major, i64 minor, i64 row_step) {
-  VREL_RANGE_CHECK(major < SCAN_TABLE_ROWS);
   const uint64_t m = polygon_scan::reciprocals.of[major];
   const uint64_t start = uint64_t(major - (major + 1) / 2) * m, along = uint64_t(minor) * m;
   return {SX > 0 ? start : (uint64_t{1} << 32) - 1 - start,
@@ -325,31 +223,9 @@ void draw_steep(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) 
   for (i64 k = 0; k <= major; ++k, word += walk.step) p[offset_of(word)] = colour;
 }
 
-// The walk by its error term, for what the closed forms leave: x-major lines
-// whose runs are one or two pixels (eight pixels a round on AVX2), and
-// lines too long for the closed forms' words.
-void draw_walk(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step, i64 minor_step,
-               i64 pitch) {
-#if defined(__x86_64__)
-  if (vector_level() >= VectorLevel::avx2 && fits_vector_walk(major, pitch)) {
-    draw_walk_avx2(p, colour, major, minor, major_step, minor_step);
-    return;
-  }
-#else
-  (void)pitch;
-#endif
-  if (minor < major && major < 65536) {
-    const uint64_t m = ~uint64_t{0} / static_cast<uint64_t>(major) + 1;
-    const uint64_t step = static_cast<uint64_t>(minor) * m;
-    uint64_t sum = static_cast<uint64_t>(major - (major + 1) / 2) * m;
-    for (i64 left = major;; --left) {
-      *p = colour;
-      if (left == 0) return;
-      const uint64_t before = sum;
-      sum += step;
-      p += major_step + (sum < before ? minor_step : 0);
-    }
-  }
+// The walk by its error term, for x-major lines too long for the closed
+// form's words (screens over MAX_RUN_SLICED wide).
+void draw_walk(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step, i64 minor_step) {
   i64 e = (major + 1) / 2;
   for (i64 left = major;; --left) {
     *p = colour;
@@ -363,28 +239,18 @@ void draw_walk(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step,
   }
 }
 
-// Lines of MIN_CARRY_WALK pixels or more, SX the x direction.
+// Lines of MIN_CLOSED_FORM pixels or more, SX the x direction.
 template <int SX>
-void draw_x_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step, i64 pitch) {
+void draw_x_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
   if (minor == 0) return fill_run(SX > 0 ? p : p - major, colour, major + 1);
-  if (major < MAX_RUN_SLICED) {
-    const i64 q = major / minor;
-    if (q >= 32) return draw_run_slices<SX, 0>(p, colour, major, minor, row_step);
-    if (q >= 16) return draw_run_slices<SX, 16>(p, colour, major, minor, row_step);
-    if (q >= 8) return draw_run_slices<SX, 8>(p, colour, major, minor, row_step);
-    if (q >= 4) return draw_run_slices<SX, 4>(p, colour, major, minor, row_step);
-    if (q >= 2) return draw_run_slices<SX, 2>(p, colour, major, minor, row_step);
-    return draw_run_slices<SX, 1>(p, colour, major, minor, row_step);
-  } else if (major >= MIN_RUN * minor) {
-    return draw_runs<SX>(p, colour, major, minor, row_step);
-  }
-  draw_walk(p, colour, major, minor, SX, row_step, pitch);
-}
-
-template <int SX>
-void draw_y_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step, i64 pitch) {
-  if (major < SCAN_TABLE_ROWS) return draw_steep<SX>(p, colour, major, minor, row_step);
-  draw_walk(p, colour, major, minor, row_step, SX, pitch);
+  if (major >= MAX_RUN_SLICED) return draw_walk(p, colour, major, minor, SX, row_step);
+  const i64 q = major / minor;
+  if (q >= 32) return draw_run_slices<SX, 0>(p, colour, major, minor, row_step);
+  if (q >= 16) return draw_run_slices<SX, 16>(p, colour, major, minor, row_step);
+  if (q >= 8) return draw_run_slices<SX, 8>(p, colour, major, minor, row_step);
+  if (q >= 4) return draw_run_slices<SX, 4>(p, colour, major, minor, row_step);
+  if (q >= 2) return draw_run_slices<SX, 2>(p, colour, major, minor, row_step);
+  draw_run_slices<SX, 1>(p, colour, major, minor, row_step);
 }
 
 // The deltas and octant of a line, formed in 64 bits so that no end points
@@ -521,14 +387,14 @@ void draw_line(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const i64 dx = i64{x2} - x1, dy = i64{y2} - y1;
   const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   uint8_t* p = screen_line_start[y1] + x1;
-  const i64 pitch = screen_y_inc, row_step = dy < 0 ? -pitch : pitch;
-  if (adx > ady && adx >= MIN_CARRY_WALK) {
-    return dx > 0 ? draw_x_major<1>(p, colour, adx, ady, row_step, pitch)
-                  : draw_x_major<-1>(p, colour, adx, ady, row_step, pitch);
+  const i64 row_step = dy < 0 ? -i64{screen_y_inc} : i64{screen_y_inc};
+  if (adx > ady && adx >= MIN_CLOSED_FORM) {
+    return dx > 0 ? draw_x_major<1>(p, colour, adx, ady, row_step)
+                  : draw_x_major<-1>(p, colour, adx, ady, row_step);
   }
-  if (adx <= ady && ady >= MIN_CARRY_WALK) {
-    return dx >= 0 ? draw_y_major<1>(p, colour, ady, adx, row_step, pitch)
-                   : draw_y_major<-1>(p, colour, ady, adx, row_step, pitch);
+  if (adx <= ady && ady >= MIN_CLOSED_FORM) {
+    return dx >= 0 ? draw_steep<1>(p, colour, ady, adx, row_step)
+                   : draw_steep<-1>(p, colour, ady, adx, row_step);
   }
   // Short lines, the most common, in one loop: the steps of the octant are
   // set up front and taken through a mask, so neither the octant nor the
