@@ -427,7 +427,17 @@ template <bool Wide>
     fx = tx;
     fy = ty;
   };
-  if (const PolygonVertex* t = first->next) {
+  const PolygonVertex* t = first->next;
+  if (t && t->next && !t->next->next) {
+    // Triangles, the most common, with the loop and the closing edge's
+    // test of the row range unrolled.
+    const PolygonVertex& v1 = *t;
+    const PolygonVertex& v2 = *t->next;
+    edge_to(v1);
+    edge_to(v2);
+    check_vertex(*first);
+    bounds_edge<Wide>(s, v2, *first, fx, fy, first->screen_x, first->screen_y);
+  } else if (t) {
     for (; t; f = t, t = t->next) edge_to(*t);
     edge_to(*first);
   }
