@@ -1,6 +1,7 @@
 #include "library/graphics/polygon.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,21 +47,165 @@ void report_range_fault(const char* condition, const char* path, int line) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace {
+
 void scan_convert_bounds_avx2(const PolygonVertex* first) {
   polygon_scan::scan_convert_bounds<true>(first);
 }
+
+// The right bounds follow the left in memory, so that one index reaches
+// either.
+static_assert(offsetof(ScanTables, rhs_scan_x_crt) == sizeof(int32_t) * SCAN_TABLE_ROWS);
+static_assert(offsetof(PolygonVertex, screen_y) == offsetof(PolygonVertex, screen_x) + 4);
+
+// Lane indexes for vpermd, which reads their low three bits: edge e's
+// value in every lane. (Not written as splats, which the compiler would
+// build in three instructions rather than load in one.)
+alignas(32) constexpr int32_t edge_lanes[3][8] = {
+    {0, 8, 16, 24, 32, 40, 48, 56}, {1, 9, 17, 25, 33, 41, 49, 57}, {2, 10, 18, 26, 34, 42, 50, 58}};
+
+// One edge of scan_convert_small_triangle: its rows from the lowest one up,
+// eight lanes a store, the last store only as many lanes as are left.
+template <int Edge>
+[[gnu::always_inline]] inline void write_small_edge(const __m256i& table, const __m256i& rows,
+                                                    const __m256i& low, const __m256i& step,
+                                                    const __m256i& special_lane,
+                                                    const __m256i& special_column) {
+  const __m256i edge = _mm256_load_si256(reinterpret_cast<const __m256i*>(edge_lanes[Edge]));
+  const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int* p = scan_tables.lhs_scan_x_crt + _mm256_extract_epi32(table, Edge);
+  const __m256i at = _mm256_permutevar8x32_epi32(step, edge);
+  const __m256i lane = _mm256_permutevar8x32_epi32(special_lane, edge);
+  const __m256i column = _mm256_permutevar8x32_epi32(special_column, edge);
+  __m256i left = _mm256_sub_epi32(_mm256_permutevar8x32_epi32(rows, edge), index);
+  __m256i words = _mm256_add_epi32(_mm256_permutevar8x32_epi32(low, edge),
+                                   _mm256_mullo_epi32(index, at));
+  auto columns = [&] {
+    return _mm256_blendv_epi8(_mm256_srli_epi32(words, 16), column, _mm256_cmpeq_epi32(left, lane));
+  };
+  const int32_t rows_left = _mm256_extract_epi32(rows, Edge);
+  // `left` counts down the rows left from each lane, so the lanes to store
+  // are those above zero and the special one is where it equals the
+  // special lane's count.
+  const __m256i eight = _mm256_set1_epi32(8);
+  if (rows_left > 8) {
+    const __m256i ahead = _mm256_slli_epi32(at, 3);
+    for (int32_t n = rows_left; n > 8; n -= 8, p += 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), columns());
+      words = _mm256_add_epi32(words, ahead);
+      left = _mm256_sub_epi32(left, eight);
+    }
+  }
+  _mm256_maskstore_epi32(p, _mm256_cmpgt_epi32(left, _mm256_setzero_si256()), columns());
+}
+
+// A triangle whose edges are all small and none level (its three rows
+// apart): the three edges' set-up side by side in lanes 0 to 2 of vectors,
+// then each edge's rows F.y..T.y written as one run of lanes from its
+// lowest row, with walk_bounds' special end row among them. Every row of
+// both tables between the top and the bottom is an edge's, so the row
+// range's first writes, which the edges overwrite, are left out. Returns
+// false, having written nothing, for any other triangle.
+bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVertex& v1,
+                                      const PolygonVertex& v2) {
+  polygon_scan::check_vertex(v0);
+  polygon_scan::check_vertex(v1);
+  polygon_scan::check_vertex(v2);
+  auto xy_of = [](const PolygonVertex& v) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.screen_x));
+  };
+  const __m128i a = xy_of(v0);
+  const __m256i xy =
+      _mm256_setr_m128i(_mm_unpacklo_epi64(a, xy_of(v1)), _mm_unpacklo_epi64(xy_of(v2), a));
+  // F's and T's x and y, edge by edge; the idle lanes' edges run from
+  // vertex 0 to vertex 0.
+  const __m256i fx = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(0, 2, 4, 6, 6, 6, 6, 6));
+  const __m256i fy = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(1, 3, 5, 7, 7, 7, 7, 7));
+  const __m256i tx = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(2, 4, 0, 6, 6, 6, 6, 6));
+  const __m256i ty = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(3, 5, 1, 7, 7, 7, 7, 7));
+  const __m256i dx = _mm256_sub_epi32(tx, fx), dy = _mm256_sub_epi32(ty, fy);
+  const __m256i adx = _mm256_abs_epi32(dx), ady = _mm256_abs_epi32(dy);
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  const __m256i level = _mm256_cmpeq_epi32(ady, zero);
+  const __m256i unfit = _mm256_or_si256(
+      _mm256_cmpgt_epi32(_mm256_or_si256(adx, ady), _mm256_set1_epi32(polygon_scan::SMALL_EDGE - 1)),
+      level);
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(unfit)) & 7) return false;
+  // Masks, all ones where true.
+  const __m256i left = _mm256_cmpgt_epi32(zero, dx), up = _mm256_cmpgt_epi32(zero, dy);
+  const __m256i shallow = _mm256_cmpgt_epi32(adx, ady);
+  const __m256i crossed = _mm256_xor_si256(left, up);
+  const __m256i starts = _mm256_and_si256(shallow, crossed);
+  const __m256i ends = _mm256_andnot_si256(crossed, shallow);
+  // B as walk_bounds has it, but 0 for a steep edge one row tall, whose
+  // first row keeps F's x.
+  const __m256i b_shallow =
+      _mm256_sub_epi32(_mm256_add_epi32(_mm256_srli_epi32(adx, 1), ady), one);
+  const __m256i b_steep = _mm256_add_epi32(_mm256_sub_epi32(ady, _mm256_srli_epi32(ady, 1)),
+                                           _mm256_cmpeq_epi32(ady, one));
+  const __m256i b = _mm256_blendv_epi8(b_steep, b_shallow, shallow);
+  // ceil(2^16 / ady), exact in floats for these heights (the idle lanes
+  // divide by 1).
+  const __m256 height = _mm256_cvtepi32_ps(_mm256_sub_epi32(ady, level));
+  const __m256i m = _mm256_cvttps_epi32(
+      _mm256_div_ps(_mm256_add_ps(height, _mm256_set1_ps(65535.0f)), height));
+  const __m256i start = _mm256_mullo_epi32(b, m), step = _mm256_mullo_epi32(adx, m);
+  // Run ends sit one column back from F's x (forward, leftward).
+  const __m256i column = _mm256_add_epi32(
+      fx, _mm256_and_si256(ends, _mm256_sub_epi32(_mm256_and_si256(left, _mm256_set1_epi32(2)), one)));
+  // Leftward ((column + 1) << 16) - 1 - start, ~start being -1 - start.
+  const __m256i first_word = _mm256_add_epi32(
+      _mm256_slli_epi32(column, 16),
+      _mm256_add_epi32(_mm256_xor_si256(start, left),
+                       _mm256_and_si256(left, _mm256_set1_epi32(0x10000))));
+  const __m256i along = _mm256_sign_epi32(step, dx);
+  // F's row is formula row -1 of an edge whose special row is its first.
+  const __m256i low_word = _mm256_add_epi32(
+      first_word,
+      _mm256_mullo_epi32(_mm256_add_epi32(_mm256_and_si256(up, ady), starts), along));
+  const __m256i upward = _mm256_sign_epi32(along, _mm256_or_si256(up, one));
+  const __m256i table = _mm256_add_epi32(
+      _mm256_min_epi32(fy, ty), _mm256_andnot_si256(up, _mm256_set1_epi32(SCAN_TABLE_ROWS)));
+  // Starting: F's lane (ady upward, else 0); ending: T's; steep: none.
+  // Each counted as the rows left from it (rows - lane), none as 0.
+  const __m256i rows = _mm256_add_epi32(ady, one);
+  const __m256i special_lane = _mm256_and_si256(
+      shallow, _mm256_sub_epi32(rows, _mm256_andnot_si256(_mm256_xor_si256(up, starts), ady)));
+  const __m256i special_column = _mm256_blendv_epi8(tx, fx, starts);
+  write_small_edge<0>(table, rows, low_word, upward, special_lane, special_column);
+  write_small_edge<1>(table, rows, low_word, upward, special_lane, special_column);
+  write_small_edge<2>(table, rows, low_word, upward, special_lane, special_column);
+  const __m128i ys = _mm256_castsi256_si128(fy);
+  const __m128i y2 = _mm_shuffle_epi32(ys, 0xAA), y1 = _mm_shuffle_epi32(ys, 0x55);
+  scan_tables.scan_y_min = _mm_cvtsi128_si32(_mm_min_epi32(_mm_min_epi32(ys, y1), y2));
+  scan_tables.scan_y_max = _mm_cvtsi128_si32(_mm_max_epi32(_mm_max_epi32(ys, y1), y2));
+  return true;
+}
+
 }  // namespace
 #pragma GCC pop_options
 #endif
+
+namespace {
+// Out of line, as the AVX2 form is, so that the choice between them costs
+// the caller no set-up of either.
+[[gnu::noinline]] void scan_convert_bounds_portable(const PolygonVertex* first) {
+  polygon_scan::scan_convert_bounds<false>(first);
+}
+}  // namespace
 
 void scan_convert_polygon(const PolygonVertex* first) {
 #if defined(__x86_64__)
   // The small edges' vector words hold columns below 2^16.
   if (vector_level() >= VectorLevel::avx2 && screen_width <= 0xFFFF) {
+    const PolygonVertex* second = first->next;
+    if (second && second->next && !second->next->next) {
+      scan_tables.first_vertex = first;
+      if (scan_convert_small_triangle_avx2(*first, *second, *second->next)) return;
+    }
     return scan_convert_bounds_avx2(first);
   }
 #endif
-  polygon_scan::scan_convert_bounds<false>(first);
+  scan_convert_bounds_portable(first);
 }
 
 void scan_convert_gouraud_shaded_polygon(const PolygonVertex* first) {

@@ -407,6 +407,7 @@ template <bool Wide>
 [[gnu::always_inline]] inline void scan_convert_bounds(const PolygonVertex* first) {
   ScanTables& s = scan_tables;
   s.first_vertex = first;
+  const PolygonVertex* t = first->next;
   check_vertex(*first);
   int32_t fx = first->screen_x, fy = first->screen_y;
   s.lhs_scan_x_crt[fy] = s.rhs_scan_x_crt[fy] = fx;
@@ -427,7 +428,6 @@ template <bool Wide>
     fx = tx;
     fy = ty;
   };
-  const PolygonVertex* t = first->next;
   if (t && t->next && !t->next->next) {
     // Triangles, the most common, with the loop and the closing edge's
     // test of the row range unrolled.

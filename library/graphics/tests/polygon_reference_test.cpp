@@ -372,6 +372,32 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
   }
 }
 
+// Triangles of every winding and shape in and around the size whose edges
+// the small-triangle form takes (31 pixels), level edges and all, at the
+// screen's edges and anywhere else: the bounds match.
+TEST_F(FastAgainstReference, SmallTrianglesWriteTheSameBounds) {
+  constexpr int32_t SIZE = 200;
+  TestScreen screen(SIZE, SIZE);
+  static ScanTables expected;
+  for (int i = 0; i < 20000; ++i) {
+    const int32_t box = i % 3 == 0 ? 33 : i % 3 == 1 ? 32 : 12;
+    const int32_t x0 = static_cast<int32_t>(random(SIZE - box)), y0 = static_cast<int32_t>(random(SIZE - box));
+    TestPolygon triangle;
+    for (int k = 0; k < 3; ++k) {
+      triangle.add(x0 + static_cast<int32_t>(random(box)), y0 + static_cast<int32_t>(random(box)));
+    }
+    reference_scan_convert(expected, triangle.first());
+    for (VectorLevel level : bounds_levels) {
+      set_vector_level(level);
+      scan_convert_polygon(triangle.first());
+      set_vector_level(best_vector_level());
+      SCOPED_TRACE(testing::Message() << describe(triangle) << "level " << static_cast<int>(level));
+      expect_same_bounds(expected);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // Edges as long as a screen allows, every direction, steep and shallow,
 // with heights and widths that stress the quotients (1, 2, powers of two,
 // primes, the largest, either side of the small edges' and the closed
