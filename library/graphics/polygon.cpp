@@ -124,12 +124,15 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
   const __m256i ty = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(3, 5, 1, 7, 7, 7, 7, 7));
   const __m256i dx = _mm256_sub_epi32(tx, fx), dy = _mm256_sub_epi32(ty, fy);
   const __m256i adx = _mm256_abs_epi32(dx), ady = _mm256_abs_epi32(dy);
-  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  // Constants made, not loaded: a splat costs the compiler three
+  // instructions.
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_cmpeq_epi32(zero, zero);
+  const __m256i one = _mm256_srli_epi32(all, 31);
+  static_assert(polygon_scan::SMALL_EDGE == 32);
   const __m256i level = _mm256_cmpeq_epi32(ady, zero);
-  const __m256i unfit = _mm256_or_si256(
-      _mm256_cmpgt_epi32(_mm256_or_si256(adx, ady), _mm256_set1_epi32(polygon_scan::SMALL_EDGE - 1)),
-      level);
-  if (_mm256_movemask_ps(_mm256_castsi256_ps(unfit)) & 7) return false;
+  const __m256i fit = _mm256_andnot_si256(
+      level, _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_or_si256(adx, ady), 5), zero));
+  if ((_mm256_movemask_ps(_mm256_castsi256_ps(fit)) & 7) != 7) return false;
   // Masks, all ones where true.
   const __m256i left = _mm256_cmpgt_epi32(zero, dx), up = _mm256_cmpgt_epi32(zero, dy);
   const __m256i shallow = _mm256_cmpgt_epi32(adx, ady);
@@ -139,7 +142,7 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
   // B as walk_bounds has it, but 0 for a steep edge one row tall, whose
   // first row keeps F's x.
   const __m256i b_shallow =
-      _mm256_sub_epi32(_mm256_add_epi32(_mm256_srli_epi32(adx, 1), ady), one);
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(adx, 1), ady), all);
   const __m256i b_steep = _mm256_add_epi32(_mm256_sub_epi32(ady, _mm256_srli_epi32(ady, 1)),
                                            _mm256_cmpeq_epi32(ady, one));
   const __m256i b = _mm256_blendv_epi8(b_steep, b_shallow, shallow);
@@ -149,14 +152,15 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
   const __m256i m = _mm256_cvttps_epi32(
       _mm256_div_ps(_mm256_add_ps(height, _mm256_set1_ps(65535.0f)), height));
   const __m256i start = _mm256_mullo_epi32(b, m), step = _mm256_mullo_epi32(adx, m);
-  // Run ends sit one column back from F's x (forward, leftward).
-  const __m256i column = _mm256_add_epi32(
-      fx, _mm256_and_si256(ends, _mm256_sub_epi32(_mm256_and_si256(left, _mm256_set1_epi32(2)), one)));
-  // Leftward ((column + 1) << 16) - 1 - start, ~start being -1 - start.
-  const __m256i first_word = _mm256_add_epi32(
-      _mm256_slli_epi32(column, 16),
-      _mm256_add_epi32(_mm256_xor_si256(start, left),
-                       _mm256_and_si256(left, _mm256_set1_epi32(0x10000))));
+  // Run ends sit one column back from F's x (forward, leftward): ~(2 left)
+  // is 1 leftward, -1 forward.
+  const __m256i column =
+      _mm256_add_epi32(fx, _mm256_andnot_si256(_mm256_add_epi32(left, left), ends));
+  // Leftward ((column + 1) << 16) - 1 - start, ~start being -1 - start and
+  // left << 16 being -2^16.
+  const __m256i first_word =
+      _mm256_add_epi32(_mm256_slli_epi32(column, 16),
+                       _mm256_sub_epi32(_mm256_xor_si256(start, left), _mm256_slli_epi32(left, 16)));
   const __m256i along = _mm256_sign_epi32(step, dx);
   // F's row is formula row -1 of an edge whose special row is its first.
   const __m256i low_word = _mm256_add_epi32(
@@ -167,7 +171,7 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
       _mm256_min_epi32(fy, ty), _mm256_andnot_si256(up, _mm256_set1_epi32(SCAN_TABLE_ROWS)));
   // Starting: F's lane (ady upward, else 0); ending: T's; steep: none.
   // Each counted as the rows left from it (rows - lane), none as 0.
-  const __m256i rows = _mm256_add_epi32(ady, one);
+  const __m256i rows = _mm256_sub_epi32(ady, all);
   const __m256i special_lane = _mm256_and_si256(
       shallow, _mm256_sub_epi32(rows, _mm256_andnot_si256(_mm256_xor_si256(up, starts), ady)));
   const __m256i special_column = _mm256_blendv_epi8(tx, fx, starts);
