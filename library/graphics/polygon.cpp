@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "library/debug/debug_log.h"
 #include "library/graphics/polygon_scan.h"
@@ -86,25 +87,30 @@ template <int Edge>
   // `left` counts down the rows left from each lane, so the lanes to store
   // are those above zero and the special one is where it equals the
   // special lane's count.
-  const __m256i eight = _mm256_set1_epi32(8);
   if (rows_left > 8) {
-    const __m256i ahead = _mm256_slli_epi32(at, 3);
-    for (int32_t n = rows_left; n > 8; n -= 8, p += 8) {
+    // Eight rows a store, the loop's count not worked out up front for
+    // the edges of nine to sixteen rows, the most of the long ones.
+    const __m256i ahead = _mm256_slli_epi32(at, 3), eight = _mm256_set1_epi32(8);
+    int32_t n = rows_left;
+    do {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), columns());
       words = _mm256_add_epi32(words, ahead);
       left = _mm256_sub_epi32(left, eight);
-    }
+      p += 8;
+      n -= 8;
+    } while (__builtin_expect(n > 8, 0));
   }
   _mm256_maskstore_epi32(p, _mm256_cmpgt_epi32(left, _mm256_setzero_si256()), columns());
 }
 
-// A triangle whose edges are all small and none level (its three rows
-// apart): the three edges' set-up side by side in lanes 0 to 2 of vectors,
-// then each edge's rows F.y..T.y written as one run of lanes from its
-// lowest row, with walk_bounds' special end row among them. Every row of
-// both tables between the top and the bottom is an edge's, so the row
-// range's first writes, which the edges overwrite, are left out. Returns
-// false, having written nothing, for any other triangle.
+// A triangle whose edges are all small, one level at most: the three
+// edges' set-up side by side in lanes 0 to 2 of vectors, then each edge's
+// rows F.y..T.y written as one run of lanes from its lowest row, with
+// walk_bounds' special end row among them. The two edges that are not level
+// cover every row of both tables between the top and the bottom, after
+// whatever a level edge before them wrote, so the row range's first
+// writes, which only a level edge reads, are left out. Returns false,
+// having written nothing, for any other triangle.
 bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVertex& v1,
                                       const PolygonVertex& v2) {
   polygon_scan::check_vertex(v0);
@@ -130,9 +136,12 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
   const __m256i one = _mm256_srli_epi32(all, 31);
   static_assert(polygon_scan::SMALL_EDGE == 32);
   const __m256i level = _mm256_cmpeq_epi32(ady, zero);
-  const __m256i fit = _mm256_andnot_si256(
-      level, _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_or_si256(adx, ady), 5), zero));
-  if ((_mm256_movemask_ps(_mm256_castsi256_ps(fit)) & 7) != 7) return false;
+  const __m256i fit = _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_or_si256(adx, ady), 5), zero);
+  // One level edge at most: with three the row's first writes would stand.
+  const int levels = _mm256_movemask_ps(_mm256_castsi256_ps(level)) & 7;
+  if ((_mm256_movemask_ps(_mm256_castsi256_ps(fit)) & 7) != 7 || (levels & (levels - 1))) {
+    return false;
+  }
   // Masks, all ones where true.
   const __m256i left = _mm256_cmpgt_epi32(zero, dx), up = _mm256_cmpgt_epi32(zero, dy);
   const __m256i shallow = _mm256_cmpgt_epi32(adx, ady);
@@ -175,9 +184,25 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
   const __m256i special_lane = _mm256_and_si256(
       shallow, _mm256_sub_epi32(rows, _mm256_andnot_si256(_mm256_xor_si256(up, starts), ady)));
   const __m256i special_column = _mm256_blendv_epi8(tx, fx, starts);
-  write_small_edge<0>(table, rows, low_word, upward, special_lane, special_column);
-  write_small_edge<1>(table, rows, low_word, upward, special_lane, special_column);
-  write_small_edge<2>(table, rows, low_word, upward, special_lane, special_column);
+  // A level edge moves its row's end out to T's x, if it lies beyond, in
+  // its turn.
+  auto edge = [&](auto number, const PolygonVertex& f, const PolygonVertex& t) {
+    constexpr int e = decltype(number)::value;
+    if (levels & (1 << e)) {
+      int32_t* right = &scan_tables.rhs_scan_x_crt[t.screen_y];
+      int32_t* left = &scan_tables.lhs_scan_x_crt[t.screen_y];
+      if (t.screen_x > f.screen_x) {
+        *right = std::max(*right, t.screen_x);
+      } else if (t.screen_x < f.screen_x) {
+        *left = std::min(*left, t.screen_x);
+      }
+    } else {
+      write_small_edge<e>(table, rows, low_word, upward, special_lane, special_column);
+    }
+  };
+  edge(std::integral_constant<int, 0>{}, v0, v1);
+  edge(std::integral_constant<int, 1>{}, v1, v2);
+  edge(std::integral_constant<int, 2>{}, v2, v0);
   const __m128i ys = _mm256_castsi256_si128(fy);
   const __m128i y2 = _mm_shuffle_epi32(ys, 0xAA), y1 = _mm_shuffle_epi32(ys, 0x55);
   scan_tables.scan_y_min = _mm_cvtsi128_si32(_mm_min_epi32(_mm_min_epi32(ys, y1), y2));
