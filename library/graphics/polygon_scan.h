@@ -9,6 +9,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/polygon_range_check.h"
 #include "library/graphics/screen.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel::polygon_scan {
 
@@ -443,6 +444,33 @@ template <bool Wide>
   }
   s.scan_y_min = y_min;
   s.scan_y_max = y_max;
+}
+
+// Whether the conversions may take their AVX2 forms: the processor has
+// them, and the small edges' vector words can hold the screen's columns
+// (below 2^16).
+inline bool wide_scan_conversion() {
+  return vector_level() >= VectorLevel::avx2 && screen_width <= 0xFFFF;
+}
+
+// scan_convert<set> of a triangle whose edges are all small, one level at
+// most, in AVX2; false, having written nothing, for any other triangle.
+// Only where wide_scan_conversion().
+bool scan_convert_small_triangle(const PolygonVertex* first, AttributeSet set);
+
+// Converts `first` if it is a triangle scan_convert_small_triangle takes.
+inline bool small_triangle_converted(const PolygonVertex* first, AttributeSet set) {
+#if defined(__x86_64__)
+  if (!wide_scan_conversion()) return false;
+  const PolygonVertex* second = first->next;
+  if (!second || !second->next || second->next->next) return false;
+  scan_tables.first_vertex = first;
+  return scan_convert_small_triangle(first, set);
+#else
+  (void)first;
+  (void)set;
+  return false;
+#endif
 }
 
 // Every fill entry point: convert, draw, count.

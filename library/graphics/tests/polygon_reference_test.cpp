@@ -374,26 +374,56 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
 
 // Triangles of every winding and shape in and around the size whose edges
 // the small-triangle form takes (31 pixels), level edges and all, at the
-// screen's edges and anywhere else: the bounds match.
-TEST_F(FastAgainstReference, SmallTrianglesWriteTheSameBounds) {
+// screen's edges and anywhere else, with attributes over the whole 32
+// bits: each converter's tables match, bounds and what it carries.
+TEST_F(FastAgainstReference, SmallTrianglesWriteTheSameTables) {
   constexpr int32_t SIZE = 200;
   TestScreen screen(SIZE, SIZE);
   static ScanTables expected;
+  struct Converter {
+    void (*convert)(const PolygonVertex*);
+    bool intensity, texture;
+  };
+  const Converter converters[] = {{scan_convert_polygon, false, false},
+                                  {scan_convert_gouraud_shaded_polygon, true, false},
+                                  {scan_convert_textured_polygon, false, true},
+                                  {scan_convert_gouraud_shaded_textured_polygon, true, true}};
   for (int i = 0; i < 20000; ++i) {
     const int32_t box = i % 3 == 0 ? 33 : i % 3 == 1 ? 32 : 12;
-    const int32_t x0 = static_cast<int32_t>(random(SIZE - box)), y0 = static_cast<int32_t>(random(SIZE - box));
+    const int32_t x0 = static_cast<int32_t>(random(SIZE - box));
+    const int32_t y0 = static_cast<int32_t>(random(SIZE - box));
     TestPolygon triangle;
     for (int k = 0; k < 3; ++k) {
-      triangle.add(x0 + static_cast<int32_t>(random(box)), y0 + static_cast<int32_t>(random(box)));
+      PolygonVertex& v = triangle.add(x0 + static_cast<int32_t>(random(box)),
+                                      y0 + static_cast<int32_t>(random(box)));
+      v.intensity = static_cast<int32_t>(random_());
+      v.u = static_cast<int32_t>(random_());
+      v.v = static_cast<int32_t>(random_());
     }
     reference_scan_convert(expected, triangle.first());
+    const Converter& c = converters[i % 4];
     for (VectorLevel level : bounds_levels) {
       set_vector_level(level);
-      scan_convert_polygon(triangle.first());
+      c.convert(triangle.first());
       set_vector_level(best_vector_level());
-      SCOPED_TRACE(testing::Message() << describe(triangle) << "level " << static_cast<int>(level));
+      SCOPED_TRACE(testing::Message() << describe(triangle) << "converter " << i % 4 << " level "
+                                      << static_cast<int>(level));
       expect_same_bounds(expected);
       if (HasFatalFailure()) return;
+      const ScanTables& got = scan_tables;
+      for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+        SCOPED_TRACE(testing::Message() << "row " << y);
+        if (c.intensity) {
+          ASSERT_EQ(got.lhs_scan_intensity[y], expected.lhs_scan_intensity[y]);
+          ASSERT_EQ(got.rhs_scan_intensity[y], expected.rhs_scan_intensity[y]);
+        }
+        if (c.texture) {
+          ASSERT_EQ(got.lhs_scan_x_texture[y], expected.lhs_scan_x_texture[y]);
+          ASSERT_EQ(got.rhs_scan_x_texture[y], expected.rhs_scan_x_texture[y]);
+          ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
+          ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
+        }
+      }
     }
   }
 }
