@@ -317,7 +317,12 @@ namespace {
 void scan_convert_polygon(const PolygonVertex* first) {
 #if defined(__x86_64__)
   if (polygon_scan::wide_scan_conversion()) {
-    if (polygon_scan::small_triangle_converted(first, CARRY_NONE)) return;
+    // small_triangle_converted without its switch: flat fills are most.
+    const PolygonVertex* second = first->next;
+    if (second && second->next && !second->next->next) {
+      scan_tables.first_vertex = first;
+      if (scan_convert_small_triangle_avx2<CARRY_NONE>(*first, *second, *second->next)) return;
+    }
     return scan_convert_bounds_avx2(first);
   }
 #endif
