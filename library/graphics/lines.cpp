@@ -90,8 +90,7 @@ inline void store_colour(uint8_t* at, uint8_t colour) {
 }
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // Eight rows a round of draw_run_slices: the next eight rows' words in two
 // vectors, their offsets read back from the words' high halves. `word` is
@@ -123,7 +122,7 @@ uint64_t draw_run_rows_avx2(uint8_t* from_first, uint8_t* from_next, uint8_t col
   return word + uint64_t(rounds) * 8 * s;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 // Row j holds pixels K_j..K_(j+1) - 1 (K_0 = 0, K_(minor+1) = major + 1);
