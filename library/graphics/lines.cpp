@@ -179,8 +179,7 @@ void draw_run_slices(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_s
 }
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // A y-major line's pixels eight a round: their words in two vectors, the
 // offsets read back from the words' high halves.
@@ -209,7 +208,7 @@ void draw_steep_avx2(uint8_t* p, uint8_t colour, i64 major, OffsetWalk walk) {
   for (i64 k = 0; k < left; ++k) p[halves[2 * k + 1]] = colour;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 template <int SX>

@@ -46,8 +46,7 @@ void report_range_fault(const char* condition, const char* path, int line) {
 }
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 namespace {
 
 void scan_convert_bounds_avx2(const PolygonVertex* first) {
@@ -303,7 +302,7 @@ bool polygon_scan::scan_convert_small_triangle(const PolygonVertex* first, Attri
   return false;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 namespace {
