@@ -111,22 +111,6 @@ inline constexpr Reciprocals reciprocals{};
 // table row; wider ones take the plain walk.
 constexpr int32_t CLOSED_FORM_WIDTH = 4096;
 
-// The bounds alone (no attributes), in closed form. Every row's column but
-// one at an end is X + floor((i adx + B) / ady) (X - ..., leftward) for the
-// i-th of the edge's formula rows. With M = ceil(2^32 / ady) the quotient is
-// the high word of (i adx + B) M, exact while (i adx + B) ady < 2^32, so the
-// column and its fraction travel as one 64-bit word that grows by adx M a
-// row (leftward, ((X + 1) << 32) - 1 - (i adx + B) M, whose high word is
-// X - quotient). The rows are written from the highest down, each as the
-// word's two halves: the fraction lands in the row below, which is written
-// next, and the lowest row takes the column alone.
-// - steep: B = ady - ady / 2, X = F's x, rows F.y..T.y (T's row comes out
-//   as T's x; an edge one row tall keeps F's x on F's row, its error
-//   starting at 0);
-// - shallow, writing run ends: B = adx / 2 + ady - 1, X = F's x - 1
-//   (leftward + 1), the rows from F's; T's row takes T's x;
-// - shallow, writing run starts: B likewise, X = F's x, the rows after F's;
-//   F's row takes F's x.
 // Edges narrower and shorter than this keep 16-bit fractions exact too
 // ((i adx + B) ady < 2^16 on every formula row), so that a vector of eight
 // 32-bit words, each a column above its fraction, holds eight rows.
@@ -171,6 +155,22 @@ template <bool Leftward, bool Upward>
   std::memcpy(p, &columns, sizeof columns);
 }
 
+// The bounds alone (no attributes), in closed form. Every row's column but
+// one at an end is X + floor((i adx + B) / ady) (X - ..., leftward) for the
+// i-th of the edge's formula rows. With M = ceil(2^32 / ady) the quotient is
+// the high word of (i adx + B) M, exact while (i adx + B) ady < 2^32, so the
+// column and its fraction travel as one 64-bit word that grows by adx M a
+// row (leftward, ((X + 1) << 32) - 1 - (i adx + B) M, whose high word is
+// X - quotient). The rows are written from the highest down, each as the
+// word's two halves: the fraction lands in the row below, which is written
+// next, and the lowest row takes the column alone.
+// - steep: B = ady - ady / 2, X = F's x, rows F.y..T.y (T's row comes out
+//   as T's x; an edge one row tall keeps F's x on F's row, its error
+//   starting at 0);
+// - shallow, writing run ends: B = adx / 2 + ady - 1, X = F's x - 1
+//   (leftward + 1), the rows from F's; T's row takes T's x;
+// - shallow, writing run starts: B likewise, X = F's x, the rows after F's;
+//   F's row takes F's x.
 // Wide: small edges take walk_small_bounds (built for AVX2).
 template <bool Wide, bool Leftward, bool Upward, bool Shallow>
 [[gnu::always_inline]] inline void walk_bounds(ScanTables& s, int32_t fx, int32_t fy, int32_t tx,
@@ -436,7 +436,6 @@ template <bool Wide>
     const PolygonVertex& v2 = *t->next;
     edge_to(v1);
     edge_to(v2);
-    check_vertex(*first);
     bounds_edge<Wide>(s, v2, *first, fx, fy, first->screen_x, first->screen_y);
   } else if (t) {
     for (; t; f = t, t = t->next) edge_to(*t);
