@@ -97,8 +97,8 @@ VREL_BEGIN_AVX2
 // the row's whose first offset is `first`; returns the word `rounds` * 8
 // rows on.
 template <int W>
-uint64_t draw_run_rows_avx2(uint8_t* from_first, uint8_t* from_next, uint8_t colour,
-                            uint64_t word, uint64_t step, i64 rounds) {
+uint64_t draw_run_rows_avx2(uint8_t* from_first, uint8_t* from_next, uint8_t colour, uint64_t word,
+                            uint64_t step, i64 rounds) {
   alignas(32) int32_t halves[16];
   const uint64_t s = step;
   __m256i low = _mm256_setr_epi64x(int64_t(word + s), int64_t(word + 2 * s), int64_t(word + 3 * s),
@@ -135,8 +135,8 @@ void draw_run_slices(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_s
   const uint64_t start = uint64_t((major + 1) / 2 + minor - 1) * m, along = uint64_t(major) * m;
   const i64 k1 = i64(start >> 32);
   fill_run(SX > 0 ? p : p - k1 + 1, colour, k1);
-  uint64_t word = SX > 0 ? (uint64_t(row_step) << 32) + start
-                         : (uint64_t(row_step + 1) << 32) - 1 - start;
+  uint64_t word =
+      SX > 0 ? (uint64_t(row_step) << 32) + start : (uint64_t(row_step + 1) << 32) - 1 - start;
   const uint64_t step = (uint64_t(row_step) << 32) + (SX > 0 ? along : 0 - along);
   // A row's stores: from its first offset and from the next row's.
   uint8_t* const from_first = SX > 0 ? p : p - W + 1;
@@ -186,8 +186,8 @@ VREL_BEGIN_AVX2
 void draw_steep_avx2(uint8_t* p, uint8_t colour, i64 major, OffsetWalk walk) {
   alignas(32) int32_t halves[16];
   const uint64_t w = walk.word, s = walk.step;
-  __m256i low = _mm256_setr_epi64x(int64_t(w), int64_t(w + s), int64_t(w + 2 * s),
-                                   int64_t(w + 3 * s));
+  __m256i low =
+      _mm256_setr_epi64x(int64_t(w), int64_t(w + s), int64_t(w + 2 * s), int64_t(w + 3 * s));
   const __m256i four = _mm256_set1_epi64x(int64_t(4 * s));
   const __m256i eight = _mm256_set1_epi64x(int64_t(8 * s));
   __m256i high = _mm256_add_epi64(low, four);

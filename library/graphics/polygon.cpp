@@ -61,8 +61,9 @@ static_assert(offsetof(PolygonVertex, screen_y) == offsetof(PolygonVertex, scree
 // Lane indexes for vpermd, which reads their low three bits: edge e's
 // value in every lane. (Not written as splats, which the compiler would
 // build in three instructions rather than load in one.)
-alignas(32) constexpr int32_t edge_lanes[3][8] = {
-    {0, 8, 16, 24, 32, 40, 48, 56}, {1, 9, 17, 25, 33, 41, 49, 57}, {2, 10, 18, 26, 34, 42, 50, 58}};
+alignas(32) constexpr int32_t edge_lanes[3][8] = {{0, 8, 16, 24, 32, 40, 48, 56},
+                                                  {1, 9, 17, 25, 33, 41, 49, 57},
+                                                  {2, 10, 18, 26, 34, 42, 50, 58}};
 
 // The carried attributes of scan_convert_small_triangle's edges, lane by
 // lane: F's value and the step walk_edge takes (per row steep, per column
@@ -100,8 +101,8 @@ template <int Edge, int Set>
   // are those above zero and the special one is where it equals the
   // special lane's count.
   __m256i left = _mm256_sub_epi32(rows, index);
-  __m256i words = _mm256_add_epi32(_mm256_permutevar8x32_epi32(e.low, edge),
-                                   _mm256_mullo_epi32(index, at));
+  __m256i words =
+      _mm256_add_epi32(_mm256_permutevar8x32_epi32(e.low, edge), _mm256_mullo_epi32(index, at));
   __m256i from[C::count > 0 ? C::count : 1], step[C::count > 0 ? C::count : 1];
   __m256i fx{}, up{}, shallow{};
   int32_t* attribute_rows[C::count > 0 ? C::count : 1];
@@ -117,8 +118,8 @@ template <int Edge, int Set>
   }
   // This group's eight rows, stored whole or through `keep`.
   auto group = [&](auto store) {
-    const __m256i columns = _mm256_blendv_epi8(_mm256_srli_epi32(words, 16), column,
-                                               _mm256_cmpeq_epi32(left, lane));
+    const __m256i columns =
+        _mm256_blendv_epi8(_mm256_srli_epi32(words, 16), column, _mm256_cmpeq_epi32(left, lane));
     store(p, columns);
     if constexpr (C::count > 0) {
       // Rows from F's: upward the rows left less one, downward the rows
@@ -203,16 +204,15 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
   const __m256i ends = _mm256_andnot_si256(crossed, shallow);
   // B as walk_bounds has it, but 0 for a steep edge one row tall, whose
   // first row keeps F's x.
-  const __m256i b_shallow =
-      _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(adx, 1), ady), all);
+  const __m256i b_shallow = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(adx, 1), ady), all);
   const __m256i b_steep = _mm256_add_epi32(_mm256_sub_epi32(ady, _mm256_srli_epi32(ady, 1)),
                                            _mm256_cmpeq_epi32(ady, one));
   const __m256i b = _mm256_blendv_epi8(b_steep, b_shallow, shallow);
   // ceil(2^16 / ady), exact in floats for these heights (the idle lanes
   // divide by 1).
   const __m256 height = _mm256_cvtepi32_ps(_mm256_sub_epi32(ady, level));
-  const __m256i m = _mm256_cvttps_epi32(
-      _mm256_div_ps(_mm256_add_ps(height, _mm256_set1_ps(65535.0f)), height));
+  const __m256i m =
+      _mm256_cvttps_epi32(_mm256_div_ps(_mm256_add_ps(height, _mm256_set1_ps(65535.0f)), height));
   const __m256i start = _mm256_mullo_epi32(b, m), step = _mm256_mullo_epi32(adx, m);
   // Run ends sit one column back from F's x (forward, leftward): ~(2 left)
   // is 1 leftward, -1 forward.
@@ -220,15 +220,14 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
       _mm256_add_epi32(fx, _mm256_andnot_si256(_mm256_add_epi32(left, left), ends));
   // Leftward ((column + 1) << 16) - 1 - start, ~start being -1 - start and
   // left << 16 being -2^16.
-  const __m256i first_word =
-      _mm256_add_epi32(_mm256_slli_epi32(column, 16),
-                       _mm256_sub_epi32(_mm256_xor_si256(start, left), _mm256_slli_epi32(left, 16)));
+  const __m256i first_word = _mm256_add_epi32(
+      _mm256_slli_epi32(column, 16),
+      _mm256_sub_epi32(_mm256_xor_si256(start, left), _mm256_slli_epi32(left, 16)));
   const __m256i along = _mm256_sign_epi32(step, dx);
   SmallEdgeLanes e;
   // F's row is formula row -1 of an edge whose special row is its first.
   e.low = _mm256_add_epi32(
-      first_word,
-      _mm256_mullo_epi32(_mm256_add_epi32(_mm256_and_si256(up, ady), starts), along));
+      first_word, _mm256_mullo_epi32(_mm256_add_epi32(_mm256_and_si256(up, ady), starts), along));
   e.step = _mm256_sign_epi32(along, _mm256_or_si256(up, one));
   e.table = _mm256_add_epi32(_mm256_min_epi32(fy, ty),
                              _mm256_andnot_si256(up, _mm256_set1_epi32(SCAN_TABLE_ROWS)));
@@ -251,8 +250,7 @@ bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVert
     for (int k = 0; k < C::count; ++k) {
       const auto field = C::channel(k).field;
       const __m256i from = _mm256_setr_epi32(v0.*field, v1.*field, v2.*field, 0, 0, 0, 0, 0);
-      const __m256i difference =
-          _mm256_sub_epi32(_mm256_permutevar8x32_epi32(from, next), from);
+      const __m256i difference = _mm256_sub_epi32(_mm256_permutevar8x32_epi32(from, next), from);
       const __m128i quotient = _mm256_cvttpd_epi32(
           _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(difference)), steps_low));
       attributes.from[k] = from;

@@ -137,8 +137,7 @@ template <bool Leftward, bool Upward>
                                                      uint32_t adx, uint32_t ady) {
   const uint32_t m = small_reciprocals.of[ady];
   const uint32_t start = b * m, step = adx * m;
-  const uint32_t first_word =
-      Leftward ? ((column + 1) << 16) - 1 - start : (column << 16) + start;
+  const uint32_t first_word = Leftward ? ((column + 1) << 16) - 1 - start : (column << 16) + start;
   const uint32_t along = Leftward ? 0 - step : step;
   const uint32_t up = Upward ? 0 - along : along;  // from one row to the one above it in memory
   Lanes words = (Upward ? first_word + last * along : first_word) + lane_index * up;
@@ -380,21 +379,25 @@ template <bool Wide>
   if (dy > 0) {
     if (dx >= 0) {
       if (dx <= dy) return walk_bounds<Wide, false, false, false>(s, fx, fy, tx, ty, dx, dy);
-      if (dx < CLOSED_FORM_WIDTH) return walk_bounds<Wide, false, false, true>(s, fx, fy, tx, ty, dx, dy);
+      if (dx < CLOSED_FORM_WIDTH)
+        return walk_bounds<Wide, false, false, true>(s, fx, fy, tx, ty, dx, dy);
       return walk_edge<CARRY_NONE, false, false, true>(s, f, t);
     }
     if (-dx <= dy) return walk_bounds<Wide, true, false, false>(s, fx, fy, tx, ty, -dx, dy);
-    if (-dx < CLOSED_FORM_WIDTH) return walk_bounds<Wide, true, false, true>(s, fx, fy, tx, ty, -dx, dy);
+    if (-dx < CLOSED_FORM_WIDTH)
+      return walk_bounds<Wide, true, false, true>(s, fx, fy, tx, ty, -dx, dy);
     return walk_edge<CARRY_NONE, true, false, true>(s, f, t);
   }
   if (dy < 0) {
     if (dx >= 0) {
       if (dx <= -dy) return walk_bounds<Wide, false, true, false>(s, fx, fy, tx, ty, dx, -dy);
-      if (dx < CLOSED_FORM_WIDTH) return walk_bounds<Wide, false, true, true>(s, fx, fy, tx, ty, dx, -dy);
+      if (dx < CLOSED_FORM_WIDTH)
+        return walk_bounds<Wide, false, true, true>(s, fx, fy, tx, ty, dx, -dy);
       return walk_edge<CARRY_NONE, false, true, true>(s, f, t);
     }
     if (dx >= dy) return walk_bounds<Wide, true, true, false>(s, fx, fy, tx, ty, -dx, -dy);
-    if (-dx < CLOSED_FORM_WIDTH) return walk_bounds<Wide, true, true, true>(s, fx, fy, tx, ty, -dx, -dy);
+    if (-dx < CLOSED_FORM_WIDTH)
+      return walk_bounds<Wide, true, true, true>(s, fx, fy, tx, ty, -dx, -dy);
     return walk_edge<CARRY_NONE, true, true, true>(s, f, t);
   }
   if (dx > 0 && tx > s.rhs_scan_x_crt[ty]) {

@@ -435,8 +435,8 @@ TEST_F(FastAgainstReference, SmallTrianglesWriteTheSameTables) {
 TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
   TestScreen screen(5000, 600);
   static ScanTables expected;
-  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   31,  32,  33,  64,   127,  128,  255,
-                           256, 479, 509, 598, 599, 640, 997, 999, 4095, 4096, 4999};
+  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   31,  32,  33,  64,   127,  128,
+                           255, 256, 479, 509, 598, 599, 640, 997, 999, 4095, 4096, 4999};
   for (int32_t adx : sizes) {
     for (int32_t ady : sizes) {
       if (ady > 599) continue;
