@@ -21,10 +21,12 @@ using polygon_scan::store_bytes;
 using polygon_scan::wrap;
 
 void scan_convert_textured_polygon(const PolygonVertex* first) {
+  if (polygon_scan::small_triangle_converted(first, CARRY_TEXTURE)) return;
   polygon_scan::scan_convert<CARRY_TEXTURE>(first);
 }
 
 void scan_convert_gouraud_shaded_textured_polygon(const PolygonVertex* first) {
+  if (polygon_scan::small_triangle_converted(first, CARRY_INTENSITY_TEXTURE)) return;
   polygon_scan::scan_convert<CARRY_INTENSITY_TEXTURE>(first);
 }
 
@@ -41,8 +43,7 @@ struct SpanState {
 };
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // Eight pixels at a time: the texel offsets of eight pixels in one vector,
 // one gather for their texels and, when shaded, one for their shades. A
@@ -100,7 +101,7 @@ int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState s, const uint8_t* te
   return done;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 // One row stride per instance, so the texel address is a shift and an add.

@@ -205,7 +205,7 @@ void build_sound_bank(const char* bank_name, bool full) {
     yield();
   }
   put_word(bank, SOUND_BANK_END);
-  VREL_SAVE_FILE(bank_name, bank.data(), bank.size());
+  save_cache_file(bank_name, bank.data(), bank.size());
 }
 
 // One word of a bank; false at the end of the file.
@@ -259,7 +259,7 @@ bool read_sound_bank(const char* bank_name, bool full) {
 }
 
 void load_sound_bank(const char* bank_name, bool full) {
-  if (file_exists(bank_name) && read_sound_bank(bank_name, full)) return;
+  if (cache_file_readable(bank_name) && read_sound_bank(bank_name, full)) return;
   build_sound_bank(bank_name, full);
 }
 
@@ -359,6 +359,7 @@ void initialise_sound() {
   // The music plays at full level unless the player chose otherwise.
   sound_music_volume = MAX_VOLUME;
   load_sound_preferences();
+  if (sound_music_enabled || sound_effects_enabled || sound_speech_enabled) start_sound_output();
   initialise_sound_data();
   reset_music_state();
   create_thread("Music Reader Thread", music_reader_thread);
