@@ -136,14 +136,14 @@ namespace {
 // A pool packet holding a copy of the bytes, or null (the pool is empty or
 // the length is not one a datagram carries).
 TransportPacket* copy_into_packet(int32_t peer_index, const uint8_t* bytes, int32_t length) {
-  if (length < 0 || length > TRANSPORT_MESSAGE_BYTES || (length && !bytes)) return nullptr;
+  if (length < 1 || length > TRANSPORT_MESSAGE_BYTES || !bytes) return nullptr;
   TransportPacket* packet = get_network_packet();
   if (!packet) {
     ++net().counts.lost_pool_empty;
     return nullptr;
   }
   packet->peer_index = peer_index;
-  if (length) std::memcpy(packet->payload, bytes, static_cast<size_t>(length));
+  std::memcpy(packet->payload, bytes, static_cast<size_t>(length));
   std::memset(packet->payload + length, 0, static_cast<size_t>(TRANSPORT_PAYLOAD_BYTES - length));
   packet->length = length;
   return packet;

@@ -135,7 +135,7 @@ int32_t ipx_installed();
 // sockets; 0 when they cannot be opened.
 int32_t ipx_open_socket(int32_t number);
 
-// Traffic. Lengths outside 0..TRANSPORT_MESSAGE_BYTES are refused.
+// Traffic. Lengths outside 1..TRANSPORT_MESSAGE_BYTES are refused.
 void send_packet(int32_t index, const uint8_t* bytes, int32_t length);
 void send_all_connections(const uint8_t* bytes, int32_t length);
 void broadcast_packet(const uint8_t* bytes, int32_t length);

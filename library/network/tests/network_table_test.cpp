@@ -160,7 +160,7 @@ TEST_F(Table, QueuesRefuseLengthsADatagramCannotCarry) {
   arrive(a, datagram_from(ipx_address_of(a), "hi"));
   const std::string big(TRANSPORT_MESSAGE_BYTES + 1, 'b');
   const auto* bytes = reinterpret_cast<const uint8_t*>(big.data());
-  for (int32_t length : {-1, TRANSPORT_MESSAGE_BYTES + 1, TRANSPORT_PAYLOAD_BYTES + 100}) {
+  for (int32_t length : {-1, 0, TRANSPORT_MESSAGE_BYTES + 1, TRANSPORT_PAYLOAD_BYTES + 100}) {
     send_packet(0, bytes, length);
     broadcast_packet(bytes, length);
     receive_packet(0, bytes, length);

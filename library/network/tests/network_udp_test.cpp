@@ -25,6 +25,14 @@ bool poll_until(Nodes& nodes, Done done) {
   return false;
 }
 
+// The carrier's next datagram, waiting up to half a second for it.
+int32_t receive_within(DatagramCarrier& carrier, uint8_t* buffer, int32_t capacity,
+                       DatagramEndpoint* from) {
+  int32_t length = -1;
+  for (int i = 0; i < 500 && length < 0; ++i, usleep(1000)) length = carrier.receive(buffer, capacity, from);
+  return length;
+}
+
 TEST(Udp, ThreeCopiesOnOneMachineFindEachOtherAndTalk) {
   set_clock(1000);
   const int32_t socket = process_socket_number();
@@ -67,9 +75,7 @@ TEST(Udp, TheCarrierTellsTheTrueLengthOfALongDatagram) {
   ASSERT_TRUE(other->send(carrier->own_endpoint(), big.data(), 3000));
   uint8_t buffer[100];
   DatagramEndpoint from;
-  int32_t length = -1;
-  for (int i = 0; i < 500 && length < 0; ++i, usleep(1000)) length = carrier->receive(buffer, 100, &from);
-  EXPECT_EQ(length, 3000);
+  EXPECT_EQ(receive_within(*carrier, buffer, 100, &from), 3000);
   EXPECT_EQ(from, other->own_endpoint());
   EXPECT_EQ(carrier->receive(buffer, 100, &from), -1);
 }
@@ -96,9 +102,7 @@ TEST(Udp, ANamedPeerGetsEveryBroadcastWhereNoBroadcastReachesIt) {
   ASSERT_TRUE(speaker->broadcast(reinterpret_cast<const uint8_t*>("find"), 4));
   uint8_t buffer[16];
   DatagramEndpoint from;
-  int32_t length = -1;
-  for (int i = 0; i < 500 && length < 0; ++i, usleep(1000)) length = listener->receive(buffer, 16, &from);
-  EXPECT_EQ(length, 4);
+  EXPECT_EQ(receive_within(*listener, buffer, 16, &from), 4);
   EXPECT_EQ(from, speaker->own_endpoint());
   usleep(10000);
   EXPECT_EQ(listener->receive(buffer, 16, &from), -1);
