@@ -78,13 +78,13 @@ void take_datagram(const uint8_t* datagram, int32_t length, const DatagramEndpoi
     }
     register_self(sender, from);
   }
-  for (const Connection& slot : n.connections) {
-    if (slot.valid && slot.address == sender && !(slot.endpoint == from)) {
-      ++n.counts.dropped_wrong_sender;
-      return;
-    }
+  const int32_t known = find_connection(sender);
+  if (known >= 0 && !(n.connections[known].endpoint == from)) {
+    ++n.counts.dropped_wrong_sender;
+    return;
   }
-  const int32_t index = register_connection(sender, from);
+  if (known >= 0) update_connection_time(known);
+  const int32_t index = known >= 0 ? known : register_connection(sender, from);
   if (index < 0) {
     ++n.counts.dropped_no_slot;
     return;

@@ -70,13 +70,6 @@ int32_t lowest_free_slot() {
   return -1;
 }
 
-int32_t find_connection(const IpxAddress& address) {
-  for (int32_t i = 0; i < MAX_CONNECTIONS; ++i) {
-    if (net().connections[i].valid && net().connections[i].address == address) return i;
-  }
-  return -1;
-}
-
 void take_slot(int32_t index, const IpxAddress& address, const DatagramEndpoint& endpoint,
                int32_t self) {
   Connection& slot = net().connections[index];
@@ -97,6 +90,13 @@ int32_t sorted_position(int32_t index) {
 }
 
 }  // namespace
+
+int32_t find_connection(const IpxAddress& address) {
+  for (int32_t i = 0; i < MAX_CONNECTIONS; ++i) {
+    if (net().connections[i].valid && net().connections[i].address == address) return i;
+  }
+  return -1;
+}
 
 NetworkTransport* select_network_transport(NetworkTransport* transport) {
   NetworkTransport* before = selected;
@@ -203,8 +203,9 @@ void register_network_receive(NetworkReceiveRoutine routine) { net().receive_rou
 int32_t register_connection(const IpxAddress& address, const DatagramEndpoint& endpoint) {
   int32_t index = find_connection(address);
   if (index >= 0) {
+    // Its address is unchanged, so the table's order is too.
     net().connections[index].last_heard_time = clock();
-    return sorted_position(index);
+    return index;
   }
   index = lowest_free_slot();
   if (index < 0) return -1;
@@ -235,17 +236,22 @@ void unregister_connection(int32_t index) {
 void sort_connections() {
   NetworkTransport& n = net();
   if (!n.do_sort_connections) return;
+  // Valid slots first, by node address byte by byte (unsigned), which is
+  // the order of the six bytes read as one number; free ones after them, as
+  // they stood. The table is almost always in order already, so an
+  // insertion sort costs a pass.
+  uint64_t key[MAX_CONNECTIONS];
   int32_t order[MAX_CONNECTIONS];
-  for (int32_t i = 0; i < MAX_CONNECTIONS; ++i) order[i] = i;
-  // Valid slots first, by node address byte by byte (unsigned); free ones
-  // after them, as they stood.
-  std::stable_sort(order, order + MAX_CONNECTIONS, [&n](int32_t a, int32_t b) {
-    const Connection& x = n.connections[a];
-    const Connection& y = n.connections[b];
-    if (x.valid != y.valid) return x.valid > y.valid;
-    if (!x.valid) return false;
-    return std::memcmp(x.address.node, y.address.node, sizeof x.address.node) < 0;
-  });
+  for (int32_t i = 0; i < MAX_CONNECTIONS; ++i) {
+    const Connection& slot = n.connections[i];
+    uint64_t node = 0;
+    for (uint8_t byte : slot.address.node) node = node << 8 | byte;
+    key[i] = slot.valid ? node : UINT64_MAX;  // above every six-byte node
+    order[i] = i;
+  }
+  for (int32_t i = 1; i < MAX_CONNECTIONS; ++i) {
+    for (int32_t j = i; j > 0 && key[order[j]] < key[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+  }
   bool moved = false;
   int32_t renumber[MAX_CONNECTIONS];
   for (int32_t i = 0; i < MAX_CONNECTIONS; ++i) {

@@ -7,6 +7,7 @@
 // Only cooperative threads call it, one at a time; the queues have no locks.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,11 @@ constexpr int32_t HIGHEST_SOCKET_NUMBER = 32768;
 struct IpxAddress {
   uint8_t network[4] = {};
   uint8_t node[6] = {};
-  friend bool operator==(const IpxAddress&, const IpxAddress&) = default;
+  friend bool operator==(const IpxAddress& a, const IpxAddress& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  }
 };
+static_assert(sizeof(IpxAddress) == 10, "compared as its bytes");
 
 struct TransportPacket {
   TransportPacket* next = nullptr;
