@@ -195,16 +195,12 @@ void ipx_check_status() {
     take_datagram(datagram, length, from);
   }
   for (Connection& slot : n.connections) {
-    while (TransportPacket* packet = slot.send_queue.first) {
-      slot.send_queue.first = packet->next;
-      if (!slot.send_queue.first) slot.send_queue.last = nullptr;
+    while (TransportPacket* packet = take_first_packet(slot.send_queue)) {
       send_datagram(packet, &slot.endpoint);
       free_network_packet(packet);
     }
   }
-  while (TransportPacket* packet = n.broadcast_packets.first) {
-    n.broadcast_packets.first = packet->next;
-    if (!n.broadcast_packets.first) n.broadcast_packets.last = nullptr;
+  while (TransportPacket* packet = take_first_packet(n.broadcast_packets)) {
     send_datagram(packet, nullptr);
     free_network_packet(packet);
   }

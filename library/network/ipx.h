@@ -16,6 +16,8 @@ constexpr int32_t CARRIER_DATAGRAM_BYTES = CARRIER_HEADER_BYTES + TRANSPORT_MESS
 // Frees every slot, re-sorting held off meanwhile; then also the broadcast
 // and received queues.
 void free_all_connections();
+// The queue's first packet, taken off it; null when it is empty.
+TransportPacket* take_first_packet(PacketQueue& queue);
 // The valid slot holding the address, or -1.
 int32_t find_connection(const IpxAddress& address);
 void clear_network_queues();

@@ -32,12 +32,21 @@ void append(PacketQueue& queue, TransportPacket* packet) {
   queue.last = packet;
 }
 
-void release_queue(PacketQueue& queue) {
-  while (TransportPacket* packet = queue.first) {
+}  // namespace
+
+TransportPacket* take_first_packet(PacketQueue& queue) {
+  TransportPacket* packet = queue.first;
+  if (packet) {
     queue.first = packet->next;
-    free_network_packet(packet);
+    if (!queue.first) queue.last = nullptr;
   }
-  queue.last = nullptr;
+  return packet;
+}
+
+namespace {
+
+void release_queue(PacketQueue& queue) {
+  while (TransportPacket* packet = take_first_packet(queue)) free_network_packet(packet);
 }
 
 // Gives each received packet waiting to be handed on the number its sender
@@ -45,8 +54,7 @@ void release_queue(PacketQueue& queue) {
 void renumber_received(const int32_t (&renumber)[MAX_CONNECTIONS]) {
   for (PacketQueue* queue : {&net().received_packets, &net().delivering}) {
     PacketQueue kept;
-    while (TransportPacket* packet = queue->first) {
-      queue->first = packet->next;
+    while (TransportPacket* packet = take_first_packet(*queue)) {
       if (in_table(packet->peer_index)) packet->peer_index = renumber[packet->peer_index];
       if (packet->peer_index < 0) {
         free_network_packet(packet);
@@ -187,15 +195,15 @@ void do_network_receive() {
   if (n.network == NETWORK_NONE || !n.receive_routine) return;
   // Only what has arrived so far: a routine that polls again (a flush)
   // leaves what that brings for the next call.
-  if (n.delivering.first) return;  // called from inside a routine
+  if (n.handing_on) return;  // called from inside a routine
+  n.handing_on = 1;
   n.delivering = n.received_packets;
   n.received_packets = PacketQueue{};
-  while (TransportPacket* packet = n.delivering.first) {
-    n.delivering.first = packet->next;
-    if (!n.delivering.first) n.delivering.last = nullptr;
+  while (TransportPacket* packet = take_first_packet(n.delivering)) {
     n.receive_routine(packet);
     free_network_packet(packet);
   }
+  n.handing_on = 0;
 }
 
 void register_network_receive(NetworkReceiveRoutine routine) { net().receive_routine = routine; }

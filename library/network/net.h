@@ -112,6 +112,7 @@ struct NetworkTransport {
   PacketQueue received_packets;
   // What do_network_receive is handing on; a re-sort renumbers these too.
   PacketQueue delivering;
+  int32_t handing_on = 0;  // inside do_network_receive
 
   std::unique_ptr<DatagramCarrier> carrier;
   NetworkCounts counts;

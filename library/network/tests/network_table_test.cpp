@@ -195,10 +195,11 @@ TEST_F(Table, NamesAndTheirHexFallback) {
 }
 
 // A routine that, as the message layer does, flushes and drops a peer while
-// packets are being handed on.
+// packets are being handed on, and asks for more, which waits.
 void flush_and_drop(const TransportPacket* packet) {
   record_received(packet);
   check_network();
+  do_network_receive();
   if (packet->length == 4) unregister_connection(packet->peer_index);
 }
 
