@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -45,9 +47,24 @@ inline std::string node_text(const IpxAddress& address) {
 
 inline void set_clock(int32_t clock_value) { db_16bit.tick_counter.store(clock_value / 2); }
 
-// Socket numbers for one test process: parallel runs use different ones.
+// A socket number for one test process, free when asked for: parallel runs
+// take different ones (the shared port is bound with address reuse, so a
+// port in use would not refuse them, it would mix their broadcasts).
 inline int32_t process_socket_number(int32_t offset = 0) {
-  return LOWEST_SOCKET_NUMBER + 7 * (static_cast<int32_t>(getpid()) % 4000) + offset;
+  const int32_t span = HIGHEST_SOCKET_NUMBER - LOWEST_SOCKET_NUMBER - 8;
+  int32_t base = 7 * static_cast<int32_t>(getpid() % 4000);
+  for (int tries = 0; tries < 64; ++tries, base = (base + 4007) % span) {
+    const int32_t number = LOWEST_SOCKET_NUMBER + base + offset;
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(number));
+    const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    if (free) return number;
+  }
+  ADD_FAILURE() << "no free socket number";
+  return LOWEST_SOCKET_NUMBER + offset;
 }
 
 class Nodes {
