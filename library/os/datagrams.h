@@ -54,7 +54,8 @@ struct UdpCarrierSettings {
 };
 
 // UDP sockets: the shared port is bound with address reuse by every copy on
-// the machine, the own port is a free one the system picks.
+// the machine, the own port is a free one the system picks, kept from one
+// opening to the next while it stays free.
 std::unique_ptr<DatagramCarrier> make_udp_carrier(const UdpCarrierSettings& settings);
 
 // "host[:port]" items split by spaces or commas (IPv4 numbers or names);

@@ -74,7 +74,10 @@ class UdpCarrier final : public DatagramCarrier {
   bool open(uint16_t port) override {
     close();
     shared_ = open_datagram_socket(port, true);
-    own_ = open_datagram_socket(0, false);
+    // The port it had before, when it is still free, so that a channel
+    // change keeps this copy's node address.
+    if (own_endpoint_.port) own_ = open_datagram_socket(own_endpoint_.port, false);
+    if (own_ < 0) own_ = open_datagram_socket(0, false);
     sockaddr_in bound{};
     socklen_t size = sizeof bound;
     if (shared_ < 0 || own_ < 0 ||

@@ -65,7 +65,7 @@ TEST(Udp, ThreeCopiesOnOneMachineFindEachOtherAndTalk) {
   EXPECT_TRUE(nodes.received(2).empty());
 }
 
-TEST(Udp, TheCarrierTellsTheTrueLengthOfALongDatagram) {
+TEST(Udp, TheCarrierTellsTheTrueLengthOfALongDatagramAndKeepsItsPort) {
   const auto carrier = make_udp_carrier(loopback());
   const auto other = make_udp_carrier(loopback());
   const int32_t socket = process_socket_number(1);
@@ -78,6 +78,10 @@ TEST(Udp, TheCarrierTellsTheTrueLengthOfALongDatagram) {
   EXPECT_EQ(receive_within(*carrier, buffer, 100, &from), 3000);
   EXPECT_EQ(from, other->own_endpoint());
   EXPECT_EQ(carrier->receive(buffer, 100, &from), -1);
+  // Opened on another port, it keeps its own.
+  const DatagramEndpoint before = carrier->own_endpoint();
+  ASSERT_TRUE(carrier->open(static_cast<uint16_t>(process_socket_number(4))));
+  EXPECT_EQ(carrier->own_endpoint(), before);
 }
 
 TEST(Udp, PeersAreParsedFromTheirPreference) {
