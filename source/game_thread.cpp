@@ -352,7 +352,7 @@ void do_dataxchg() {
       set_current_drone(drone);
     }
   }
-  current_waypoint = first;
+  set_current_waypoint(first);
   if (!first) return;
   start_x = first->x;
   start_y = first->y;
@@ -361,7 +361,7 @@ void do_dataxchg() {
   start_heading = second ? iarctan360f(second->x - first->x, second->y - first->y) : 0;
   start_pitch = 0;
   start_roll = 0;
-  if (second) current_waypoint = first->next;
+  if (second) set_current_waypoint(first->next);
 }
 
 void initialise_keys() {

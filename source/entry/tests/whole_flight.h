@@ -173,17 +173,24 @@ class SampleProgram {
   void give_the_mission_a_route() {
     const double heading = static_cast<double>(start_heading) * (2 * M_PI / 4294967296.0);
     const auto ahead = [heading](double feet, Waypoint* next) {
-      return Waypoint{0, start_x + static_cast<int32_t>(std::sin(heading) * feet * FOOT),
-                      start_y + static_cast<int32_t>(std::cos(heading) * feet * FOOT), 300 * FOOT,
-                      next};
+      Waypoint w{};
+      w.next = next;
+      w.x = start_x + static_cast<int32_t>(std::sin(heading) * feet * FOOT);
+      w.y = start_y + static_cast<int32_t>(std::cos(heading) * feet * FOOT);
+      w.z = 300 * FOOT;
+      return w;
     };
     route_[2] = ahead(4 * 5280, nullptr);
     route_[1] = ahead(2 * 5280, &route_[2]);
-    route_[0] = Waypoint{0, start_x, start_y, 0, &route_[1]};
+    route_[0] = Waypoint{};
+    route_[0].next = &route_[1];
+    route_[0].x = start_x;
+    route_[0].y = start_y;
     mission_drone_ = Drone{};
     mission_drone_.first_waypoint = mission_drone_.current_waypoint = &route_[0];
-    mission_task_ = Task{nullptr, &mission_drone_};
-    first_task = &mission_task_;
+    mission_task_ = Task{};
+    mission_task_.first_drone = &mission_drone_;
+    set_user_task(&mission_task_);
     user_drone = &mission_drone_;
   }
 
