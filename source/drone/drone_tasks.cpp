@@ -193,12 +193,12 @@ bool is_soldier_object(int32_t object) {
 Drone* create_drone(Task* task) {
   Drone* drone = allocate_drone();
   drone->task = task;
+  drone->number = next_lead_drone_number(task);
   drone->previous = get_final_drone_of(task);
   if (drone->previous)
     drone->previous->next = drone;
   else
     task->first_drone = drone;
-  drone->number = next_lead_drone_number(task);
   task->drone_count++;
   setup_drone(drone);
   set_instance_side(drone, static_cast<uint32_t>(task->side) * 2);
@@ -225,7 +225,11 @@ void destroy_drone(Drone* drone) {
   if (forces.current_drone == drone) {
     Drone* neighbour = following ? following : preceding;
     forces.current_drone = nullptr;
-    if (neighbour) set_current_drone(neighbour);
+    if (neighbour) {
+      set_current_drone(neighbour);
+      // The route went with the drone: the map shows the neighbour's.
+      if (!get_current_waypoint()) set_current_waypoint(neighbour->first_waypoint);
+    }
   }
   // Nothing may go on pointing at a freed slot.
   if (forces.debug_drone == drone) {
@@ -413,13 +417,13 @@ Task* create_task() {
   }
   Task* task = static_cast<Task*>(VREL_MALLOC(sizeof(Task)));
   *task = Task{};
+  task->number = next_task_number();
   Task* last = get_final_task(forces.first_planned_task);
   task->previous = last;
   if (last)
     last->next = task;
   else
     forces.first_planned_task = task;
-  task->number = next_task_number();
   forces.number_of_tasks++;
   if (!last) forces.current_task = task;
   return task;
