@@ -339,6 +339,11 @@ void deinitialise_game() {
   deinitialise_instrument_lights();
   deinitialise_view_mode();
   deinitialise_war_model();
+#ifndef NDEBUG
+  // The pool lasts the program: a record kept past a flight is lost to it.
+  const int32_t held = get_number_active_targets() - count_gameplay_site_targets();
+  if (held != 0) VREL_FATAL("%d target records not given back at the end of the flight", held);
+#endif
 }
 
 void do_dataxchg() {

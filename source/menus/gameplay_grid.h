@@ -45,6 +45,8 @@ inline constexpr int32_t GAMEPLAY_SECTORS = 64;
 extern GameplayCell gameplay_data[GAMEPLAY_SECTORS][GAMEPLAY_SECTORS];
 // The cell of a world point; null outside the theatre.
 GameplayCell* get_gameplay_cell(int32_t x, int32_t y);
+// The target records the sites hold from the mission's load to its end.
+int32_t count_gameplay_site_targets();
 
 void initialise_static_objects();
 void find_laser_objects();

@@ -32,6 +32,7 @@ class Forces : public ::testing::Test {
     std::vector<ObjectModel> models;
     const auto add = [&](int32_t number, int variables) {
       models.push_back({number, 0, "Box", "Plain box", body, variable_slots(variables)});
+      models.back().flags = OBJECT_COLLIDABLE;
     };
     add(DEFAULT_DRONE_OBJECT, 0);
     for (int32_t number : {99, 222, 234, 237, 990}) add(number, 1);

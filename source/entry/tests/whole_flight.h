@@ -62,6 +62,7 @@ struct FlightRecord {
   std::vector<uint32_t> frame_checksums;  // every frame's picture
   std::vector<int32_t> landing_grades;
   int32_t die_flag = 0;
+  int32_t targets_held = 0;  // target records not given back by the flight's end
   int32_t frames = 0;
   int64_t loudest_sample = 0;  // the mixer's output while flying
 };
@@ -148,6 +149,7 @@ class SampleProgram {
     record_ = nullptr;
     record.landing_grades.assign(debrief_landing_grades, debrief_landing_grades + debrief_landings);
     record.die_flag = die_flag;
+    record.targets_held = get_number_active_targets();
     return record;
   }
 
