@@ -317,7 +317,9 @@ void* load_variable_length_file_verbose(const char* name, std::size_t* size, con
     return nullptr;
   }
   auto length = static_cast<std::size_t>(st.st_size);
-  void* block = mem_malloc(length, path, line);
+  // One zero byte past the end: text readers stop there, whatever the file holds.
+  auto* block = static_cast<char*>(mem_malloc(length + 1, path, line));
+  block[length] = '\0';
   std::size_t got = read_in_pieces(stream, block, length);
   std::fclose(stream);
   if (got != length) {
