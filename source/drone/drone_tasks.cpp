@@ -114,6 +114,10 @@ void setup_drone(Drone* drone) {
   get_transformation_matrix(0, 0, 0, drone->viewpoint.matrix);
   build_drone_instance(drone, DEFAULT_DRONE_OBJECT);
   drone->instance.flags &= ~INSTANCE_DESTROYED;
+  // What others aim at, track and name the drone by.
+  drone->own_target = TargetRecord{};
+  drone->own_target.kind = TARGET_MOBILE_OBJECT;
+  drone->own_target.object = &drone->instance;
   if (drone->task) drone->task->live_count++;
   drone->carrier = NO_CARRIER;
   drone->carrier_slot = NO_SLOT;

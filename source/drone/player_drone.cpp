@@ -52,6 +52,8 @@ void setup_vrel_drone() {
   instance.world = &player_drone.viewpoint;
   instance.owner_kind = INSTANCE_OWNER_DRONE;
   instance.owner = &player_drone;
+  player_drone.own_target.kind = TARGET_MOBILE_OBJECT;
+  player_drone.own_target.object = &instance;
   user_drone = &player_drone;
   model_3d = &instance;
   model_vp = &player_drone.viewpoint;
