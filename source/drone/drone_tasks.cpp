@@ -9,6 +9,7 @@
 #include "library/system/exit_list.h"
 #include "library/system/memory.h"
 #include "source/avionics/views.h"
+#include "source/drone/formation_table.h"
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
@@ -300,6 +301,20 @@ void set_drone_object_number(Drone* drone, int32_t object) {
   destruct_3d_object(&drone->instance);
   build_drone_instance(drone, object);
   if (is_soldier_object(object)) drone->drone_class = DRONE_CLASS_SOLDIER;
+}
+
+void set_drone_formation_type(Drone* drone, int32_t formation) {
+  if (!is_formation_number_valid(formation)) {
+    VREL_FATAL("Unknown formation %d", formation);
+    return;
+  }
+  drone->formation = formation;
+  destroy_simple_drones(drone);
+  const Formation* layout = get_formation(formation);
+  if (!layout) return;
+  // Members are pushed at the head: the list runs from the last entry down.
+  set_drone_object_number(drone, layout->members[0].object_number);
+  for (int32_t i = 1; i < layout->member_count; ++i) create_simple_drone(drone, layout->members[i].object_number);
 }
 
 void operate_drone_landing_gear(Drone* drone) {

@@ -207,6 +207,9 @@ Drone* create_drone(Task* task);
 void destroy_drone(Drone* drone);
 // Fatal for a number without an object of the library.
 void set_drone_object_number(Drone* drone, int32_t object);
+// The drone's members made anew from the formation table's row (0: none);
+// the drone takes the row's leader type. Fatal for a row outside the table.
+void set_drone_formation_type(Drone* drone, int32_t formation);
 void set_drone_position(Drone* drone, int32_t x, int32_t y, int32_t z);
 void set_drone_attitude(Drone* drone, BinaryAngle heading, BinaryAngle pitch, BinaryAngle roll);
 void set_drone_speed(Drone* drone, int32_t speed);

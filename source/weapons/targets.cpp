@@ -15,7 +15,9 @@
 #include "source/drone/drone_weapons.h"
 #include "source/menus/gameplay_grid.h"
 #include "source/models/flight_model.h"
+#include "source/weapons/object_patch_table.h"
 #include "source/weapons/weapon_rounds.h"
+#include "source/weapons/weapon_table.h"
 
 namespace vrel {
 
@@ -264,11 +266,7 @@ int32_t get_target_side(const TargetRecord* record) {
 int32_t target_emits_radar(const TargetRecord* record) {
   check_target(record);
   const Drone* drone = drone_of(record);
-  if (!drone) return 0;
-  switch (drone->instance.object_number) {
-    case 46: case 77: case 111: case 328: case 526: return 1;
-    default: return 0;
-  }
+  return drone ? object_is_radar(drone->instance.object_number) : 0;
 }
 
 int32_t get_target_classification(TargetRecord* record) {

@@ -7,10 +7,6 @@
 
 namespace vrel {
 
-// Weapon types of the decoys.
-inline constexpr int32_t WEAPON_FLARE = 7;
-inline constexpr int32_t WEAPON_CHAFF = 8;
-
 struct WeaponRound {
   int32_t type;  // WeaponType; 0 a free slot
   int32_t distance_flown;

@@ -2,6 +2,7 @@
 // private random stream, the landing gear, notify lists and the camera walk.
 #include <gtest/gtest.h>
 
+#include "source/drone/formation_table.h"
 #include "source/drone/tests/forces_fixture.h"
 #include "source/time_of_day.h"
 
@@ -147,6 +148,35 @@ TEST_F(Forces, ObjectTypesBringTheirVariantListsAndGear) {
   }
   EXPECT_EXIT(set_drone_object_number(drone, 1019), ::testing::ExitedWithCode(255), "Unknown 3D object number 1019");
   EXPECT_EXIT(set_drone_object_number(drone, 500), ::testing::ExitedWithCode(255), "Unknown 3D object number 500");
+}
+
+TEST_F(Forces, AFormationMakesItsMembersLastEntryFirstAndGivesTheLeaderItsType) {
+  Task* task = make_task(SIDE_ENEMY, 2);
+  Drone* leader = drone_at(task, 1);
+  for (int32_t row : {1, 5, 2}) {
+    set_drone_formation_type(leader, row);
+    const Formation& f = *get_formation(row);
+    EXPECT_EQ(leader->formation, row);
+    EXPECT_EQ(leader->instance.object_number, f.members[0].object_number);
+    int32_t entry = f.member_count - 1;
+    for (const Drone* m = leader->members; m; m = m->next, --entry) {
+      ASSERT_GE(entry, 1) << "row " << row;
+      EXPECT_EQ(m->instance.object_number, f.members[entry].object_number);
+      EXPECT_EQ(m->number, 100 + 100 + entry) << "row " << row;  // leader 1: 201 up
+    }
+    EXPECT_EQ(entry, 0) << "row " << row;
+  }
+  // No formation: no members, and the type the last one gave stays.
+  const int32_t type = leader->instance.object_number;
+  set_drone_formation_type(leader, 0);
+  EXPECT_EQ(leader->members, nullptr);
+  EXPECT_EQ(leader->instance.object_number, type);
+  EXPECT_EXIT(set_drone_formation_type(leader, FORMATION_COUNT), ::testing::ExitedWithCode(255),
+              "Unknown formation 142");
+  // The pool holds just the two lead drones again.
+  int32_t used = 0;
+  for (int32_t u : drone_forces.drone_used) used += u;
+  EXPECT_EQ(used, 2);
 }
 
 TEST_F(Forces, TheLandingGearFollowsHeightAndSpeed) {

@@ -39,7 +39,7 @@ class Forces : public ::testing::Test {
     add(607, 3);
     add(932, 2);
     add(916, 2);
-    add(54, 0);
+    for (int32_t number : {54, 93, 201}) add(number, 0);
     for (int32_t number : {614, 620, 707, 856, 857, 858, 859, 862, 944, 947, 958, 964, 979, 1009}) add(number, 0);
     const std::vector<uint8_t> objects = encode_object_library(models);
     const std::vector<uint8_t> textures = encode_texture_library({});

@@ -8,6 +8,7 @@
 #include "source/drone/tests/forces_fixture.h"
 #include "source/models/flight_model.h"
 #include "source/weapons/weapon_rounds.h"
+#include "source/weapons/weapon_table.h"
 
 namespace vrel {
 namespace {
