@@ -1,5 +1,5 @@
 // The forces of a full mission: 400 drones made in tasks of leaders with
-// members and routes, and destroyed again; one pass of the target queries
+// formations and routes, and destroyed again; one pass of the target queries
 // the weapons and the gunner ask of every drone.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int TASKS = 25;
 constexpr int LEADERS = 4;
-constexpr int MEMBERS = 3;  // 25 x 4 x (1 + 3) = 400 drones
+constexpr int32_t DIAMOND_OF_TANKS = 1;  // a leader and three members: 25 x 4 x 4 = 400 drones
 constexpr int ROUTE = 6;
 
 void install_forces_library() {
@@ -41,9 +41,8 @@ void make_mission() {
     set_task_type(task, 8);
     for (int l = 0; l < LEADERS; ++l) {
       Drone* leader = create_drone(task);
-      set_drone_object_number(leader, 93);
       set_drone_position(leader, (8 + t) << 22, (8 + l) << 22, 0);
-      for (int m = 0; m < MEMBERS; ++m) create_simple_drone(leader, 54);
+      set_drone_formation_type(leader, DIAMOND_OF_TANKS);
       for (int w = 0; w < ROUTE; ++w) {
         Waypoint* waypoint = append_waypoint(leader);
         set_waypoint_position(waypoint, (8 + t) << 22, ((8 + l) << 22) + w * 100000, 0);
