@@ -227,6 +227,15 @@ void set_drone_explode_on_load(Drone* drone, int32_t on);
 void set_drone_not_allowed_to_fire(Drone* drone, int32_t on);
 Drone* get_next_drone(const Drone* drone);
 Drone* get_last_drone(const Drone* drone);
+// The members' names for the same operations.
+inline void set_simple_drone_position(Drone* drone, int32_t x, int32_t y, int32_t z) {
+  set_drone_position(drone, x, y, z);
+}
+inline void set_simple_drone_attitude(Drone* drone, BinaryAngle heading, BinaryAngle pitch, BinaryAngle roll) {
+  set_drone_attitude(drone, heading, pitch, roll);
+}
+inline Drone* get_next_simple_drone(const Drone* drone) { return get_next_drone(drone); }
+inline Drone* get_previous_simple_drone(const Drone* drone) { return get_last_drone(drone); }
 void set_drone_first_in_task(Drone* drone);
 void set_current_drone(Drone* drone);
 Drone* get_current_drone();
