@@ -65,9 +65,10 @@ namespace {
 DroneForces& forces = drone_forces;
 
 Drone* allocate_drone() {
-  for (int32_t i = 0; i < MAX_DRONES; ++i) {
+  for (int32_t i = forces.lowest_free_drone; i < MAX_DRONES; ++i) {
     if (forces.drone_used[i]) continue;
     forces.drone_used[i] = 1;
+    forces.lowest_free_drone = i + 1;
     Drone* drone = &forces.drone_data[i];
     *drone = Drone{};
     return drone;
@@ -79,7 +80,9 @@ Drone* allocate_drone() {
 
 void free_drone(Drone* drone) {
   const std::ptrdiff_t i = drone - forces.drone_data;
-  if (i >= 0 && i < MAX_DRONES) forces.drone_used[i] = 0;
+  if (i < 0 || i >= MAX_DRONES) return;
+  forces.drone_used[i] = 0;
+  if (i < forces.lowest_free_drone) forces.lowest_free_drone = static_cast<int32_t>(i);
 }
 
 void build_drone_instance(Drone* drone, int32_t object) {

@@ -190,6 +190,7 @@ inline constexpr int32_t MAX_DRONE_OBJECT_NUMBER = 1018;
 struct DroneForces {
   Drone drone_data[MAX_DRONES];
   int32_t drone_used[MAX_DRONES];
+  int32_t lowest_free_drone;  // every slot below it is in use
   Task* first_planned_task;
   Task* current_task;  // selected on the map
   Task* user_task;

@@ -46,9 +46,10 @@ namespace {
 WaypointPool& pool = waypoint_pool;
 
 Waypoint* allocate_waypoint() {
-  for (int32_t i = 0; i < MAX_WAYPOINTS; ++i) {
+  for (int32_t i = pool.lowest_free_waypoint; i < MAX_WAYPOINTS; ++i) {
     if (pool.waypoint_used[i]) continue;
     pool.waypoint_used[i] = 1;
+    pool.lowest_free_waypoint = i + 1;
     Waypoint* w = &pool.waypoint_data[i];
     *w = Waypoint{};
     return w;
@@ -59,7 +60,9 @@ Waypoint* allocate_waypoint() {
 
 void free_waypoint(Waypoint* w) {
   const std::ptrdiff_t i = w - pool.waypoint_data;
-  if (i >= 0 && i < MAX_WAYPOINTS) pool.waypoint_used[i] = 0;
+  if (i < 0 || i >= MAX_WAYPOINTS) return;
+  pool.waypoint_used[i] = 0;
+  if (i < pool.lowest_free_waypoint) pool.lowest_free_waypoint = static_cast<int32_t>(i);
 }
 
 // A new waypoint's values: unreached, unlettered, at the origin.

@@ -67,6 +67,7 @@ inline constexpr int32_t WAYPOINT_PICK_TOLERANCE = 12;
 struct WaypointPool {
   Waypoint waypoint_data[MAX_WAYPOINTS];
   int32_t waypoint_used[MAX_WAYPOINTS];
+  int32_t lowest_free_waypoint;  // every slot below it is in use
   Waypoint* current_waypoint;  // selected on the map, the briefing, the reader
 };
 extern WaypointPool waypoint_pool;
