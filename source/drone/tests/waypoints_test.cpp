@@ -149,6 +149,7 @@ TEST_F(Routes, DeletingMovesTheSelectionAndTheDronesOwnReferences) {
   EXPECT_EQ(member->first_waypoint, nullptr);
   EXPECT_EQ(drone->waypoint_count, 0);
   for (int32_t used : waypoint_pool.waypoint_used) ASSERT_EQ(used, 0);
+  EXPECT_EQ(append_waypoint(drone), &waypoint_pool.waypoint_data[0]);  // the lowest free slot again
 }
 
 TEST_F(Routes, SelectingByNumberAndByDroneFollowsTheRoute) {
