@@ -184,14 +184,12 @@ void drone_release_target(Drone* drone) {
   drone->target = nullptr;
 }
 
-bool is_soldier_object(int32_t object) {
-  switch (object) {
-    case 640: case 743: case 916: case 917: case 918: case 919: case 920: case 921:
-    case 984: case 987: case 988: case 989:
-      return true;
-    default:
-      return false;
-  }
+// Enemies of some types wear the other livery, outside Korea.
+void set_drone_colours(Drone* drone) {
+  const int32_t side = drone->task ? drone->task->side : SIDE_NONE;
+  const bool alternative = get_drone_colour_scheme(drone->instance.object_number, side) != 0;
+  drone->instance.flags = (drone->instance.flags & ~INSTANCE_ALTERNATIVE_LIVERY) |
+                          (alternative ? INSTANCE_ALTERNATIVE_LIVERY : 0);
 }
 
 }  // namespace
@@ -303,7 +301,8 @@ void set_drone_object_number(Drone* drone, int32_t object) {
   if (gear) drone->flags |= DRONE_GEAR_DOWN;
   destruct_3d_object(&drone->instance);
   build_drone_instance(drone, object);
-  if (is_soldier_object(object)) drone->drone_class = DRONE_CLASS_SOLDIER;
+  set_drone_colours(drone);
+  drone->drone_class = get_drone_header_class(object);
 }
 
 void set_drone_formation_type(Drone* drone, int32_t formation) {
@@ -350,6 +349,7 @@ void operate_drone_landing_gear(Drone* drone) {
       rebuild_drone_instance(drone);
     }
   }
+  set_drone_colours(drone);
 }
 
 void set_drone_position(Drone* drone, int32_t x, int32_t y, int32_t z) {

@@ -7,6 +7,7 @@
 
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/view_core.h"
+#include "source/drone/drone_headers.h"
 #include "source/drone/waypoints.h"
 #include "source/weapons/targets.h"
 
@@ -101,7 +102,6 @@ extern const char* const cargo_names[CARGO_MAX + 1];
 extern const char* const onboard_names[CARGO_MAX + 1];
 
 inline constexpr int32_t DRONE_NOTIFY_LIST_SIZE = 4;
-inline constexpr int32_t DRONE_WEAPON_SLOTS = 5;
 inline constexpr int32_t SUB_OBJECT_LIST_SIZE = 20;
 inline constexpr int32_t NO_CONNECTION = -1;
 inline constexpr uint8_t NO_CARRIER = 255;

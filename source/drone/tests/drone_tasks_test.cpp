@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "source/drone/formation_table.h"
+#include "source/menus/missions.h"
 #include "source/drone/tests/forces_fixture.h"
 #include "source/time_of_day.h"
 
@@ -148,6 +149,33 @@ TEST_F(Forces, ObjectTypesBringTheirVariantListsAndGear) {
   }
   EXPECT_EXIT(set_drone_object_number(drone, 1019), ::testing::ExitedWithCode(255), "Unknown 3D object number 1019");
   EXPECT_EXIT(set_drone_object_number(drone, 500), ::testing::ExitedWithCode(255), "Unknown 3D object number 500");
+}
+
+TEST_F(Forces, ATypeBringsItsClassAndEnemiesOutsideKoreaTheirLivery) {
+  Drone* enemy = create_drone(make_task(SIDE_ENEMY, 0));
+  Drone* ally = create_drone(make_task(SIDE_ALLIED, 0));
+  const struct {
+    int32_t object, drone_class;
+    bool enemy_livery;
+  } cases[] = {
+      {54, DRONE_CLASS_WHEELED, true},     {93, DRONE_CLASS_TRACKED, true},
+      {916, DRONE_CLASS_SOLDIER, false},   {234, DRONE_CLASS_FIXED_WING, false},
+      {990, DRONE_CLASS_HELICOPTER, true}, {DEFAULT_DRONE_OBJECT, DRONE_CLASS_FIXED_WING, true},
+  };
+  ASSERT_NE(get_map(), MAP_KOREA);  // where enemies wear it
+  for (const auto& c : cases) {
+    set_drone_object_number(enemy, c.object);
+    set_drone_object_number(ally, c.object);
+    EXPECT_EQ(enemy->drone_class, c.drone_class) << c.object;
+    EXPECT_EQ((enemy->instance.flags & INSTANCE_ALTERNATIVE_LIVERY) != 0, c.enemy_livery) << c.object;
+    EXPECT_EQ(ally->instance.flags & INSTANCE_ALTERNATIVE_LIVERY, 0u) << c.object;
+  }
+  // The gear keeps the livery when it rebuilds the instance.
+  set_drone_object_number(enemy, 990);
+  enemy->viewpoint.z = 100000;
+  operate_drone_landing_gear(enemy);
+  EXPECT_EQ(sub_object(enemy, 0), 1009);
+  EXPECT_NE(enemy->instance.flags & INSTANCE_ALTERNATIVE_LIVERY, 0u);
 }
 
 TEST_F(Forces, AFormationMakesItsMembersLastEntryFirstAndGivesTheLeaderItsType) {

@@ -44,6 +44,7 @@ class Forces : public ::testing::Test {
     const std::vector<uint8_t> objects = encode_object_library(models);
     const std::vector<uint8_t> textures = encode_texture_library({});
     install_3d_object_library(objects.data(), objects.size(), textures.data(), textures.size(), "forces");
+    initialise_drone_headers();
   }
   static void TearDownTestSuite() { release_3d_object_library(); }
 
