@@ -183,6 +183,8 @@ struct Task {
 
 inline constexpr int32_t MAX_DRONES = 400;
 inline constexpr int32_t DEFAULT_DRONE_OBJECT = 34;
+// The player's helicopter.
+inline constexpr int32_t VREL_HELICOPTER_OBJECT = 607;
 inline constexpr int32_t MAX_DRONE_OBJECT_NUMBER = 1018;
 
 // The mission's forces, kept from the mission's load until its tasks are
