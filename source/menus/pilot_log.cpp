@@ -122,6 +122,11 @@ LogMissionRecord* find_campaign_mission(CampaignSlot* slot, int32_t number) {
 LogMissionRecord* find_or_add_mission(PilotLog* log, int32_t map, int32_t campaign,
                                       int32_t number) {
   if (LogMissionRecord* found = find_mission(log, map, campaign, number)) return found;
+  // A record the log file could not hold back would refuse the whole log.
+  if (!in_range(number, 0, LAST_LOG_MISSION_NUMBER) || !in_range(map, MAP_NONE, LAST_MAP)) {
+    tell_player_formatted("Mission %d of map %d cannot be entered in the pilot log.", number, map);
+    return nullptr;
+  }
   if (log->mission_count >= LOG_MISSIONS) {
     tell_player("Too many missions to log: this flight is not entered in the pilot log.");
     return nullptr;
@@ -200,9 +205,9 @@ bool parse_log_file(const uint8_t* data, std::size_t size, PilotLog* log) {
   log->status_date = in.next();
   log->indestructable = in.next();
   for (int32_t& medal : log->medals) medal = in.next();
+  // Times and dates are taken as they are: nothing indexes with them.
   bool sound = in_range(log->rank, 0, PILOT_RANKS - 1) &&
-               in_range(log->status, 0, PILOT_STATUSES - 1) && log->total_time >= 0 &&
-               log->combat_time >= 0 && log->status_date >= 0 &&
+               in_range(log->status, 0, PILOT_STATUSES - 1) &&
                in_range(log->indestructable, 0, 1);
   for (int32_t medal : log->medals) sound = sound && in_range(medal, 0, 1);
 

@@ -183,7 +183,6 @@ TEST_F(PilotLogs, BadLogsAreRefusedAndKeptAsTheyAre) {
       {"a byte after the end", good},
       {"rank 8", with_int(0, 8)},
       {"status 12", with_int(1, 12)},
-      {"negative flying time", with_int(2, -1)},
       {"indestructable 2", with_int(5, 2)},
       {"medal -1", with_int(8, -1)},
       {"map 5", with_int(9, 5)},
@@ -450,6 +449,14 @@ TEST_F(PilotLogs, CampaignsKeepTheirLevelsAndLimits) {
   EXPECT_TRUE(any_notice_has("Too many missions to log"));
   EXPECT_EQ(set_log_mission_state(log, MAP_VURAV, 900, 0, MISSION_SUCCESS), 0);
   EXPECT_EQ(add_log_mission(nullptr, MAP_VURAV, 0, 1), nullptr);
+  // Nor is a mission whose number or map the file could not hold.
+  PilotLog* other = create_log();
+  set_log_current_campaign_warzone(other, MAP_VURAV);
+  EXPECT_EQ(add_log_mission(other, MAP_VURAV, 0, 1000), nullptr);
+  EXPECT_EQ(add_log_mission(other, 5, 0, 1), nullptr);
+  EXPECT_EQ(add_log_current_campaign_mission(other, -1), nullptr);
+  EXPECT_EQ(other->mission_count + other->campaigns[MAP_VURAV].mission_count, 0);
+  destroy_log(other);
   // What the log keeps is still a log it can load.
   ASSERT_EQ(save_log(log), 1);
   PilotLog* again = create_log();
