@@ -284,9 +284,15 @@ void expire_status(PilotLog* log) {
     default: return;
   }
   const int32_t now = get_current_date();
-  if (now - log->status_date < hours) return;
+  if (int64_t{now} - log->status_date < hours) return;
   log->status_date = now;
   if (!log->indestructable) log->status = PILOT_STATUS_ACTIVE;
+}
+
+// Times taken from a file as they are may sit at the ends of the range.
+void add_saturating(int32_t* total, int32_t amount) {
+  const int64_t sum = int64_t{*total} + amount;
+  *total = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 void put_int(std::vector<uint8_t>* bytes, int32_t value) {
@@ -620,12 +626,18 @@ const char* get_log_status_string(const PilotLog* log) {
   return log_status_strings[in_range(log->status, 0, PILOT_STATUSES - 1) ? log->status : 0];
 }
 
-void add_log_total_time(PilotLog* log, int32_t ticks) { log->total_time += ticks; }
-void add_log_combat_time(PilotLog* log, int32_t ticks) { log->combat_time += ticks; }
-void add_log_total_missions(PilotLog* log, int32_t n) { log->total_missions += n; }
-void add_log_success_missions(PilotLog* log, int32_t n) { log->successful_missions += n; }
-void add_log_failed_missions(PilotLog* log, int32_t n) { log->failed_missions += n; }
-void add_log_outstanding_missions(PilotLog* log, int32_t n) { log->outstanding_missions += n; }
+void add_log_total_time(PilotLog* log, int32_t ticks) { add_saturating(&log->total_time, ticks); }
+void add_log_combat_time(PilotLog* log, int32_t ticks) {
+  add_saturating(&log->combat_time, ticks);
+}
+void add_log_total_missions(PilotLog* log, int32_t n) { add_saturating(&log->total_missions, n); }
+void add_log_success_missions(PilotLog* log, int32_t n) {
+  add_saturating(&log->successful_missions, n);
+}
+void add_log_failed_missions(PilotLog* log, int32_t n) { add_saturating(&log->failed_missions, n); }
+void add_log_outstanding_missions(PilotLog* log, int32_t n) {
+  add_saturating(&log->outstanding_missions, n);
+}
 int32_t get_log_total_time(const PilotLog* log) { return log->total_time; }
 int32_t get_log_combat_time(const PilotLog* log) { return log->combat_time; }
 int32_t get_log_total_missions(const PilotLog* log) { return log->total_missions; }
