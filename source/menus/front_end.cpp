@@ -4,6 +4,7 @@
 #include "library/ui/ui_widgets.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
+#include "source/menus/pilot_log.h"
 
 namespace vrel {
 
@@ -24,10 +25,11 @@ UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
 
 int32_t game_detail_slider = 0;
 
-// The pilot logs, the debrief's tables and the preferences screen's
-// settings join here as their pages come.
+// The debrief's tables and the preferences screen's settings join here as
+// their pages come.
 void setup_menus() {
   create_menu_objects();
+  load_logs();
   set_mouse_pointer(mp_arrow);
   menu_font = menu_11x15;
 }
