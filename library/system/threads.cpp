@@ -197,10 +197,21 @@ void end_current_thread() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
+// While the table is closed, every thread woken leaves it for good.
+std::atomic<bool> closing_threads{false};
+std::atomic<int> threads_left{0};
+
+void leave_if_closing() {
+  if (!closing_threads.load(std::memory_order_acquire)) return;
+  threads_left.fetch_add(1, std::memory_order_acq_rel);
+  park_forever();
+}
+
 // Waits for its first turn before it reads the table, which its creator may
 // still be changing.
 void start_thread(int slot, uint32_t id, ThreadFunction function) {
   thread[slot].semaphore->acquire();
+  leave_if_closing();
   own_thread_id = id;
   if (find_slot(id) < 0) VREL_FATAL("Thread Has No Slot Of Its Own");
   function();
@@ -323,6 +334,7 @@ void yield() {
   if (next >= 0 && &thread[next] == self) return;
   if (next >= 0) thread[next].semaphore->release();
   self->semaphore->acquire();
+  leave_if_closing();
 }
 
 int quick_yield() {
@@ -405,6 +417,39 @@ void set_thread_non_graphics() {
 void kill_thread(uint32_t) { VREL_FATAL("Threads Cannot Be Killed"); }
 
 uint32_t get_current_thread_id() { return own_thread_id; }
+
+void close_cooperative_threads() {
+  if (own_thread_id != 0 && (current_thread < 0 || thread[current_thread].id != own_thread_id)) {
+    VREL_FATAL("Threads Closed From A Waiting Thread");
+    return;
+  }
+  // Every other thread waits on its own semaphore: woken, each parks.
+  closing_threads.store(true, std::memory_order_release);
+  threads_left.store(0, std::memory_order_release);
+  int waiting = 0;
+  for (ThreadRecord& t : thread) {
+    if (t.id == 0 || t.id == own_thread_id) continue;
+    ++waiting;
+    t.semaphore->release();
+  }
+  while (threads_left.load(std::memory_order_acquire) < waiting)
+    std::this_thread::sleep_for(NOTHING_RUNNABLE_POLL);
+  for (ThreadRecord& t : thread) {
+    clear_slot(t);
+    t.priority = t.base_priority = t.pass = 0;
+    t.semaphore.reset();
+    std::memset(t.name, 0, sizeof t.name);
+  }
+  closing_threads.store(false, std::memory_order_release);
+  own_thread_id = 0;
+  current_thread = -1;
+  number_of_threads = 1;
+  tasking_count = 0;
+  thread_rescheduled = 0;
+  end_threading = 0;
+  has_been_idle = 0;
+  last_timer_count = 0;
+}
 
 namespace {
 void stop_threading() { end_threading = 1; }
