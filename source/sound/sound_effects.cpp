@@ -267,12 +267,6 @@ void load_sound_bank(const char* bank_name, bool full) {
   build_sound_bank(bank_name, full);
 }
 
-void register_sound_data_exit() {
-  if (sound_effects.sound_data_exit_registered) return;
-  sound_effects.sound_data_exit_registered = 1;
-  register_exit(deinitialise_sound_data);
-}
-
 void forget_channel(int32_t channel) {
   if (sound_effects.radio_channel == channel) sound_effects.radio_channel = -1;
   if (sound_effects.cockpit_channel == channel) sound_effects.cockpit_channel = -1;
@@ -348,17 +342,11 @@ void reset_sound_effects_state() {
     effect[row].buffer = nullptr;
     effect[row].size = 0;
   }
-  const int32_t registered = sound_effects.sound_data_exit_registered;
   sound_effects = SoundEffectsState{};
-  sound_effects.sound_data_exit_registered = registered;
 }
 
 void initialise_sound() {
-  static bool exit_registered = false;
-  if (!exit_registered) {
-    exit_registered = true;
-    register_exit(fade_music_at_exit);
-  }
+  register_exit_once(fade_music_at_exit);
   load_sound_card_preferences();
   // The music plays at full level unless the player chose otherwise.
   sound_music_volume = MAX_VOLUME;
@@ -374,7 +362,7 @@ void initialise_sound_data() {
     load_sound_bank(full_sound_bank_name, true);
     sound_effects.sound_data_installed = 1;
   }
-  register_sound_data_exit();
+  register_exit_once(deinitialise_sound_data);
 }
 
 void load_minimal_sound_effects() {
