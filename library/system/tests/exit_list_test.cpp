@@ -21,6 +21,7 @@ void registers_late() {
 }
 
 TEST(ExitList, RunsNewestFirstOnceWithLateRegistrations) {
+  order.clear();
   register_exit(first);
   register_exit(registers_late);
   register_exit(second);
@@ -49,6 +50,7 @@ void fatal_during_exit() {
 }
 
 TEST(ExitList, FatalReportsDuringTheRunReturnToTheirCaller) {
+  order.clear();
   install_debug_log();
   register_exit(first);
   register_exit(fatal_during_exit);
