@@ -27,6 +27,8 @@ namespace {
 
 constexpr auto INACTIVE_POLL = std::chrono::milliseconds(100);
 constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
+// How long a close waits for the other threads to leave.
+constexpr auto CLOSE_LIMIT = std::chrono::seconds(10);
 // Idle runs when every other thread waits: rest the processor a little
 // instead of spinning through the scheduler at full speed.
 constexpr auto IDLE_REST = std::chrono::milliseconds(2);
@@ -432,8 +434,17 @@ void close_cooperative_threads() {
     ++waiting;
     t.semaphore->release();
   }
-  while (threads_left.load(std::memory_order_acquire) < waiting)
+  // One that does not leave runs outside the table's turns: its slot cannot
+  // be taken from it.
+  const auto deadline = std::chrono::steady_clock::now() + CLOSE_LIMIT;
+  while (threads_left.load(std::memory_order_acquire) < waiting) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      closing_threads.store(false, std::memory_order_release);
+      VREL_FATAL("Threads Still Running At Close");
+      return;
+    }
     std::this_thread::sleep_for(NOTHING_RUNNABLE_POLL);
+  }
   for (ThreadRecord& t : thread) {
     clear_slot(t);
     t.priority = t.base_priority = t.pass = 0;

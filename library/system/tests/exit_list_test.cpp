@@ -33,6 +33,21 @@ TEST(ExitList, RunsNewestFirstOnceWithLateRegistrations) {
   EXPECT_EQ(order, "second registers first late ");
 }
 
+TEST(ExitList, ACallbackRegisteredOnceRunsOnceAndAReopenedListTakesItAgain) {
+  order.clear();
+  register_exit_once(first);
+  register_exit_once(second);
+  register_exit_once(first);
+  do_registered_exits();
+  EXPECT_EQ(order, "second first ");
+  reopen_exit_list();
+  EXPECT_EQ(already_exiting, 0);
+  register_exit_once(first);
+  do_registered_exits();
+  EXPECT_EQ(order, "second first first ");
+  reopen_exit_list();
+}
+
 void report_exit() { std::fputs("callback ran\n", stderr); }
 
 TEST(ExitList, TheRunTimeExitRunsTheList) {
