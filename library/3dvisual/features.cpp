@@ -47,18 +47,32 @@ void load_feature_pair(const char* data_file, const char* layer_file, bool super
   get_theatre_file_spec(name, sizeof name, layer_file);
   uint8_t numbers[N * N * 4];
   if (!load_exact_theatre_file(name, numbers, sizeof numbers)) return;
+  if (!check_feature_layer(numbers, sizeof numbers, N, records.size(), &fault)) {
+    report_bad_theatre_file(name, fault);
+    return;
+  }
   for (int x = 0; x < N; ++x)
     for (int y = 0; y < N; ++y) {
       const int32_t number = read_feature_i32(numbers + 4 * (N * x + y));
-      if (number < 0 || static_cast<std::size_t>(number) > records.size()) {
-        report_bad_theatre_file(name, "a feature number outside 1..N");
-        std::memset(layer, 0, sizeof layer);
-        return;
-      }
       const FeatureRecord* record = number ? &records[number - 1] : nullptr;
       layer[x][y] = record && record->vertex_list ? record : nullptr;
     }
 }
+
+}  // namespace
+
+int check_feature_layer(const uint8_t* bytes, std::size_t size, int sectors, std::size_t records,
+                        const char** fault) {
+  if (size != std::size_t(sectors) * sectors * 4) return *fault = "not the layer's size", 0;
+  for (std::size_t at = 0; at < size; at += 4) {
+    const int32_t number = read_feature_i32(bytes + at);
+    if (number < 0 || static_cast<std::size_t>(number) > records)
+      return *fault = "a feature number outside 1..N", 0;
+  }
+  return 1;
+}
+
+namespace {
 
 // Eye space of one vertex from the grid tables, plus its outcode.
 struct FeatureVertices {

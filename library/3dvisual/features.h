@@ -55,6 +55,10 @@ inline int32_t read_feature_i32(const uint8_t* p) {
 // the fault. `records` gets one entry per feature number, 1 first.
 int check_feature_file(const uint8_t* bytes, std::size_t size, bool super,
                        std::vector<FeatureRecord>* records, const char** fault);
+// Checks a layer file image ("FEATURE1.LYR", "SUPER1.LYR"): `sectors` by
+// `sectors` signed 32-bit feature numbers, each 0 (none) or 1 to `records`.
+int check_feature_layer(const uint8_t* bytes, std::size_t size, int sectors, std::size_t records,
+                        const char** fault);
 // The surface at (x, y) relative to a record's origin, from its face list.
 SurfaceType get_record_surface_type(const FeatureRecord& record, bool super, int32_t x, int32_t y);
 

@@ -58,23 +58,30 @@ GroundObjectRecord* find_in_list(int16_t* list, Visit&& visit) {
   return nullptr;
 }
 
-// The loaded file must hold every list it points at.
-bool relocate_ground_object_file(uint8_t* data, std::size_t size) {
-  if (size < GROUND_OBJECT_OFFSETS_SIZE) return false;
+// Points the sector lists into a file that check_ground_object_file passed.
+void relocate_ground_object_file(uint8_t* data) {
   for (int32_t i = 0; i < GROUND_OBJECT_SECTORS; ++i) {
     int32_t offset;
     std::memcpy(&offset, data + 4 * i, 4);
-    static_sector_lists[i] = nullptr;
-    if (offset == 0) continue;
-    if (offset < 0 || (offset & 1) || static_cast<std::size_t>(offset) + 2 > size) return false;
-    auto* list = reinterpret_cast<int16_t*>(data + offset);
-    if (list[0] < 0 || static_cast<std::size_t>(offset) + 2 + 12u * list[0] > size) return false;
-    static_sector_lists[i] = list;
+    static_sector_lists[i] = offset ? reinterpret_cast<int16_t*>(data + offset) : nullptr;
   }
-  return true;
 }
 
 }  // namespace
+
+int check_ground_object_file(const uint8_t* data, std::size_t size) {
+  if (size < GROUND_OBJECT_OFFSETS_SIZE) return 0;
+  for (int32_t i = 0; i < GROUND_OBJECT_SECTORS; ++i) {
+    int32_t offset;
+    std::memcpy(&offset, data + 4 * i, 4);
+    if (offset == 0) continue;
+    if (offset < 0 || (offset & 1) || static_cast<std::size_t>(offset) + 2 > size) return 0;
+    int16_t count;
+    std::memcpy(&count, data + offset, 2);
+    if (count < 0 || static_cast<std::size_t>(offset) + 2 + 12u * count > size) return 0;
+  }
+  return 1;
+}
 
 void initialise_ground_objects() {
   char path[256];
@@ -84,11 +91,12 @@ void initialise_ground_objects() {
   std::fill(std::begin(static_sector_lists), std::end(static_sector_lists), nullptr);
   std::size_t size = 0;
   ground_object_data =
-      static_cast<uint8_t*>(load_variable_length_file_verbose(path, &size, __FILE__, __LINE__));
-  if (!ground_object_data || !relocate_ground_object_file(ground_object_data, size)) {
+      static_cast<uint8_t*>(VREL_LOAD_LIMITED_FILE(path, &size, GROUND_OBJECT_FILE_LIMIT));
+  if (!ground_object_data || !check_ground_object_file(ground_object_data, size)) {
     VREL_FATAL("Ground object file %s is corrupt.", path);
     return;
   }
+  relocate_ground_object_file(ground_object_data);
   for (int16_t* list : static_sector_lists)
     find_in_list(list, [](GroundObjectRecord& record) {
       if (std::find(std::begin(fixed_inert_objects), std::end(fixed_inert_objects),

@@ -26,6 +26,9 @@ inline constexpr uint16_t GROUND_OBJECT_DESTROYED = 1;
 inline constexpr uint16_t GROUND_OBJECT_LIVERY = 1 << 13;
 inline constexpr int32_t GROUND_OBJECT_SECTORS = 64 * 64;
 inline constexpr std::size_t GROUND_OBJECT_OFFSETS_SIZE = 4 * GROUND_OBJECT_SECTORS;
+// The farthest a file can reach: a list at the largest signed 32-bit offset
+// with the most records its signed 16-bit count allows, 12 bytes each.
+inline constexpr uint64_t GROUND_OBJECT_FILE_LIMIT = uint64_t{INT32_MAX} + 2 + 12 * 32767;
 
 // A list: an int16 count, then the records.
 inline int32_t get_ground_object_count(const int16_t* list) { return list ? list[0] : 0; }
@@ -45,6 +48,9 @@ extern uint8_t* ground_object_data;
 extern int16_t* static_sector_lists[GROUND_OBJECT_SECTORS];
 
 void initialise_ground_objects();
+// 1 when every list the file's table points at lies inside it, at an even
+// offset with a count of 0 or more; 0 when the file is corrupt.
+int check_ground_object_file(const uint8_t* data, std::size_t size);
 void scan_ground_objects();
 void draw_ground_object(const ObjectBufferEntry* entry);
 void craterise_ground_object(GroundObjectRecord* record);

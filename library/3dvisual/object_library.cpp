@@ -33,7 +33,7 @@ LoadedLibrary loaded;
 
 std::vector<uint8_t> read_whole(const std::string& name) {
   std::size_t size = 0;
-  void* block = VREL_LOAD_VARIABLE_LENGTH_FILE(name.c_str(), &size);
+  void* block = VREL_LOAD_LIMITED_FILE(name.c_str(), &size, OBJECT_LIBRARY_FILE_LIMIT);
   if (!block) {
     VREL_FATAL("Cannot read %s", name.c_str());
     return {};

@@ -75,6 +75,10 @@ inline int16_t read_image_16(const uint8_t* p) {
   return v;
 }
 
+// Both files place everything through signed 32-bit offsets, which the
+// game resolves as offsets into the image: nothing lies beyond 2 GiB.
+inline constexpr uint64_t OBJECT_LIBRARY_FILE_LIMIT = INT32_MAX;
+
 inline constexpr std::size_t SUB_OBJECT_ENTRY_SIZE = 52;
 inline constexpr std::size_t TEXTURE_RECORD_SIZE = 12;
 

@@ -70,12 +70,15 @@ void initialise_star_map() {
   char name[256];
   get_theatre_file_spec(name, sizeof name, "STARMAP.BIN");
   std::size_t size = 0;
-  auto* bytes = static_cast<uint8_t*>(VREL_LOAD_VARIABLE_LENGTH_FILE(name, &size));
-  if (!bytes) return;
+  auto* bytes = static_cast<uint8_t*>(VREL_LOAD_LIMITED_FILE(name, &size, STAR_MAP_FILE_LIMIT));
+  if (!bytes) {
+    report_bad_theatre_file(name, "unreadable");
+    return;
+  }
   const char* fault = nullptr;
   if (!check_star_map(bytes, size, &fault)) {
     VREL_FREE(bytes);
-    if (size % 4 != 0) VREL_FATAL("%s", fault);
+    if (size % 4 != 0) VREL_FATAL("%s (%s)", fault, name);
     else report_bad_theatre_file(name, fault);
     return;
   }

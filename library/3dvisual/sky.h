@@ -16,6 +16,10 @@ struct Star {
 static_assert(sizeof(Star) == 4);
 
 constexpr int STAR_CLASSES = 24;
+// Every distinct star, a class and a direction of 65 steps on each axis, 4
+// bytes each: a longer map can only repeat stars (a zero tail would be
+// hundreds of millions of them).
+constexpr uint64_t STAR_MAP_FILE_LIMIT = uint64_t{STAR_CLASSES} * 65 * 65 * 65 * 4;
 constexpr int32_t SKY_OBJECT = 152;
 extern const int32_t night_level_threshold[STAR_CLASSES];
 extern Star* star_map;

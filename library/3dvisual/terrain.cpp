@@ -74,6 +74,13 @@ int check_terrain_grid(const uint8_t* bytes, std::size_t size, const char** faul
   return 1;
 }
 
+int check_terrain_colours(const uint8_t* bytes, std::size_t size, const char** fault) {
+  if (size != 2) return *fault = "not 2 bytes", 0;
+  // More than 172 would leave the palette.
+  if (bytes[0] > 172 || bytes[1] > 172) return *fault = "a colour beyond the palette", 0;
+  return 1;
+}
+
 void initialise_terrain() {
   char name[256];
   get_theatre_file_spec(name, sizeof name, GRID_FILE);
@@ -124,9 +131,9 @@ void initialise_terrain_palette() {
   get_theatre_file_spec(name, sizeof name, "TERRCOLS.BIN");
   uint8_t colours[2];
   if (!load_exact_theatre_file(name, colours, sizeof colours)) return;
-  // Each byte is a colour less 83: more than 172 would leave the palette.
-  if (colours[0] > 172 || colours[1] > 172) {
-    report_bad_theatre_file(name, "a colour beyond the palette");
+  const char* fault = nullptr;
+  if (!check_terrain_colours(colours, sizeof colours, &fault)) {
+    report_bad_theatre_file(name, fault);
     return;
   }
   terrain_colours[0] = static_cast<uint8_t>(colours[0] + 83);

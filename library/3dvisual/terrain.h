@@ -79,6 +79,8 @@ void initialise_terrain();
 void initialise_terrain_palette();
 // Checks a grid image: 1 when it can be used, else 0 with what is wrong.
 int check_terrain_grid(const uint8_t* bytes, std::size_t size, const char** fault);
+// Checks "TERRCOLS.BIN": two colours, each stored less 83, inside the palette.
+int check_terrain_colours(const uint8_t* bytes, std::size_t size, const char** fault);
 
 // World z of the ground at world x, y; 0 outside the theatre.
 int32_t get_terrain_elevation(int32_t x, int32_t y);

@@ -87,8 +87,7 @@ constexpr i64 MIN_CARRY_WALK = 16;
 // number), so each pixel costs one add whose carry picks the step: no
 // error term to test.
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // Eight pixels a round. Lane k holds pixel k's offset from the first pixel
 // and the remainder (k minor + c) mod major, c = major - e0, whose quotient
@@ -141,7 +140,7 @@ void draw_walk_avx2(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_
   for (i64 k = 0; k < left; ++k) base[offsets[k]] = colour;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 // Offsets of the vector walk are 32-bit.

@@ -14,28 +14,23 @@ namespace vrel {
 
 namespace {
 
-struct ErrorText {
-  const char* message;
-  bool names_file;
-};
-
-ErrorText get_error_text(PictureError error) {
+const char* get_error_text(PictureError error) {
   switch (error) {
-    case PICTURE_OK: return {"No error", false};
-    case PICTURE_NO_BODY: return {"No BODY in PBM File", true};
-    case PICTURE_NOT_FORM: return {"Not a FORM File", false};
-    case PICTURE_NOT_PBM: return {"Not a PBM File", false};
-    case PICTURE_TRUNCATED: return {"Truncated PBM File", true};
-    case PICTURE_BAD_HEADER: return {"Bad BMHD in PBM File", true};
-    case PICTURE_BAD_BODY: return {"Bad BODY in PBM File", true};
-    case PICTURE_NO_MEMORY: return {"could not malloc memory ", false};
+    case PICTURE_OK: return "No error";
+    case PICTURE_NO_BODY: return "No BODY in PBM File";
+    case PICTURE_NOT_FORM: return "Not a FORM File";
+    case PICTURE_NOT_PBM: return "Not a PBM File";
+    case PICTURE_TRUNCATED: return "Truncated PBM File";
+    case PICTURE_BAD_HEADER: return "Bad BMHD in PBM File";
+    case PICTURE_BAD_BODY: return "Bad BODY in PBM File";
+    case PICTURE_NO_MEMORY: return "could not malloc memory ";
   }
-  return {"Bad PBM File", true};
+  return "Bad PBM File";
 }
 
 }  // namespace
 
-const char* get_picture_error_message(PictureError error) { return get_error_text(error).message; }
+const char* get_picture_error_message(PictureError error) { return get_error_text(error); }
 
 PictureError read_picture(const uint8_t* file, std::size_t size, uint8_t** buffer,
                           int32_t width, int32_t height, int32_t modulo, uint8_t* palette,
@@ -70,23 +65,19 @@ int32_t load_lbm_graphics(const char* file_name, uint8_t** buffer, int32_t width
                           int32_t* height_out) {
   if (file_name == nullptr || buffer == nullptr) return 0;
   if (!file_exists(file_name)) {
-    VREL_FATAL("File doesn't exist");
+    VREL_FATAL("File doesn't exist %s", file_name);
     return 0;
   }
   std::size_t size = 0;
-  auto* file = static_cast<uint8_t*>(VREL_LOAD_VARIABLE_LENGTH_FILE(file_name, &size));
+  auto* file =
+      static_cast<uint8_t*>(VREL_LOAD_LIMITED_FILE(file_name, &size, PICTURE_FILE_LIMIT));
   const PictureError error =
       read_picture(file, file ? size : 0, buffer, width, height, modulo, palette, width_out,
                    height_out);
   if (file) VREL_FREE(file);
   if (error == PICTURE_OK) return 1;
-  if (error != PICTURE_NO_BODY) {
-    const ErrorText text = get_error_text(error);
-    if (text.names_file)
-      VREL_FATAL("%s %s", text.message, file_name);
-    else
-      VREL_FATAL("%s", text.message);
-  }
+  // Every report names the file: a player can then tell which one to mend.
+  if (error != PICTURE_NO_BODY) VREL_FATAL("%s %s", get_error_text(error), file_name);
   return 0;
 }
 

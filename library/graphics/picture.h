@@ -10,6 +10,9 @@ namespace vrel {
 
 constexpr int32_t PICTURE_PALETTE_BYTES = 768;  // 256 x R, G, B, 8 bits each
 constexpr int32_t PICTURE_BMHD_BYTES = 20;
+// The FORM's 8-byte head and its length, a signed 32-bit IFF field: no
+// picture file holds more.
+constexpr uint64_t PICTURE_FILE_LIMIT = 8 + uint64_t{INT32_MAX};
 
 enum PictureCompression : int32_t {
   PICTURE_UNCOMPRESSED = 0,

@@ -63,8 +63,7 @@ inline uint8_t byte_of(uint32_t value, int index) {
 }
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // 32 bytes a store, eight a round, the rest through a jump into the
 // unrolled stores, and the last store ending at the span's end: a
@@ -89,12 +88,11 @@ inline uint8_t byte_of(uint32_t value, int index) {
   store(last);
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // Spans of 32 bytes or more take 32-byte stores, inline in the row loop.
 void draw_solid_scan_lines_avx2(uint8_t colour) {
@@ -114,7 +112,7 @@ void draw_solid_scan_lines_avx2(uint8_t colour) {
   });
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 // Two alternating colours: `first_word` starts with p[0]'s colour and
@@ -171,8 +169,7 @@ void fill_shade_runs(uint8_t* p, int32_t count, uint32_t intensity, uint32_t inc
 }
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // Eight shades a gather, lanes alternating between shade rows a and b.
 // Returns the pixels drawn, a multiple of 8.
@@ -192,7 +189,7 @@ int32_t draw_shade_span_avx2(uint8_t* p, int32_t count, uint32_t intensity, uint
   return done;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 }  // namespace

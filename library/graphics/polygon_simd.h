@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "library/graphics/palette.h"
+#include "library/os/cpu_features.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 namespace vrel::polygon_simd {
 
@@ -50,5 +50,5 @@ inline __m128i shades_of(__m256i row, __m256i intensity) {
 
 }  // namespace vrel::polygon_simd
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif

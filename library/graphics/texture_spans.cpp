@@ -41,8 +41,7 @@ struct SpanState {
 };
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 
 // Eight pixels at a time: the texel offsets of eight pixels in one vector,
 // one gather for their texels and, when shaded, one for their shades. A
@@ -100,7 +99,7 @@ int32_t draw_span_avx2(uint8_t* p, int32_t count, SpanState s, const uint8_t* te
   return done;
 }
 
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 // One row stride per instance, so the texel address is a shift and an add.

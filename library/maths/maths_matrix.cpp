@@ -105,7 +105,9 @@ void generate_matrix_from_vector(const Vector3& forward, Matrix3& out) {
 }
 
 void get_arbitrary_rotation_matrix(const Vector3& axis, BinaryAngle angle, Matrix3& out) {
-  const auto [s, c] = get_sine_cosine(angle);
+  // Named copies: clang before 16 cannot capture structured bindings.
+  const auto [s, cosine] = get_sine_cosine(angle);
+  const std::int32_t c = cosine;
   const std::int32_t x = axis.x, y = axis.y, z = axis.z;
   // q (1 - c) as q - q c, so that 1.0 - c never needs its own rounding.
   const auto times_one_minus_cos = [c](std::int32_t q) {

@@ -95,10 +95,10 @@ bool matches_every_entry(const TrigTableFile& file) {
 }
 
 // Fills the table from its cached file; false when the file is missing,
-// short, long or damaged.
+// unreadable, short, long or damaged.
 bool load_table(const TrigTableFile& file, const TableShape& shape) {
   const std::size_t bytes = file.entries * 4;
-  if (!file_exists(file.name)) return false;
+  if (!cache_file_readable(file.name)) return false;
   if (get_file_name_size(file.name) != static_cast<std::int64_t>(bytes)) return false;
   if (!VREL_LOAD_FILE(file.name, file_bytes, bytes)) return false;
   for (std::size_t i = 0; i < file.entries; ++i) {
@@ -125,7 +125,7 @@ void compute_and_save_table(const TrigTableFile& file) {
     b[3] = static_cast<unsigned char>(v >> 24);
   }
   // A cache that cannot be written costs only the computation next time.
-  VREL_SAVE_FILE(file.name, file_bytes, file.entries * 4);
+  save_cache_file(file.name, file_bytes, file.entries * 4);
 }
 
 }  // namespace

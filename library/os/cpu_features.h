@@ -8,6 +8,17 @@
 #pragma once
 #include <cstdint>
 
+// Code between these two is compiled for AVX2. Clang ignores GCC's target
+// pragma (and then refuses the intrinsics), so it takes its own.
+#if defined(__clang__)
+#define VREL_BEGIN_AVX2 \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define VREL_END_AVX2 _Pragma("clang attribute pop")
+#else
+#define VREL_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define VREL_END_AVX2 _Pragma("GCC pop_options")
+#endif
+
 namespace vrel {
 
 enum class VectorLevel : int32_t { portable = 0, avx2 = 1, avx2_gather = 2 };

@@ -31,8 +31,7 @@ void convert_row(const uint8_t* row, int32_t width, const uint32_t* lookup, uint
 }
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VREL_BEGIN_AVX2
 // Eight pixels a gather: one table look-up instruction for eight colours.
 void convert_frame_avx2(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                         const uint32_t* lookup, uint32_t* argb) {
@@ -55,7 +54,7 @@ void convert_frame_avx2(const uint8_t* pixels, int32_t width, int32_t height, in
     if (x < width) convert_row(row + x, width - x, lookup, argb + x);
   }
 }
-#pragma GCC pop_options
+VREL_END_AVX2
 #endif
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <fnmatch.h>
 #include <dirent.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,39 @@ void free_handle(FileHandle* handle) {
 
 std::string temporary_name_for(const std::string& target) {
   return target + ".tmp" + std::to_string(getpid());
+}
+
+// The temporaries of `target` ("<target>.tmp<pid>") whose process is gone
+// were left by a kill during a save and would stay for good. A live
+// process's temporary, and one whose pid cannot be told, is left alone.
+void remove_dead_temporaries(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string prefix =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> dead;
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* digits = name + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(digits, &end, 10);
+    if (*digits < '1' || *digits > '9' || *end || errno || pid <= 0 || pid != pid_t(pid)) continue;
+    if (pid == getpid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    dead.push_back(slash == std::string::npos ? std::string(name) : directory + name);
+  }
+  closedir(dir);
+  for (const std::string& path : dead) unlink(path.c_str());
+}
+
+std::FILE* open_temporary_for(const std::string& target, const char* fmode,
+                              std::string* temporary) {
+  remove_dead_temporaries(target);
+  *temporary = temporary_name_for(target);
+  return std::fopen(temporary->c_str(), fmode);
 }
 
 // Finishes a file written under a temporary name: the old file is replaced
@@ -102,8 +139,8 @@ bool open_for_reading(FileHandle* handle, const char* name, const char* fmode) {
 bool open_temporary(FileHandle* handle, const char* name, const char* fmode) {
   std::string target;
   if (!resolve_path_for_writing(name, &target)) return false;
-  std::string temporary = temporary_name_for(target);
-  handle->stream = std::fopen(temporary.c_str(), fmode);
+  std::string temporary;
+  handle->stream = open_temporary_for(target, fmode, &temporary);
   if (!handle->stream) return false;
   handle->temporary = copy_text(temporary);
   handle->target = copy_text(target);
@@ -304,6 +341,11 @@ int load_file_verbose(const char* name, void* buffer, std::size_t count, const c
 
 void* load_variable_length_file_verbose(const char* name, std::size_t* size, const char* path,
                                         int line) {
+  return load_limited_file_verbose(name, size, UINT64_MAX, path, line);
+}
+
+void* load_limited_file_verbose(const char* name, std::size_t* size, uint64_t limit,
+                                const char* path, int line) {
   if (size) *size = 0;
   std::string found;
   std::FILE* stream = find_file_path(name, &found) ? std::fopen(found.c_str(), "rb") : nullptr;
@@ -312,12 +354,25 @@ void* load_variable_length_file_verbose(const char* name, std::size_t* size, con
     return nullptr;
   }
   struct stat st;
-  if (fstat(fileno(stream), &st) != 0) {
+  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fclose(stream);
+    VREL_FATAL("Cannot open : Load Variable Length File %s (not a plain file)", name);
     return nullptr;
   }
-  auto length = static_cast<std::size_t>(st.st_size);
-  void* block = mem_malloc(length, path, line);
+  const auto length = static_cast<uint64_t>(st.st_size);
+  if (length > limit) {
+    std::fclose(stream);
+    VREL_FATAL("File %s is larger than its format can hold (%llu bytes, at most %llu)", name,
+               static_cast<unsigned long long>(length), static_cast<unsigned long long>(limit));
+    return nullptr;
+  }
+  void* block = length <= SIZE_MAX ? try_mem_malloc(static_cast<std::size_t>(length)) : nullptr;
+  if (!block) {
+    std::fclose(stream);
+    VREL_FATAL("Out of Memory : Load Variable Length File %s (%llu bytes)", name,
+               static_cast<unsigned long long>(length));
+    return nullptr;
+  }
   std::size_t got = read_in_pieces(stream, block, length);
   std::fclose(stream);
   if (got != length) {
@@ -331,8 +386,8 @@ void* load_variable_length_file_verbose(const char* name, std::size_t* size, con
 int write_file_atomically(const char* native_path, const void* data, std::size_t count) {
   if (!native_path || !*native_path) return 0;
   std::string target = native_path;
-  std::string temporary = temporary_name_for(target);
-  std::FILE* stream = std::fopen(temporary.c_str(), "wb");
+  std::string temporary;
+  std::FILE* stream = open_temporary_for(target, "wb", &temporary);
   if (!stream) return 0;
   bool written = count == 0 || std::fwrite(data, 1, count, stream) == count;
   return commit_temporary(stream, written, temporary, target);
@@ -345,6 +400,28 @@ int save_file_verbose(const char* name, const void* data, std::size_t count, con
   std::string target;
   if (!resolve_path_for_writing(name, &target)) return 0;
   return write_file_atomically(target.c_str(), data, count);
+}
+
+int cache_file_readable(const char* name) {
+  std::string found;
+  if (!find_file_path(name, &found)) return 0;
+  std::FILE* stream = std::fopen(found.c_str(), "rb");
+  if (!stream) return 0;
+  std::fclose(stream);
+  return 1;
+}
+
+int save_cache_file(const char* name, const void* data, std::size_t count) {
+  if (VREL_SAVE_FILE(name, data, count)) return 1;
+  // Never destroyed: exit callbacks save caches too.
+  static std::mutex* reported_mutex = new std::mutex;
+  static std::set<std::string>* reported = new std::set<std::string>;
+  std::lock_guard lock(*reported_mutex);
+  if (reported->insert(name ? name : "").second) {
+    std::fprintf(stderr, "vrel: cannot write the cache %s; it is built again at the next start\n",
+                 name ? name : "(null)");
+  }
+  return 0;
 }
 
 int file_exists(const char* name) {

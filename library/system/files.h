@@ -89,10 +89,23 @@ int load_file_verbose(const char* name, void* buffer, std::size_t count, const c
 // size 0 when it could not all be read. `size` may be null.
 void* load_variable_length_file_verbose(const char* name, std::size_t* size, const char* path,
                                         int line);
+// As load_variable_length_file_verbose for a format that cannot hold more
+// than `limit` bytes. Fatal, naming the file: a file larger than that, a
+// name that is not a plain file, a block that cannot be allocated.
+void* load_limited_file_verbose(const char* name, std::size_t* size, uint64_t limit,
+                                const char* path, int line);
 // Writes a whole new file in the current directory; 1 on success, 0 on any
-// failure (the old file is then untouched). Not fatal.
+// failure (the old file is then untouched). Not fatal. Temporaries left
+// beside it by processes that died while saving it are removed first.
 int save_file_verbose(const char* name, const void* data, std::size_t count, const char* path,
                       int line);
+
+// Optional caches, rebuilt from their sources when they cannot be used: a
+// cache is readable when it exists and this process may read it (one that
+// cannot be read is as good as missing); a cache that cannot be saved is
+// said once on standard error, naming it, and the run goes on.
+int cache_file_readable(const char* name);
+int save_cache_file(const char* name, const void* data, std::size_t count);
 
 int file_exists(const char* name);
 int64_t get_file_name_size(const char* name);
@@ -122,6 +135,9 @@ void find_read_only_path(const char* marker);
 // system, not a data name, used as given: for tools that build data outside
 // the game's directory). The old file stays untouched unless all of the new
 // one got to disk. 1 on success, 0 on failure.
+// Every whole-file write goes through here; a kill -9 while it runs leaves
+// "<target>.tmp<pid>", which the next write of the same target removes once
+// that process is gone.
 int write_file_atomically(const char* native_path, const void* data, std::size_t count);
 
 // Called after each 8 KB piece of a read, so the mouse pointer keeps up
@@ -143,5 +159,7 @@ void set_file_progress_hook(FileProgressHook hook);
   ::vrel::load_file_verbose((name), (buffer), (count), __FILE__, __LINE__)
 #define VREL_LOAD_VARIABLE_LENGTH_FILE(name, size) \
   ::vrel::load_variable_length_file_verbose((name), (size), __FILE__, __LINE__)
+#define VREL_LOAD_LIMITED_FILE(name, size, limit) \
+  ::vrel::load_limited_file_verbose((name), (size), (limit), __FILE__, __LINE__)
 #define VREL_SAVE_FILE(name, data, count) \
   ::vrel::save_file_verbose((name), (data), (count), __FILE__, __LINE__)

@@ -121,10 +121,7 @@ bool collect_garbage(std::size_t size) {
 }
 
 void* pooled_malloc(std::size_t size, const char* path, int line, bool with_map) {
-  for (;;) {
-    if (void* pointer = try_malloc(size)) return pointer;
-    if (!collect_garbage(size)) break;
-  }
+  if (void* pointer = try_mem_malloc(size)) return pointer;
   if (with_map) {
     dump_memory_map();
     VREL_FATAL("Out of Memory : Malloc %zu (%s:%d)", size, path, line);
@@ -176,6 +173,13 @@ void* mem_malloc(std::size_t size, const char* path, int line) {
 
 void* quick_mem_malloc(std::size_t size, const char* path, int line) {
   return pooled_malloc(size, path, line, false);
+}
+
+void* try_mem_malloc(std::size_t size) {
+  for (;;) {
+    if (void* pointer = try_malloc(size)) return pointer;
+    if (!collect_garbage(size)) return nullptr;
+  }
 }
 
 void mem_free(void* pointer, const char*, int) {

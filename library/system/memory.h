@@ -12,6 +12,9 @@ namespace vrel {
 void* mem_malloc(std::size_t size, const char* path, int line);
 // As mem_malloc without the heap map on failure.
 void* quick_mem_malloc(std::size_t size, const char* path, int line);
+// As mem_malloc, but null when nothing is left, without a report: for a
+// caller whose own report names what the block was for.
+void* try_mem_malloc(std::size_t size);
 // Gives a block back to its pool or to the heap; null does nothing. Freeing
 // a pool pointer that is not a block in use is fatal.
 void mem_free(void* pointer, const char* path, int line);

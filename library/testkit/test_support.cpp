@@ -72,6 +72,29 @@ std::vector<std::string> list_directory(const std::string& path) {
   return names;
 }
 
+void make_sparse_file(const std::string& path, uint64_t size) {
+  write_bytes(path, {});
+  if (truncate(path.c_str(), static_cast<off_t>(size)) != 0)
+    throw std::runtime_error("cannot size " + path);
+}
+
+UnreadableFile::UnreadableFile(const std::string& path, const std::string& tree_root)
+    : path_(path), was_root_(geteuid() == 0) {
+  chmod(path.c_str(), 0);
+  if (!was_root_) return;
+  for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash >= tree_root.size();
+       slash = slash ? path.rfind('/', slash - 1) : std::string::npos) {
+    chmod(path.substr(0, slash).c_str(), 0755);
+  }
+  constexpr uid_t NOBODY = 65534;
+  if (seteuid(NOBODY) != 0) throw std::runtime_error("cannot become another user");
+}
+
+UnreadableFile::~UnreadableFile() {
+  if (was_root_ && seteuid(0) != 0) std::abort();
+  chmod(path_.c_str(), 0644);
+}
+
 TemporaryTree::TemporaryTree() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/vrel_test_XXXXXX";

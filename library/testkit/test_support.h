@@ -18,6 +18,25 @@ bool path_exists(const std::string& path);
 // Names in the directory, sorted, without "." and "..".
 std::vector<std::string> list_directory(const std::string& path);
 
+// A file of `size` bytes that takes no room on disc (a hole reads as zeros):
+// for loaders that must refuse a file larger than its format holds.
+void make_sparse_file(const std::string& path, uint64_t size);
+
+// Makes `path` unreadable to the test while the object lives: mode 000, and
+// when the test runs as root (who reads anything) the effective user becomes
+// nobody, with the directories above `path` up to `tree_root` opened to it.
+class UnreadableFile {
+ public:
+  UnreadableFile(const std::string& path, const std::string& tree_root);
+  ~UnreadableFile();
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+ private:
+  std::string path_;
+  bool was_root_;
+};
+
 // A fresh directory under the system's temporary directory, made the current
 // directory while the tree lives and removed with everything in it after:
 // tests run side by side and must never meet each other's files.

@@ -97,7 +97,7 @@ void load_object_picture_file(UiObject* o) {
   if (!o || !o->picture.file_name || !file_exists(o->picture.file_name)) return;
   std::size_t size = 0;
   uint8_t* file = static_cast<uint8_t*>(
-      load_variable_length_file_verbose(o->picture.file_name, &size, __FILE__, __LINE__));
+      load_limited_file_verbose(o->picture.file_name, &size, PICTURE_FILE_LIMIT, __FILE__, __LINE__));
   if (!file) return;
   PictureChunks chunks{};
   const PictureError error = parse_picture(file, size, &chunks);

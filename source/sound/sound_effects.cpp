@@ -209,7 +209,7 @@ void build_sound_bank(const char* bank_name, bool full) {
     yield();
   }
   put_word(bank, SOUND_BANK_END);
-  VREL_SAVE_FILE(bank_name, bank.data(), bank.size());
+  save_cache_file(bank_name, bank.data(), bank.size());
 }
 
 // One word of a bank; false at the end of the file.
@@ -263,7 +263,7 @@ bool read_sound_bank(const char* bank_name, bool full) {
 }
 
 void load_sound_bank(const char* bank_name, bool full) {
-  if (file_exists(bank_name) && read_sound_bank(bank_name, full)) return;
+  if (cache_file_readable(bank_name) && read_sound_bank(bank_name, full)) return;
   build_sound_bank(bank_name, full);
 }
 

@@ -25,6 +25,7 @@ uint8_t bark() { return ramp_top(76); }
 
 Paint shaded(uint8_t colour) { return {Look::SHADED, colour, 0, 0}; }
 Paint flat(uint8_t colour) { return {Look::FLAT, colour, 0, 0}; }
+Paint checker(uint8_t c1, uint8_t c2) { return {Look::TWO_COLOUR, c1, c2, 0}; }
 Paint textured(uint8_t texture, uint8_t c1, uint8_t c2) {
   return {Look::TEXTURED_SHADED, c1, c2, texture};
 }
@@ -430,23 +431,29 @@ void add_craters_and_sky(std::vector<ObjectModel>& models) {
   models.push_back({384, 0, "Crater", "Burning crater",
                     when(1, crater(12 * F, true), crater(12 * F, false)), {}});
 
-  // Sky dome, seen from inside: bands from the horizon haze to the zenith.
+  // Sky dome, seen from inside, standing on the eye's level: its rim lies on
+  // the horizon line, so the ground fill and the far terrain drawn at once
+  // keep the rows below it. From the haze (155) up to the zenith (167) each
+  // sky colour has a band, and a checker of each two neighbours lies between
+  // them; the bands are narrow low down, where a level view sees the sky.
   constexpr double R = 500000;
-  constexpr int SEGMENTS = 12, BANDS = 6;
+  constexpr int SEGMENTS = 10, LEVELS = 25;  // 13 colours and 12 checkers
   std::vector<NodePtr> bands;
-  for (int b = 0; b < BANDS; ++b) {
-    const double e0 = M_PI / 2 * b / BANDS, e1 = M_PI / 2 * (b + 1) / BANDS;
+  const auto elevation = [&](int ring) { return M_PI / 2 * std::pow(double(ring) / LEVELS, 1.3); };
+  for (int b = 0; b < LEVELS; ++b) {
+    const double e0 = elevation(b), e1 = elevation(b + 1);
+    const auto low = static_cast<uint8_t>(155 + b / 2);
+    const Paint paint = b % 2 ? checker(low, static_cast<uint8_t>(low + 1)) : flat(low);
     for (int s = 0; s < SEGMENTS; ++s) {
       const double a0 = 2 * M_PI * s / SEGMENTS, a1 = 2 * M_PI * (s + 1) / SEGMENTS;
       auto at = [&](double a, double e) {
-        return V3{R * std::cos(e) * std::cos(a), R * std::cos(e) * std::sin(a),
-                  b == 0 && e == e0 ? -R * 0.05 : R * std::sin(e)};
+        return V3{R * std::cos(e) * std::cos(a), R * std::cos(e) * std::sin(a), R * std::sin(e)};
       };
       std::vector<V3> quad = {at(a0, e0), at(a1, e0), at(a1, e1)};
-      if (b + 1 < BANDS) quad.push_back(at(a0, e1));
+      if (b + 1 < LEVELS) quad.push_back(at(a0, e1));
       V3 inward{0, 0, 0};
       for (const V3& p : quad) inward = {inward.x - p.x, inward.y - p.y, inward.z - p.z};
-      bands.push_back(flat_face(quad, inward, flat(static_cast<uint8_t>(155 + b * 2))));
+      bands.push_back(flat_face(quad, inward, paint));
     }
   }
   models.push_back({152, 0, "Sky", "Sky dome", sequence(bands), {}});

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "tools/data_builder/data_3d.h"
@@ -35,7 +36,7 @@ constexpr ColourRamp world_ramps[] = {
     {119, 12, {60, 80, 40}, {150, 170, 100}},
     {131, 12, {80, 80, 80}, {190, 190, 186}},
     {143, 12, {90, 70, 50}, {200, 170, 130}},
-    {168, 23, {40, 40, 48}, {255, 255, 255}},    // stars by brightness
+    {168, 23, {40, 40, 48}, {255, 255, 255}},    // stars and smoke (the fire takes 181 on)
     {208, 16, {4, 10, 4}, {226, 255, 220}},      // infra-red levels
 };
 
@@ -155,6 +156,13 @@ void add_3d_palette_files(std::vector<DataFile>& files) {
     for (int i = 0; i < r.count; ++i) {
       if (r.first + i < 224) put(rgb, r.first + i, mix(r.dark, r.light, i, r.count));
     }
+  }
+  // Fire over the stars' top colours, which the sample stars leave unused.
+  const Rgb fire[] = {{150, 30, 6}, {236, 112, 18}, {255, 208, 56}, {255, 252, 226}};
+  constexpr int STOPS = static_cast<int>(std::size(fire)) - 1;
+  for (int i = 0; i < EFFECT_FIRE_COUNT; ++i) {
+    const int at = i * STOPS * 64 / (EFFECT_FIRE_COUNT - 1), stop = std::min(at / 64, STOPS - 1);
+    put(rgb, EFFECT_FIRE_FIRST + i, mix(fire[stop], fire[stop + 1], at - 64 * stop, 65));
   }
   // Sky in the palette until the sky files load.
   const std::vector<uint8_t> clear = sky_file({196, 212, 232}, {56, 98, 184});

@@ -48,11 +48,14 @@ void add_flight_screens_files(std::vector<DataFile>& files);
 void add_3d_object_files(std::vector<DataFile>& files);
 void add_effects_files(std::vector<DataFile>& files);
 
-// The 3D palette's colours the effect sprites are drawn in: the brick ramp,
-// dark red to orange, for fire; the stars' grey ramp, dark to light, for
-// smoke (its first 13 colours).
-constexpr int EFFECT_FIRE_FIRST = 61;    // 8 colours
+// The 3D palette's colours the effect sprites are drawn in, both in the
+// luminous range (168 to 191) that night does not darken: the stars' grey
+// ramp, dark to light, for smoke (its first 13 colours), and above it fire,
+// deep red through orange and yellow to white.
 constexpr int EFFECT_SMOKE_FIRST = 168;  // 13 colours
+constexpr int EFFECT_FIRE_FIRST = 181;
+constexpr int EFFECT_FIRE_COUNT = 10;
+static_assert(EFFECT_FIRE_FIRST + EFFECT_FIRE_COUNT <= 192, "fire beyond the luminous colours");
 
 // A 640 by 480 picture file in the menu form (ByteRun1, `palette` 768 bytes).
 std::vector<uint8_t> picture_file(const std::vector<uint8_t>& pixels, const uint8_t* palette);

@@ -30,8 +30,8 @@ std::vector<uint8_t> burst_frame(int rows, bool ground, double progress, int var
       if (d > radius || d < hollow) continue;
       // Hot in the middle and young, darker and smoky at the rim and late.
       const double heat = (1.0 - d / radius) * (1.0 - 0.8 * progress);
-      const int shade = static_cast<int>(heat * 8.0 + 0.5);
-      texels[64 * y + x] = heat > 0.05 ? static_cast<uint8_t>(EFFECT_FIRE_FIRST + std::min(shade, 7))
+      const int shade = static_cast<int>(heat * EFFECT_FIRE_COUNT + 0.5);
+      texels[64 * y + x] = heat > 0.05 ? static_cast<uint8_t>(EFFECT_FIRE_FIRST + std::min(shade, EFFECT_FIRE_COUNT - 1))
                                        : static_cast<uint8_t>(EFFECT_SMOKE_FIRST + 4);
     }
   return texels;

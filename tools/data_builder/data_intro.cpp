@@ -435,12 +435,16 @@ void add_intro_files(std::vector<DataFile>& files) {
   files.push_back({"text\\credits.txt",
                    text_bytes("Vrel\r\n\r\nFlight models, terrain, front end and every picture\r\n"
                               "drawn by the Vrel team.\r\n\r\nThank you for flying.\r\n")});
+  // One section a theatre by its map number, told as the builder draws its land.
   files.push_back({"text\\theatres.txt",
-                   text_bytes("#MAP1 Desert\r\nSand seas and dry river beds; hot air thins the lift.\r\n"
-                              "#MAP2 Islands\r\nA chain of islands and the strait between them.\r\n"
-                              "#MAP3 Valleys\r\nNarrow valleys and the passes that join them.\r\n"
-                              "#MAP4 Plains\r\nOpen farmland under a wide sky.\r\n"
-                              "#MAP10 Training\r\nThe training range.\r\n")});
+                   text_bytes("#MAP1 Vurav\r\nGreen hills and wooded valleys running down to the sea in the east; "
+                              "rivers, lakes and small towns lie between them.\r\n"
+                              "#MAP2 Korea\r\nA snowy mountain range cut by steep valleys, the sea to the south; "
+                              "the passes are high and the air thin over the peaks.\r\n"
+                              "#MAP3 Afghanistan\r\nSand and stone desert under high bare ridges, with one river "
+                              "and few roads; hot thin air saps the lift.\r\n"
+                              "#MAP4 Saratov\r\nA flat training plain of fields, farm roads and a railway, its "
+                              "airfields close together.\r\n")});
 }
 
 }  // namespace vrel::data_builder

@@ -57,6 +57,52 @@ uint8_t texel(int klass, int darker) {
   return static_cast<uint8_t>(std::max(first, major - darker));
 }
 
+// Soft drifts that tile: a wrapping 8 by 8 lattice of depths 0 to `depth`
+// blended over 4-texel cells, the size of the small triangles near the eye
+// (a texel is 128 feet).
+void add_drifts(std::vector<int>& d, Random& rng, double depth) {
+  double lattice[8][8];
+  for (auto& row : lattice)
+    for (double& v : row) v = rng.unit();
+  for (int y = 0; y < TEXTURE_SIZE; ++y)
+    for (int x = 0; x < TEXTURE_SIZE; ++x) {
+      const int i = x / 4, j = y / 4;
+      const double fx = (x % 4 + 0.5) / 4, fy = (y % 4 + 0.5) / 4;
+      const double top = lattice[j][i] * (1 - fx) + lattice[j][(i + 1) & 7] * fx;
+      const double bottom = lattice[(j + 1) & 7][i] * (1 - fx) + lattice[(j + 1) & 7][(i + 1) & 7] * fx;
+      d[y * TEXTURE_SIZE + x] += static_cast<int>(depth * (top * (1 - fy) + bottom * fy));
+    }
+}
+
+int& wrapped(std::vector<int>& d, double x, double y) {
+  return d[(static_cast<int>(std::floor(y)) & 31) * TEXTURE_SIZE + (static_cast<int>(std::floor(x)) & 31)];
+}
+
+// Scattered stones, dark with a darker heart.
+void add_stones(std::vector<int>& d, Random& rng, int count, int depth) {
+  for (int t = 0; t < count; ++t) {
+    const int x0 = rng.below(TEXTURE_SIZE), y0 = rng.below(TEXTURE_SIZE), big = rng.below(3) == 0;
+    for (int y = -1; y <= big; ++y)
+      for (int x = -1; x <= big; ++x) {
+        int& v = wrapped(d, x0 + x, y0 + y);
+        v = std::max(v, (x == 0 && y == 0) ? depth + 1 : depth - 1 + rng.below(2));
+      }
+  }
+}
+
+// A wandering track or gully `width` texels wide and `steps` long, at `depth`.
+void add_trail(std::vector<int>& d, Random& rng, double angle, int steps, int width, int depth) {
+  double x = rng.below(TEXTURE_SIZE), y = rng.below(TEXTURE_SIZE);
+  for (int s = 0; s < steps; ++s) {
+    for (int w = 0; w < width; ++w) {
+      int& v = wrapped(d, x - w * std::sin(angle), y + w * std::cos(angle));
+      v = std::max(v, depth);
+    }
+    angle += rng.range(-0.25, 0.25);
+    x += std::cos(angle), y += std::sin(angle);
+  }
+}
+
 void draw_texture(uint8_t* out, int number, bool reverse) {
   const int klass = number < 91 ? number / 13 : number - 91;
   const int variant = number < 91 ? number % 13 : 0;
@@ -87,11 +133,13 @@ void draw_texture(uint8_t* out, int number, bool reverse) {
           if (f < 0.3) d[y * TEXTURE_SIZE + x] += klass == CLASS_GREEN ? 2 : 1;
         }
       break;
-    case CLASS_ROCK:  // cracks
+    case CLASS_ROCK:  // broken ground: drifts of scree, boulders and cracks
+      add_drifts(d, rng, 3.0);
+      add_stones(d, rng, 6 + variant % 5, 5);
       for (int t = 0; t < 3 + variant % 4; ++t) {
         double x = rng.below(TEXTURE_SIZE), y = rng.below(TEXTURE_SIZE), a = rng.range(0, 2 * M_PI);
         for (int s = 0; s < 20; ++s) {
-          d[(static_cast<int>(y) & 31) * TEXTURE_SIZE + (static_cast<int>(x) & 31)] = 3;
+          wrapped(d, x, y) = 5;
           a += rng.range(-0.6, 0.6);
           x += std::cos(a), y += std::sin(a);
         }
@@ -102,10 +150,23 @@ void draw_texture(uint8_t* out, int number, bool reverse) {
         for (int x = 0; x < TEXTURE_SIZE; ++x)
           d[y * TEXTURE_SIZE + x] = (y + static_cast<int>(2 * std::sin(x * 0.4 + variant))) % 6 == 0 ? 2 : 0;
       break;
-    default:  // ground and high ground: speckle and soft patches
-      for (int y = 0; y < TEXTURE_SIZE; ++y)
-        for (int x = 0; x < TEXTURE_SIZE; ++x)
-          if (((x / 8 + y / 8 + variant) & 3) == 0) d[y * TEXTURE_SIZE + x] += 1;
+    case CLASS_GROUND:  // sand: grain, drifts, ripples across the wind, stones, tracks and gullies
+      // Lit below full light the ramp's top colours merge, so the grain
+      // reaches two and three steps down.
+      for (int& v : d) v = rng.below(100) < 25 ? 1 + rng.below(3) : 0;
+      add_drifts(d, rng, 2.6);
+      if (variant % 2 == 0)
+        for (int y = 0; y < TEXTURE_SIZE; ++y)
+          for (int x = 0; x < TEXTURE_SIZE; ++x) {
+            const double w = x * cu + y * sv + 1.5 * std::sin(0.5 * (y * cu - x * sv));
+            if (w / 3 - std::floor(w / 3) < 0.34) d[y * TEXTURE_SIZE + x] += 1;
+          }
+      add_stones(d, rng, 4 + variant % 4, 5);
+      if (variant % 3 == 0) add_trail(d, rng, angle + M_PI / 3, 48, 1, 4);  // a track
+      if (variant % 4 == 1) add_trail(d, rng, angle + 1.2, 40, 2, 3);      // a dry gully
+      break;
+    default:  // high ground: speckle on soft drifts
+      add_drifts(d, rng, 2.0);
       break;
   }
   for (int k = 0; k < TEXTURE_SIZE * TEXTURE_SIZE; ++k) out[k] = texel(klass, d[k]);

@@ -164,9 +164,10 @@ TEST(DataIntroReadBack, TheTextFilesFillTextObjects) {
   EXPECT_EQ(std::string(get_object_text(credits)).find('\r'), std::string::npos);
   EXPECT_EQ(std::string(get_object_text(credits)).substr(0, 6), "Vrel\n\n");
   UiObject* map1 = create_object(UI_TEXT, root, "Map", TAG_TEXT_FILE_WITH_INDEX, "text\\theatres.txt", "#MAP1", 0);
-  EXPECT_EQ(std::string(get_object_text(map1)), "Sand seas and dry river beds; hot air thins the lift.\n");
-  set_attr(map1, TAG_TEXT_FILE_WITH_INDEX, "text\\theatres.txt", "#MAP10", 0);
-  EXPECT_EQ(std::string(get_object_text(map1)), "The training range.\n");
+  EXPECT_EQ(std::string(get_object_text(map1)).substr(0, 18), "Green hills and wo");
+  set_attr(map1, TAG_TEXT_FILE_WITH_INDEX, "text\\theatres.txt", "#MAP4", 0);
+  EXPECT_EQ(std::string(get_object_text(map1)).substr(0, 21), "A flat training plain");
+  EXPECT_EQ(std::string(get_object_text(map1)).back(), '\n');
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "library/3dvisual/features.h"
 #include "library/3dvisual/frame_driver.h"
 #include "library/3dvisual/ground_objects.h"
+#include "library/3dvisual/horizon.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/palette_3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
 #include "tools/data_builder/data_builder.h"
@@ -132,6 +134,58 @@ TEST_F(TheatreObjects, TheFlightFrameShowsTerrainSkyObjectsShadowsAndSmoke) {
   const auto terrain = [](uint8_t c) { return c >= 83 && c < SKY_COLOUR_FIRST; };
   EXPECT_GT(share(0, 40, sky), 0.9);
   EXPECT_GT(share(440, 480, terrain), 0.5);
+  test::remove_effects_scene();
+  destroy_screen(frame.screen);
+}
+
+
+// The sky stops at the horizon line: below it lie the ground fill and the
+// terrain drawn at once, with no row of sky between the line and the ground,
+// at every heading, rolled, on the ground and from high over another theatre.
+TEST_F(TheatreObjects, NoSkyLiesBelowTheHorizonLine) {
+  initialise_colour_intensity();
+  initialise_solid_colours();
+  std::vector<uint8_t> pixels;
+  const test::FlightFrame frame = test::set_up_flight_frame(pixels);
+  struct Case {
+    const char* theatre;
+    int32_t feet;
+    double heading, pitch, roll;  // degrees; the heading from the view across the airfield
+  } const cases[] = {{"afghan.wz", 150, 0, -2.8, 0},   {"afghan.wz", 150, 90, -2.8, 0},
+                     {"afghan.wz", 150, 180, -2.8, 0}, {"afghan.wz", 150, 270, -2.8, 0},
+                     {"afghan.wz", 150, 40, 6, 25},    {"afghan.wz", 8, 0, 0, 0},
+                     {"vurav.wz", 5000, 45, -10, 0},   {"vurav.wz", 5000, 200, -4, -30}};
+  const auto angle = [](double degrees) { return static_cast<BinaryAngle>(std::lround(degrees * ANGLE_DEGREE)); };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.theatre) + "-" + std::to_string(c.feet) + "ft-" +
+                             std::to_string(static_cast<int>(c.heading)) + "-roll" +
+                             std::to_string(static_cast<int>(c.roll));
+    SCOPED_TRACE(name);
+    test::load_sample_theatre(c.theatre);
+    BinaryAngle across = 0;
+    Viewpoint eye = test::look_across_first_airfield(c.feet, &across);
+    get_transformation_matrix(across + angle(c.heading), angle(c.pitch), angle(c.roll), eye.matrix);
+    draw_3d_visual(eye);
+    test_support::write_test_picture(test_support::test_picture_name(name), pixels.data(), 640, 480, 640,
+                                     original_rgb_values);
+    // The line in screen rows at each column's middle, from the window
+    // (x and y times 1000 the pixels about the centre, y up).
+    const HorizonState& h = horizon;
+    ASSERT_NE(h.right_x, h.left_x);
+    int sky_below = 0, worst_column = -1;
+    for (int32_t x = 0; x < 640; ++x) {
+      const double wx = (x + 0.5 - 320) * 1000;
+      const double wy = h.left_y + (h.right_y - h.left_y) * (wx - h.left_x) / double(h.right_x - h.left_x);
+      const double line = 240 - wy / 1000;
+      int column = 0;
+      for (int32_t y = std::max(0, static_cast<int32_t>(std::ceil(line + 1.5))); y < 480; ++y) {
+        const uint8_t p = pixels[y * 640 + x];
+        column += p >= SKY_COLOUR_FIRST && p < SKY_COLOUR_FIRST + SKY_COLOUR_COUNT;
+      }
+      if (column > sky_below) sky_below = column, worst_column = x;
+    }
+    EXPECT_EQ(sky_below, 0) << "rows of sky below the line in column " << worst_column;
+  }
   test::remove_effects_scene();
   destroy_screen(frame.screen);
 }

@@ -221,8 +221,8 @@ TEST_F(SampleTheatres, GroundSkyAndObjectsAtEachDetailFromLowAndHigh) {
   struct Case {
     int32_t detail, feet;
     uint32_t checksum;  // of the whole frame; 0: not pinned
-  } const cases[] = {{0, 500, 0},          {1, 500, 0}, {2, 500, 0x40a6fa22},
-                     {0, 5000, 0xa34ee176}, {1, 5000, 0}, {2, 5000, 0}};
+  } const cases[] = {{0, 500, 0},          {1, 500, 0}, {2, 500, 0x4907609d},
+                     {0, 5000, 0x18803205}, {1, 5000, 0}, {2, 5000, 0}};
   for (const Case& c : cases) {
     const std::string name = "detail" + std::to_string(c.detail) + "-" + std::to_string(c.feet) + "ft";
     SCOPED_TRACE(name);
@@ -253,6 +253,27 @@ TEST_F(SampleTheatres, GroundSkyAndObjectsAtEachDetailFromLowAndHigh) {
   shoe_horn_user_routine_into_3d_visual(nullptr);
   test::remove_standing_objects();
   destroy_screen(screen);
+}
+
+// Near the eye the ground is drawn as small flat triangles in the colours of
+// its texture, lit; below full light a ramp's top colours merge, so the
+// desert's sand and rock need grain several steps deep to show any.
+TEST_F(SampleTheatres, DesertSandAndRockShowGrainWhenLit) {
+  load("afghan.wz");
+  constexpr int GROUND = 0, ROCK = 4, VARIANTS = 13;
+  const uint8_t* const* tables[] = {lhs_forward_crease_colours, rhs_forward_crease_colours,
+                                    lhs_reverse_crease_colours, rhs_reverse_crease_colours};
+  for (int klass : {GROUND, ROCK})
+    for (int variant = 0; variant < VARIANTS; ++variant)
+      for (const uint8_t* const* table : tables)
+        for (int light : {150, 203, 255}) {
+          SCOPED_TRACE("class " + std::to_string(klass) + " variant " + std::to_string(variant) + " light " +
+                       std::to_string(light));
+          std::map<uint8_t, int> lit;
+          for (int k = 0; k < 64; ++k) ++lit[colour_intensity[table[klass * VARIANTS + variant][k]][light]];
+          EXPECT_GE(lit.size(), 3u);
+          EXPECT_GE(lit.rbegin()->first - lit.begin()->first, 2);
+        }
 }
 
 }  // namespace

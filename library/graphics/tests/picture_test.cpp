@@ -252,13 +252,37 @@ TEST(PictureReadDeathTest, CorruptFilesAreFatalWithTheirMessage) {
     write_file("bad.lbm", c.file);
     Bytes out(64, 0);
     EXPECT_EXIT(load_graphics("bad.lbm", out.data(), 8, 8, 0, nullptr),
-                testing::ExitedWithCode(10), c.message)
+                testing::ExitedWithCode(10), std::string(c.message) + " bad.lbm")
         << c.what;
   }
   TemporaryTree scratch;
   Bytes out(4);
   EXPECT_EXIT(load_graphics("missing.lbm", out.data(), 2, 2, 0, nullptr),
-              testing::ExitedWithCode(10), "File doesn't exist");
+              testing::ExitedWithCode(10), "File doesn't exist missing.lbm");
+}
+
+TEST(PictureFiles, OversizedDirectoryAndUnreadableFilesAreFatalNamingThem) {
+  install_debug_log();
+  Bytes out(4);
+  const auto load = [&out] { load_graphics("uidata\\mouse.lbm", out.data(), 2, 2, 0, nullptr); };
+  {
+    TemporaryTree scratch;
+    test_support::make_sparse_file(scratch.in_cwd("uidata/mouse.lbm"), PICTURE_FILE_LIMIT + 1);
+    EXPECT_EXIT(load(), testing::ExitedWithCode(10),
+                "File uidata.mouse\\.lbm is larger than its format can hold");
+  }
+  {
+    TemporaryTree scratch;
+    test_support::make_directories(scratch.in_cwd("uidata/mouse.lbm"));
+    EXPECT_EXIT(load(), testing::ExitedWithCode(10), "File doesn't exist uidata.mouse\\.lbm");
+  }
+  {
+    TemporaryTree scratch;
+    test_support::write_text_file(scratch.in_cwd("uidata/mouse.lbm"), "FORM");
+    test_support::UnreadableFile locked(scratch.in_cwd("uidata/mouse.lbm"), scratch.root());
+    EXPECT_EXIT(load(), testing::ExitedWithCode(10),
+                "Cannot open : Load Variable Length File uidata.mouse\\.lbm");
+  }
 }
 
 // The hardware palette as a fake display holds it.

@@ -218,6 +218,24 @@ TEST_F(TrigTables, ReadOnlyCopiesAreUsedButNeverRewritten) {
   EXPECT_EQ(read_bytes(cd / "ARCSIN.TBL"), damaged);
 }
 
+TEST_F(TrigTables, AnUnreadableCacheIsRecomputedAndOneThatCannotBeSavedIsSaidOnce) {
+  ::testing::internal::CaptureStderr();
+  {
+    // Neither read (it used to be fatal) nor replaced.
+    test_support::UnreadableFile locked(tree_.in_cwd("ARCSIN.TBL"), tree_.root());
+    for (int run = 0; run < 2; ++run) {
+      clear_tables();
+      initialise_maths_library();
+      expect_tables_computed();
+    }
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string line = "vrel: cannot write the cache ARCSIN.TBL; it is built again at the next start\n";
+  EXPECT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+  EXPECT_EQ(said.find("SINCOS.TBL"), std::string::npos) << said;
+}
+
 TEST_F(TrigTables, UnwritableCacheIsIgnored) {
   // A directory in the file's place cannot be read or replaced.
   std::filesystem::remove("ARCCOS.TBL");

@@ -110,6 +110,22 @@ TEST_F(SoundBanks, TheFirstRunBuildsTheFullBankAndTheNextReadsItBack) {
   EXPECT_EQ(effect[2].size, 4);
 }
 
+TEST_F(SoundBanks, AnUnreadableBankIsBuiltAgainAndOneThatCannotBeSavedIsSaid) {
+  write_some_rows();
+  write_sound_file("maximal.blk", words({0, SOUND_BANK_END}));
+  ::testing::internal::CaptureStderr();
+  {
+    test_support::UnreadableFile locked(tree.in_cwd("sound/maximal.blk"), tree.root());
+    initialise_sound_data();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sound_effects.sound_data_installed, 1);
+  expect_rows_hold_their_files();
+  EXPECT_NE(said.find("vrel: cannot write the cache sound\\maximal.blk"), std::string::npos)
+      << said;
+  deinitialise_sound_data();
+}
+
 TEST_F(SoundBanks, NothingLoadsWithoutEffectsOrWithTheSmallSetChosen) {
   write_some_rows();
   for (int32_t* off : {&sound_effects_enabled, &sound_effects_minimal}) {
