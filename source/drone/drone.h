@@ -2,13 +2,15 @@
 #pragma once
 #include <cstdint>
 
+#include "source/drone/drone_headers.h"
+
 namespace vrel {
 
 struct Object3dInstance;
 
-// Once at start-up: the soldier movement files, the drone header table.
+// Once at start-up: the soldier movement files; the drone header table
+// (initialise_drone_headers) is built after them.
 void initialise_manipulation_data();
-void initialise_drone_headers();
 // Per flight: the soldiers' shared counters.
 void init_human_shared_data();
 

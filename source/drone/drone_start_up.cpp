@@ -4,9 +4,8 @@
 
 namespace vrel {
 
-// The movement files and the header table come with the forces' data.
+// The movement files come with the soldiers.
 void initialise_manipulation_data() {}
-void initialise_drone_headers() {}
 void init_human_shared_data() { trace_startup_step("init_human_shared_data"); }
 
 // Until soldiers exist no instance has a pose to apply.

@@ -15,25 +15,6 @@ namespace {
 
 constexpr double F = FOOT;
 
-uint8_t grey() { return ramp_top(2); }
-uint8_t olive() { return ramp_top(5); }
-uint8_t livery() { return ramp_top(21); }
-uint8_t concrete() { return ramp_top(53); }
-uint8_t roof() { return ramp_top(61); }
-uint8_t foliage() { return ramp_top(69); }
-uint8_t bark() { return ramp_top(76); }
-
-Paint shaded(uint8_t colour) { return {Look::SHADED, colour, 0, 0}; }
-Paint flat(uint8_t colour) { return {Look::FLAT, colour, 0, 0}; }
-Paint checker(uint8_t c1, uint8_t c2) { return {Look::TWO_COLOUR, c1, c2, 0}; }
-Paint textured(uint8_t texture, uint8_t c1, uint8_t c2) {
-  return {Look::TEXTURED_SHADED, c1, c2, texture};
-}
-Paint smooth(uint8_t colour) { return {Look::GOURAUD, colour, 0, 0}; }
-Paint glass() { return {Look::GLASS, 0, 0, 0}; }
-
-constexpr int32_t SHADOW_AND_COLLIDE = OBJECT_CASTS_SHADOW | OBJECT_COLLIDABLE;
-
 // An elliptical ring across the y axis, centre height cz.
 std::vector<V3> ring_y(double y, double half_width, double half_height, double cz, int n = 8) {
   std::vector<V3> ring;
@@ -414,6 +395,8 @@ void add_soldiers(std::vector<ObjectModel>& models) {
   models.push_back({1004, 0, "Arm", "Arm", part(box(-0.2 * F, 0.2 * F, -0.25 * F, 0.25 * F, -2.3 * F, 0), cloth), {}});
 }
 
+}  // namespace
+
 NodePtr crater(double radius, bool burning) {
   NodePtr rim = part(loft({ring_z(0, radius, 10), ring_z(radius * 0.12, radius * 0.75, 10)}),
                      shaded(bark() - 1));
@@ -421,6 +404,8 @@ NodePtr crater(double radius, bool burning) {
   NodePtr scorched = flat_face(floor, {0, 0, 1}, flat(burning ? 66 : 2));
   return sequence({rim, scorched});
 }
+
+namespace {
 
 void add_craters_and_sky(std::vector<ObjectModel>& models) {
   models.push_back({11, 0, "Crater", "Small crater", crater(6 * F, false), {}});
@@ -468,6 +453,7 @@ std::vector<ObjectModel> make_object_models() {
   add_ground_objects(models);
   add_soldiers(models);
   add_craters_and_sky(models);
+  add_forces_objects(models);
   return models;
 }
 

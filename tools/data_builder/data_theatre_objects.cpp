@@ -1,12 +1,14 @@
 // The theatres' ground objects: hangars, a tower, fuel tanks and pads at each
-// airfield, houses round each town with a barracks and a water tower, and
-// trees about them. Ground objects stand at height 0, so each goes only
-// where the scenery has levelled the land (ground drawn at once), clear of
-// roads, runways and water.
+// airfield, houses round each town with a barracks and a water tower, trees
+// about them, and bridges where roads cross rivers. Ground objects stand at
+// height 0, so each goes only where the scenery has levelled the land
+// (ground drawn at once), clear of roads, runways and water; a bridge lies
+// over the road and river it joins.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_theatre.h"
 
 namespace vrel::data_builder {
@@ -40,16 +42,16 @@ class Placer {
       return false;
     for (const Shape& shape : land_.shapes)
       if (distance_to_shape(shape, p.x, p.y) < r) return false;
-    for (const auto& [q, qr] : taken_)
-      if (std::hypot(q.x - p.x, q.y - p.y) < r + qr) return false;
-    taken_.push_back({p, r});
-    const auto sx = static_cast<int32_t>(p.x) >> 22, sy = static_cast<int32_t>(p.y) >> 22;
-    const auto turn = static_cast<int32_t>(std::lround(heading / (2 * M_PI) * 65536.0));
-    sectors_[static_cast<std::size_t>(sx) * THEATRE_SECTORS + sy].push_back(
-        {number, static_cast<uint16_t>((static_cast<int32_t>(p.x) & 0x3fffff) >> 8),
-         static_cast<uint16_t>((static_cast<int32_t>(p.y) & 0x3fffff) >> 8),
-         static_cast<uint16_t>(turn & 0xffff), 0, flags});
-    return true;
+    return take(number, p, heading, r, flags);
+  }
+
+  // A bridge lies over the scenery it crosses, on the level ground the
+  // scenery has, clear of the objects already placed.
+  bool place_over_scenery(uint16_t number, Point2 p, double heading, double clearance) {
+    const double r = clearance * FOOT;
+    if (p.x - r < 0 || p.y - r < 0 || p.x + r >= THEATRE_UNITS || p.y + r >= THEATRE_UNITS) return false;
+    if (!is_level(p.x, p.y)) return false;
+    return take(number, p, heading, r, 0);
   }
 
   std::vector<uint8_t> file() const {
@@ -65,6 +67,19 @@ class Placer {
   }
 
  private:
+  bool take(uint16_t number, Point2 p, double heading, double r, uint16_t flags) {
+    for (const auto& [q, qr] : taken_)
+      if (std::hypot(q.x - p.x, q.y - p.y) < r + qr) return false;
+    taken_.push_back({p, r});
+    const auto sx = static_cast<int32_t>(p.x) >> 22, sy = static_cast<int32_t>(p.y) >> 22;
+    const auto turn = static_cast<int32_t>(std::lround(heading / (2 * M_PI) * 65536.0));
+    sectors_[static_cast<std::size_t>(sx) * THEATRE_SECTORS + sy].push_back(
+        {number, static_cast<uint16_t>((static_cast<int32_t>(p.x) & 0x3fffff) >> 8),
+         static_cast<uint16_t>((static_cast<int32_t>(p.y) & 0x3fffff) >> 8),
+         static_cast<uint16_t>(turn & 0xffff), 0, flags});
+    return true;
+  }
+
   // The whole cell under the point at height 0.
   bool is_level(double x, double y) const {
     const int i = static_cast<int>(x / CELL_UNITS), j = static_cast<int>(y / CELL_UNITS);
@@ -125,6 +140,55 @@ void place_trees(Placer& placer, Random& rng, Point2 c, int count) {
   }
 }
 
+// A band of add_path (a + n, b + n, b - n, a - n about its centre line).
+struct CentreLine {
+  Point2 a, b;
+  double half_width;
+};
+
+CentreLine centre_line(const Shape& band) {
+  const auto& q = band.points;
+  return {{(q[0].x + q[3].x) / 2, (q[0].y + q[3].y) / 2}, {(q[1].x + q[2].x) / 2, (q[1].y + q[2].y) / 2},
+          std::hypot(q[0].x - q[3].x, q[0].y - q[3].y) / 2};
+}
+
+// Road bridges where roads cross rivers, each along its road with its deck
+// over the water; a crossing too slant for the longest bridge keeps its ford.
+void place_bridges(Placer& placer, const Land& land) {
+  constexpr uint8_t RIVER = 1, ROAD = 4;  // the scenery's surfaces
+  std::vector<CentreLine> roads, rivers;
+  for (const Shape& s : land.shapes) {
+    if (s.mode != 2 || s.points.size() != 4) continue;
+    if (s.surface == ROAD) roads.push_back(centre_line(s));
+    if (s.surface == RIVER) rivers.push_back(centre_line(s));
+  }
+  std::vector<Point2> bridged;
+  for (const CentreLine& road : roads) {
+    for (const CentreLine& river : rivers) {
+      const double rx = road.b.x - road.a.x, ry = road.b.y - road.a.y;
+      const double vx = river.b.x - river.a.x, vy = river.b.y - river.a.y;
+      const double cross = rx * vy - ry * vx;
+      if (cross == 0) continue;
+      const double wx = river.a.x - road.a.x, wy = river.a.y - road.a.y;
+      const double t = (wx * vy - wy * vx) / cross, u = (wx * ry - wy * rx) / cross;
+      if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+      const Point2 at{road.a.x + t * rx, road.a.y + t * ry};
+      // Neighbouring bands overlap at their joints: one bridge a crossing.
+      if (std::any_of(bridged.begin(), bridged.end(),
+                      [&](Point2 q) { return std::hypot(q.x - at.x, q.y - at.y) < 1000 * FOOT; }))
+        continue;
+      const double slant = std::abs(cross) / (std::hypot(rx, ry) * std::hypot(vx, vy));
+      const double span = 2 * river.half_width / slant / FOOT + 40;
+      uint16_t bridge = 0;
+      if (span <= BRIDGE_LENGTH - 2 * BRIDGE_RAMP) bridge = ROAD_BRIDGE;
+      else if (span <= LONG_BRIDGE_LENGTH - 2 * BRIDGE_RAMP) bridge = LONG_ROAD_BRIDGE;
+      if (bridge && placer.place_over_scenery(bridge, at, facing(rx, ry), river.half_width / FOOT)) {
+        bridged.push_back(at);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> make_ground_object_file(const TheatreStyle& style, const Land& land) {
@@ -140,6 +204,7 @@ std::vector<uint8_t> make_ground_object_file(const TheatreStyle& style, const La
       place_trees(placer, rng, land.places[k], 70);
     }
   }
+  place_bridges(placer, land);
   return placer.file();
 }
 

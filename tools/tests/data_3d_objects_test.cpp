@@ -20,6 +20,9 @@
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/palette_3d.h"
 #include "library/testkit/test_support.h"
+#include "source/drone/drone_headers.h"
+#include "source/drone/formation_table.h"
+#include "source/weapons/object_patch_table.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -116,6 +119,7 @@ struct Placed {
   double x_feet, y_feet;
   double heading;  // turns
   uint32_t flags = 0;
+  const int32_t* variables = nullptr;  // null: the helicopter's pods and gear
 };
 
 std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_height_feet,
@@ -155,7 +159,8 @@ std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_hei
     blocks[i].z = 0;
     get_transformation_matrix(static_cast<BinaryAngle>(scene[i].heading * 4294967296.0), 0, 0,
                               blocks[i].matrix);
-    construct_3d_object(scene[i].number, &instances[i], &blocks[i], variables);
+    construct_3d_object(scene[i].number, &instances[i], &blocks[i],
+                        scene[i].variables ? scene[i].variables : variables);
     instances[i].flags = scene[i].flags;
     ObjectBufferEntry* e = get_object_buffer_space();
     e->type = OBJECT_BUFFER_MOBILE_OBJECT;
@@ -212,6 +217,134 @@ TEST_F(SampleScene, ObjectsReadFromAFewHundredMetres) {
 TEST_F(SampleScene, HelicopterAndTankCloseUp) {
   const std::vector<Placed> scene = {{607, -14, 62, 0.18}, {700, 30, 70, 0.85}, {640, 6, 40, 0.5}};
   check_and_keep(draw_scene(scene, 14, -6, 3), "close");
+}
+
+// The variant parts of the forces and the ground objects the game names.
+constexpr int32_t FORCES_VARIANTS[] = {856, 857, 858, 859, 862, 614, 620, 707, 787, 869, 870, 929,
+                                       944, 947, 958, 964, 971, 974, 979, 981, 1009};
+constexpr int32_t GROUND_NUMBERS[] = {13, 19, 141, 144, 680, 710, 712, 720, 994, 995, 215, 341};
+
+TEST_F(SampleObjects, HoldEveryObjectTheForcesAndTheObjectTableName) {
+  initialise_drone_headers();
+  int32_t drone_types = 0;
+  for (int32_t n = 0; n < DRONE_HEADER_COUNT; ++n) {
+    if (!(get_drone_header(n).flags & DRONE_HEADER_IS_DRONE)) continue;
+    ++drone_types;
+    ASSERT_TRUE(is_3d_object_number_valid(n)) << n;
+    EXPECT_NE(object_3d_headers[n]->long_name[0], 0) << n;
+  }
+  EXPECT_EQ(drone_types, 104);
+  EXPECT_TRUE(is_3d_object_number_valid(34));  // every new drone's first object
+  for (int32_t n : FORCES_VARIANTS) EXPECT_TRUE(is_3d_object_number_valid(n)) << n;
+  for (int32_t n : GROUND_NUMBERS) EXPECT_TRUE(is_3d_object_number_valid(n)) << n;
+  // Every object the game's object table and formations name.
+  for (const ObjectPatch& row : patch_info) {
+    if (row.object_number == 0) continue;
+    EXPECT_TRUE(is_3d_object_number_valid(row.object_number)) << row.object_number;
+  }
+  for (int32_t f = 1; f < FORMATION_COUNT; ++f) {
+    const Formation* formation = get_formation(f);
+    for (int32_t m = 0; m < formation->member_count; ++m) {
+      EXPECT_TRUE(is_3d_object_number_valid(formation->members[m].object_number))
+          << "formation " << f << " member " << m << " object " << formation->members[m].object_number;
+    }
+  }
+  // A house razed on the map becomes its ruin.
+  EXPECT_EQ(object_3d_headers[680]->destroyed_form, 710);
+  EXPECT_EQ(object_3d_headers[712]->destroyed_form, 720);
+}
+
+TEST_F(SampleObjects, CarriersHaveEmptyDeckSpots) {
+  Viewpoint world{};
+  for (int i = 0; i < 3; ++i) world.matrix.m[i][i] = 0x7fffffff;
+  const int32_t cleared[20] = {};
+  const struct {
+    int32_t ship, spots;
+  } ships[] = {{130, 6}, {320, 1}, {489, 1}, {571, 0}};
+  for (const auto& s : ships) {
+    Object3dInstance ship{};
+    construct_3d_object(s.ship, &ship, &world, cleared);
+    int32_t empty = 0;
+    for (int32_t i = 0; i < ship.sub_instance_count; ++i) empty += ship.sub_instances[i] == nullptr;
+    EXPECT_EQ(empty, s.spots) << s.ship;
+    EXPECT_EQ(ship.sub_instance_count, s.spots) << s.ship;
+    destruct_3d_object(&ship);
+  }
+  EXPECT_TRUE(object_3d_headers[130]->flags & OBJECT_HAS_DECK);
+}
+
+// Every object shows from all four sides, drawn alone at a distance to suit
+// its size: nothing drawn inside out, nothing left empty.
+TEST_F(SampleScene, EveryObjectShowsFromEverySide) {
+  const int32_t cleared[20] = {};
+  const std::vector<uint8_t> empty = draw_scene({}, 10, -10, 3);
+  for (int32_t n = 1; n < num_3d_objects; ++n) {
+    const Object3dHeader* h = object_3d_headers[n];
+    if (!h || n == 152) continue;  // the sky dome is seen from inside
+    const double radius = std::max({h->collision_radius, h->max_z - h->min_z, 256}) / 256.0;
+    for (double heading : {0.0, 0.25, 0.5, 0.75}) {
+      const std::vector<uint8_t> pixels =
+          draw_scene({{n, 0, 3 * radius + 4, heading, 0, cleared}}, radius, -18, 3);
+      int32_t drawn = 0;
+      for (std::size_t i = 0; i < pixels.size(); ++i) drawn += pixels[i] != empty[i];
+      EXPECT_GT(drawn, 400) << n << " " << h->long_name << " from " << heading;
+    }
+  }
+}
+
+// The types that wear the alternative colours as enemies show them.
+TEST_F(SampleScene, AlternativeColoursChangeHowEveryTypeWithThemLooks) {
+  initialise_drone_headers();
+  const int32_t cleared[20] = {};
+  for (int32_t n = 0; n < DRONE_HEADER_COUNT; ++n) {
+    if (!(get_drone_header(n).flags & DRONE_HEADER_ALTERNATIVE_COLOURS)) continue;
+    const Object3dHeader* h = object_3d_headers[n];
+    const double radius = std::max(h->collision_radius, 256) / 256.0;
+    const std::vector<Placed> own = {{n, 0, 3 * radius + 4, 0.1, 0, cleared}};
+    const std::vector<Placed> enemy = {{n, 0, 3 * radius + 4, 0.1, INSTANCE_ALTERNATIVE_LIVERY, cleared}};
+    EXPECT_NE(draw_scene(own, radius, -18, 3), draw_scene(enemy, radius, -18, 3)) << n << " " << h->long_name;
+  }
+}
+
+TEST_F(SampleScene, ArmourAndAircraftAtCloseRange) {
+  const int32_t shilka[] = {862, 0}, fulcrum_down[] = {857, 0}, antonov_down[] = {964, 958, 0};
+  const int32_t vrel_gear[] = {859, 0}, gun[] = {981, 0};
+  const std::vector<Placed> scene = {
+      {93, -40, 120, 0.1},          {93, -10, 140, 0.1, INSTANCE_ALTERNATIVE_LIVERY},
+      {99, 30, 130, 0.9, 0, shilka}, {54, 60, 170, 0.85},
+      {84, -70, 190, 0.2},          {71, -20, 230, 0.05},
+      {216, 80, 120, 0.7},          {422, 50, 95, 0.6},
+      {234, -120, 330, 0.15, 0, fulcrum_down}, {932, 140, 460, 0.8, 0, antonov_down},
+      {222, 10, 300, 0.55, INSTANCE_ALTERNATIVE_LIVERY, vrel_gear}, {307, -60, 420, 0.3},
+      {852, 5, 60, 0.5, 0, gun},     {204, 30, 75, 0.4},
+      {13, -140, 260, 0},           {144, 170, 280, 0}};
+  check_and_keep(draw_scene(scene, 24, -7, 3), "forces");
+}
+
+TEST_F(SampleScene, ShipsAHouseAndABridge) {
+  const int32_t cleared[20] = {};
+  const std::vector<Placed> scene = {{130, -420, 1400, 0.2, 0, cleared}, {320, 380, 1300, 0.8, 0, cleared},
+                                     {215, 0, 520, 0.25},               {712, -150, 420, 0.1},
+                                     {710, 140, 380, 0.3},              {994, -40, 300, 0},
+                                     {1016, 200, 700, 0.6}};
+  check_and_keep(draw_scene(scene, 60, -6, 3), "ships");
+}
+
+TEST_F(SampleScene, AircraftAndHelicoptersOnTheApron) {
+  const int32_t fulcrum_down[] = {857, 0}, frogfoot_down[] = {858, 0};
+  const std::vector<Placed> scene = {{234, -45, 130, 0.1, 0, fulcrum_down}, {237, 40, 150, 0.9, 0, frogfoot_down},
+                                     {3, -110, 240, 0.2},   {225, 110, 260, 0.75},
+                                     {64, -30, 75, 0.3},    {507, 30, 80, 0.6},
+                                     {686, -80, 360, 0.15}, {34, 150, 520, 0.7}};
+  check_and_keep(draw_scene(scene, 30, -9, 3), "aircraft");
+}
+
+TEST_F(SampleScene, BuildingsTowersAndStores) {
+  const std::vector<Placed> scene = {{150, -260, 700, 0.05}, {370, 200, 1100, 0},   {4, -700, 1500, 0},
+                                     {57, 160, 480, 0},      {43, -90, 420, 0.5},   {270, 330, 760, 0},
+                                     {519, -420, 1000, 0.1}, {134, 40, 620, 0.2},   {108, -200, 330, 0.25},
+                                     {681, 60, 300, 0.3},    {722, -20, 220, 0},    {390, 120, 230, 0.1}};
+  check_and_keep(draw_scene(scene, 80, -6, 3), "buildings");
 }
 
 TEST(SampleObjectPalette, LaysOutTheColoursTheEngineNames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -60,12 +61,14 @@ TEST_F(TheatreObjects, EachTheatreHasBuildingsAndTreesOnLevelGroundClearOfItsSce
         EXPECT_EQ(get_approx_terrain_elevation(x, y), 0) << r.object_number;
         const GridPost& post = terrain_grid[(x >> 20) * GRID_POSTS + (y >> 20)];
         EXPECT_TRUE(post.texture1 & post.texture2 & TRIANGLE_AT_ONCE) << r.object_number;
-        if (const FeatureRecord* feature = feature_layer_1[x >> 22][y >> 22]) {
+        const bool bridge = r.object_number == 215 || r.object_number == 341;
+        if (const FeatureRecord* feature = bridge ? nullptr : feature_layer_1[x >> 22][y >> 22]) {
           EXPECT_EQ(get_record_surface_type(*feature, false, x & 0x3fffff, y & 0x3fffff), SURFACE_UNKNOWN)
               << r.object_number;
         }
-        // Every sample object is one of the fixed-inert kinds.
-        EXPECT_TRUE(r.flags & GROUND_OBJECT_DESTROYED) << r.object_number;
+        // Bridges are live targets; every other sample object is one of the
+        // fixed-inert kinds.
+        EXPECT_EQ(!bridge, (r.flags & GROUND_OBJECT_DESTROYED) != 0) << r.object_number;
         EXPECT_EQ(locate_ground_object({x, y, 0}), &r);
       }
     }
@@ -75,6 +78,53 @@ TEST_F(TheatreObjects, EachTheatreHasBuildingsAndTreesOnLevelGroundClearOfItsSce
     EXPECT_GE(kinds[127], 100);  // houses
     EXPECT_GE(kinds[387] + kinds[441] + kinds[442], 100);  // trees and bushes
   }
+}
+
+int32_t surface_at(int32_t x, int32_t y) {
+  const FeatureRecord* feature = feature_layer_1[x >> 22][y >> 22];
+  return feature ? get_record_surface_type(*feature, false, x & 0x3fffff, y & 0x3fffff) : SURFACE_UNKNOWN;
+}
+
+// Where a road meets a river a bridge carries it: over water at its middle,
+// on the road at both ends.
+TEST_F(TheatreObjects, BridgesCarryTheRoadsOverTheRivers) {
+  int32_t bridges = 0;
+  Viewpoint eye{};
+  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"}) {
+    SCOPED_TRACE(theatre);
+    test::load_sample_theatre(theatre);
+    test::for_each_ground_object([&](const Vector3& at, const GroundObjectRecord& r) {
+      if (r.object_number != 215 && r.object_number != 341) return false;
+      ++bridges;
+      EXPECT_EQ(surface_at(at.x, at.y), SURFACE_RIVER) << at.x << " " << at.y;
+      const double feet = (r.object_number == 215 ? 440 : 700) / 2 - 30;
+      const double a = r.heading / 65536.0 * 2 * M_PI;
+      for (double end : {-feet, feet}) {
+        const auto ex = static_cast<int32_t>(at.x + std::sin(a) * end * 256);
+        const auto ey = static_cast<int32_t>(at.y + std::cos(a) * end * 256);
+        EXPECT_EQ(surface_at(ex, ey), SURFACE_ROAD) << r.object_number << " end " << end;
+        EXPECT_EQ(get_approx_terrain_elevation(ex, ey), 0);
+      }
+      // The last theatre's last bridge seen from 900 feet up the river.
+      eye.x = static_cast<int32_t>(at.x + std::cos(a) * 900 * 256);
+      eye.y = static_cast<int32_t>(at.y - std::sin(a) * 900 * 256);
+      eye.z = get_terrain_elevation(eye.x, eye.y) + 120 * 256;
+      const double look = std::atan2(-std::cos(a), std::sin(a));
+      get_transformation_matrix(static_cast<BinaryAngle>(static_cast<int64_t>(look / (2 * M_PI) * 4294967296.0)),
+                                static_cast<BinaryAngle>(-0x03000000), 0, eye.matrix);
+      return false;
+    });
+  }
+  initialise_colour_intensity();
+  initialise_solid_colours();
+  std::vector<uint8_t> pixels;
+  Screen* screen = test::set_up_effects_frame(pixels);
+  draw_3d_visual(eye);
+  test_support::write_test_picture(test_support::test_picture_name(), pixels.data(), 640, 480, 640,
+                                   original_rgb_values);
+  destroy_screen(screen);
+  // The sample roads meet their rivers four times steeply enough to bridge.
+  EXPECT_GE(bridges, 4);
 }
 
 // A frame over the busiest sector of a sample theatre: its ground objects,
