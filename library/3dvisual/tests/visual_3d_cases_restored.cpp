@@ -1,19 +1,19 @@
 // Every case of this program leaves the 3D engine as a fresh program has it:
-// nothing points into a fixture that is gone, no effects run on, and no
-// threads wait, so that the program runs whole in one process too.
+// the system services, nothing pointing into a fixture that is gone, no
+// effects running on and no object library, so that the program runs whole in one process too.
 #include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/object_library.h"
 #include "library/3dvisual/smoke.h"
 #include "library/3dvisual/view_core.h"
-#include "library/system/threads.h"
-#include "library/testkit/test_support.h"
+#include "library/system/tests/system_services_restored.h"
 
 namespace vrel {
 namespace {
 
 void restore_3d_engine() {
-  close_cooperative_threads();
   deinitialise_3d_visual();
   release_smoke_textures();
+  release_3d_object_library();
   visual_initialisation = nullptr;
 }
 

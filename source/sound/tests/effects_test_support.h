@@ -47,6 +47,8 @@ class SoundGameTest : public ::testing::Test {
     // The music reader of a case that started the sound leaves with it.
     close_cooperative_threads();
     reset_music_state();
+    // The effects' buffers go before the device they were made on.
+    deinitialise_sound_data();
     send_window_request(WindowRequest::RELEASE_SOUND, 0);
   }
 
