@@ -94,15 +94,22 @@ class MissionMaker {
   }
 
   const Place& home() const { return airfields_[0]; }
-  // The enemy's base: the other airfield, or the town farthest from home.
-  Place enemy_base() const {
-    if (airfields_.size() > 1) return airfields_.back();
-    Place best = towns_[0];
-    for (const Place& t : towns_)
-      if (std::hypot(t.x - home().x, t.y - home().y) > std::hypot(best.x - home().x, best.y - home().y)) best = t;
-    return best;
+  static double feet_between(Place a, Place b) { return std::hypot(a.x - b.x, a.y - b.y) / FOOT; }
+  // The mission's objective: by a town near home (the variant picks among
+  // the nearest), no farther than a short flight.
+  Place objective(int variant) const {
+    std::vector<Place> near = towns_;
+    std::sort(near.begin(), near.end(),
+              [&](Place a, Place b) { return feet_between(a, home()) < feet_between(b, home()); });
+    const Place town = near[static_cast<std::size_t>(variant) % std::min<std::size_t>(3, near.size())];
+    const double feet = std::clamp(feet_between(town, home()), 30000.0, 70000.0);
+    const double turn = (variant % 5 - 2) * 0.25;  // towns in line with home lie apart
+    const double dx = town.x - home().x, dy = town.y - home().y, d = std::max(1.0, std::hypot(dx, dy));
+    const double ux = (dx * std::cos(turn) - dy * std::sin(turn)) / d, uy = (dx * std::sin(turn) + dy * std::cos(turn)) / d;
+    return clamp_to_map({home().x + ux * feet * FOOT, home().y + uy * feet * FOOT});
   }
-  const Place& target_town(int variant) const { return towns_[static_cast<std::size_t>(variant) % towns_.size()]; }
+  // The enemy's rear, beyond the objective.
+  Place enemy_base(Place target) const { return clamp_to_map(toward(target, home(), -30000)); }
 
   // A helicopter pad of the first airfield (as the ground objects place them).
   Place pad(int k, double* heading) const {
@@ -172,8 +179,8 @@ class MissionMaker {
 
   std::string data_file(int flow, int level, int variant) const {
     const bool training = map_ == 4;
-    const Place target = target_town(variant);
-    const Place base = enemy_base();
+    const Place target = objective(variant);
+    const Place base = enemy_base(target);
     double heading = 0;
     const Place start = pad(variant % 3, &heading);
     const int strength = flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : training ? 1 : 4;
