@@ -4,6 +4,7 @@
 
 #include "library/os/platform_hooks.h"
 #include "library/system/keys.h"
+#include "library/system/threads.h"
 
 namespace vrel {
 
@@ -66,11 +67,34 @@ const uint8_t shift_table[128] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 112..
 };
 
+void clear_input_block() {
+  std::lock_guard lock(input_block_mutex);
+  for (auto& key : db_16bit.key_down) key = 0;
+  for (auto& counter : db_16bit.hold_counters) counter = 0;
+  db_16bit.events_posted = 0;
+  db_16bit.events_pending = 0;
+  db_16bit.write_index = db_16bit.read_index = 0;
+  for (InputEvent& event : db_16bit.ring) event = InputEvent{};
+  db_16bit.pointer_moved = db_16bit.pointer_x = db_16bit.pointer_y = db_16bit.pointer_buttons = 0;
+  db_16bit.pointer_area_x1 = db_16bit.pointer_area_y1 = 0;
+  db_16bit.pointer_area_x2 = db_16bit.pointer_area_y2 = 0;
+}
+
 void lock_input_block() { input_block_mutex.lock(); }
 void unlock_input_block() { input_block_mutex.unlock(); }
 
-int post_event(const InputEvent* event) { return put_in_ring(event); }
-int intr_post_event(const InputEvent* event) { return put_in_ring(event); }
+// A posted event may end a wait on the events-pending count.
+int post_event(const InputEvent* event) {
+  const int posted = put_in_ring(event);
+  wake_idle_thread();
+  return posted;
+}
+
+int intr_post_event(const InputEvent* event) {
+  const int posted = put_in_ring(event);
+  wake_idle_thread();
+  return posted;
+}
 
 int get_event(InputEvent* event) {
   InputBlockLock lock;

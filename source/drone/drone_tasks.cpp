@@ -9,7 +9,9 @@
 #include "library/system/exit_list.h"
 #include "library/system/memory.h"
 #include "source/avionics/views.h"
+#include "source/drone/carriers.h"
 #include "source/drone/formation_table.h"
+#include "source/drone/slot_pool.h"
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
@@ -65,24 +67,19 @@ namespace {
 DroneForces& forces = drone_forces;
 
 Drone* allocate_drone() {
-  for (int32_t i = forces.lowest_free_drone; i < MAX_DRONES; ++i) {
-    if (forces.drone_used[i]) continue;
-    forces.drone_used[i] = 1;
-    forces.lowest_free_drone = i + 1;
-    Drone* drone = &forces.drone_data[i];
-    *drone = Drone{};
-    return drone;
+  const int32_t i = take_lowest_free_slot(forces.drone_used, MAX_DRONES, forces.lowest_free_drone);
+  if (i < 0) {
+    VREL_FATAL("Allocate Drone - too many drones used (MAX %d (%dk))", MAX_DRONES,
+               static_cast<int>(sizeof forces.drone_data / 1024));
+    return nullptr;
   }
-  VREL_FATAL("Allocate Drone - too many drones used (MAX %d (%dk))", MAX_DRONES,
-             static_cast<int>(sizeof forces.drone_data / 1024));
-  return nullptr;
+  Drone* drone = &forces.drone_data[i];
+  *drone = Drone{};
+  return drone;
 }
 
 void free_drone(Drone* drone) {
-  const std::ptrdiff_t i = drone - forces.drone_data;
-  if (i < 0 || i >= MAX_DRONES) return;
-  forces.drone_used[i] = 0;
-  if (i < forces.lowest_free_drone) forces.lowest_free_drone = static_cast<int32_t>(i);
+  give_back_slot(forces.drone_used, MAX_DRONES, forces.lowest_free_drone, drone - forces.drone_data);
 }
 
 void build_drone_instance(Drone* drone, int32_t object) {
@@ -303,6 +300,7 @@ void set_drone_object_number(Drone* drone, int32_t object) {
   build_drone_instance(drone, object);
   set_drone_colours(drone);
   drone->drone_class = get_drone_header_class(object);
+  if (drone->drone_class == DRONE_CLASS_SHIP) register_ship(drone);
 }
 
 void set_drone_formation_type(Drone* drone, int32_t formation) {

@@ -9,6 +9,7 @@
 #include "library/debug/debug_log.h"
 #include "library/maths/vectors.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/slot_pool.h"
 
 namespace vrel {
 
@@ -46,23 +47,18 @@ namespace {
 WaypointPool& pool = waypoint_pool;
 
 Waypoint* allocate_waypoint() {
-  for (int32_t i = pool.lowest_free_waypoint; i < MAX_WAYPOINTS; ++i) {
-    if (pool.waypoint_used[i]) continue;
-    pool.waypoint_used[i] = 1;
-    pool.lowest_free_waypoint = i + 1;
-    Waypoint* w = &pool.waypoint_data[i];
-    *w = Waypoint{};
-    return w;
+  const int32_t i = take_lowest_free_slot(pool.waypoint_used, MAX_WAYPOINTS, pool.lowest_free_waypoint);
+  if (i < 0) {
+    VREL_FATAL("Allocate Waypoints - too many waypoints used");
+    return nullptr;
   }
-  VREL_FATAL("Allocate Waypoints - too many waypoints used");
-  return nullptr;
+  Waypoint* w = &pool.waypoint_data[i];
+  *w = Waypoint{};
+  return w;
 }
 
 void free_waypoint(Waypoint* w) {
-  const std::ptrdiff_t i = w - pool.waypoint_data;
-  if (i < 0 || i >= MAX_WAYPOINTS) return;
-  pool.waypoint_used[i] = 0;
-  if (i < pool.lowest_free_waypoint) pool.lowest_free_waypoint = static_cast<int32_t>(i);
+  give_back_slot(pool.waypoint_used, MAX_WAYPOINTS, pool.lowest_free_waypoint, w - pool.waypoint_data);
 }
 
 // A new waypoint's values: unreached, unlettered, at the origin.
