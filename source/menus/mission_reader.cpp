@@ -596,19 +596,22 @@ void load_mission_data(MissionRecord* record) {
   VREL_FREE(bytes);
 }
 
-void load_quick_start_mission() {
+namespace {
+// The theatre's listed mission of the flow without a number of its own, or
+// a new one: flying it again does not list it again.
+MissionRecord* unnumbered_mission(int32_t flow) {
+  for (MissionRecord* r = mission_list.first_mission; r; r = r->next)
+    if (r->war_zone == get_map() && r->game_flow == flow) return r;
   MissionRecord* record = create_mission();
-  record->game_flow = GAME_FLOW_QUICK_START;
+  record->game_flow = flow;
   record->war_zone = get_map();
-  load_mission_data(record);
+  return record;
 }
+}  // namespace
 
-void load_multi_player_mission() {
-  MissionRecord* record = create_mission();
-  record->game_flow = get_game_flow();
-  record->war_zone = get_map();
-  load_mission_data(record);
-}
+void load_quick_start_mission() { load_mission_data(unnumbered_mission(GAME_FLOW_QUICK_START)); }
+
+void load_multi_player_mission() { load_mission_data(unnumbered_mission(get_game_flow())); }
 
 void clear_all_mission_data() { reset_mission_world(); }
 

@@ -3,7 +3,10 @@
 #include <string>
 #include <tuple>
 
+#include "library/config/preferences.h"
+#include "library/system/exit_list.h"
 #include "library/system/memory.h"
+#include "library/testkit/test_theatre.h"
 #include "source/drone/waypoints.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/tests/missions_fixture.h"
@@ -168,6 +171,36 @@ TEST_F(Missions, AFlowFileNamingAnotherTheatreIsRefused) {
   write("missdata\\VURAVS01.mis", ":GAME FLOW\n3\n:WAR ZONE\n2\n");
   write("missdata\\VURAVS01.dta", "");
   EXPECT_EXIT(initialise_missions(), ::testing::ExitedWithCode(255), "VURAVS01.mis");
+}
+
+// Through the current theatre: a quick start flown twice is listed once and
+// has no number; a single mission keeps its own.
+TEST_F(Missions, MissionsLoadByTheirNameInTheCurrentTheatre) {
+  test_support::write_test_theatre(tree_->cwd(), "korea.wz");
+  std::vector<data_builder::DataFile> files = sample_missions();
+  // The sample objects over the test theatre's empty library.
+  data_builder::add_3d_object_files(files);
+  write_samples(files);
+  set_preferences_filename("prefs.cfg");
+  initialise_missions();
+  ASSERT_EQ(set_map(MAP_KOREA), 1);
+  const std::size_t count = listed().size();
+  for (int flight = 0; flight < 2; ++flight) {
+    load_quick_start_mission();
+    EXPECT_EQ(current_mission_number, 0);
+    ASSERT_NE(get_user_task(), nullptr);
+    EXPECT_EQ(get_task_drone(get_user_task())->instance.object_number, VREL_HELICOPTER_OBJECT);
+  }
+  EXPECT_EQ(listed().size(), count);
+  filter_missions_on_warzone(MAP_KOREA);
+  filter_missions_on_single_missions();
+  MissionRecord* single = get_first_mission();
+  ASSERT_NE(single, nullptr);
+  load_mission_data(single);
+  EXPECT_EQ(current_mission_number, single->number);
+  EXPECT_NE(current_mission_number, 0);
+  destroy_all_tasks();
+  do_registered_exits();
 }
 
 // Every sample mission loads into the pools: the player's helicopter with
