@@ -1,7 +1,10 @@
 // The mission files' tagged lines and the data file's world: tasks, drones,
 // routes, weather, time of day, the player's weapons and the counters.
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -385,13 +388,14 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       if (r.drone) set_drone_start_waypoint(r.drone, read_one(r, line, 0, MAX_APPENDED_WAYPOINTS - 1));
       return;
     case TAG_WIND_DIRECTION:
-      wind_direction = static_cast<BinaryAngle>(static_cast<uint32_t>(read_one(r, line, -360, 360)) *
+      // Any number of degrees: the angle wraps.
+      wind_direction = static_cast<BinaryAngle>(static_cast<uint32_t>(read_one(r, line, INT32_MIN, INT32_MAX)) *
                                                 static_cast<uint32_t>(DEGREE_ANGLE));
       return;
-    case TAG_WIND_SPEED: wind_strength = read_one(r, line, 0, 200); return;
+    case TAG_WIND_SPEED: wind_strength = read_one(r, line, INT32_MIN, INT32_MAX); return;
     case TAG_WEATHER_CONDITION: game_visual_config.clouds = read_one(r, line, 0, MAX_WEATHER); return;
-    case TAG_INFINITE_WEAPONS: infinite_weapons = read_one(r, line, 0, 1); return;
-    case TAG_LASER_TIMEOUT: global_laser_timeout = read_one(r, line, 0, INT32_MAX); return;
+    case TAG_INFINITE_WEAPONS: infinite_weapons = read_one(r, line, INT32_MIN, INT32_MAX); return;
+    case TAG_LASER_TIMEOUT: global_laser_timeout = read_one(r, line, INT32_MIN, INT32_MAX); return;
     case TAG_TIME: {
       int32_t hours = 0, minutes = 0;
       const char* colon = std::strchr(line, ':');
