@@ -177,13 +177,18 @@ class MissionMaker {
                  {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, facing, 40), 0, 5}}, extra);
   }
 
+  // How much the enemy has: from 5 its helicopters and jets fly.
+  int mission_strength(int flow, int level, int variant) const {
+    return map_ == 4 ? 1 : flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : 4;
+  }
+
   std::string data_file(int flow, int level, int variant) const {
     const bool training = map_ == 4;
     const Place target = objective(variant);
     const Place base = enemy_base(target);
     double heading = 0;
     const Place start = pad(variant % 3, &heading);
-    const int strength = flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : training ? 1 : 4;
+    const int strength = mission_strength(flow, level, variant);
     std::string out = "# " + std::string(THEATRE_NAMES[map_ - 1]) + " sample mission\n";
     char b[128];
     std::snprintf(b, sizeof b, ":TIME\n%d:%02d\n:WIND DIRECTION\n%d\n:WIND SPEED\n%d\n:WEATHER CONDITION\n%d\n",
@@ -294,25 +299,57 @@ class MissionMaker {
   }
 
   std::string text_file(int flow, int level, int variant, const std::string& title) const {
+    static const char* const TOWNS[4][6] = {
+        {"Dravik", "Olsen Ford", "Kerneth", "Varno", "Stary Bor", "Luzhin"},
+        {"Hwasan", "Pyokdong", "Sinchon", "Ullim", "Kangso", "Mudok"},
+        {"Qalat Dar", "Sarobi", "Khost Gap", "Meshkan", "Dand", "Tezin"},
+        {"Range North", "Range Centre", "Range South", "Range East", "Range West", "Old Depot"},
+    };
+    static const char* const TRAINING[][2] = {
+        {"Lift off, fly the route at 150 feet and land on the pad you left.",
+         "Learn the collective, the turns and the hover before the range."},
+        {"Rockets and the turret gun on the target vehicles by the range town.",
+         "Come in low, unmask, fire and turn away before you overfly them."},
+        {"Guided missiles at range: lock the armour from the initial point.",
+         "Keep the target in the sight until the missile arrives."},
+    };
+    static const char* const SINGLE_TEXTS[] = {
+        "Catch the enemy armour at first light while it refuels.",
+        "Armour is massing at the river crossing. Stop it there.",
+        "Trucks bring fuel and shells to the front. Cut the road.",
+        "Our line is thin. Break the armour before it reaches it.",
+        "Strike deep behind the front and come home through the guns.",
+    };
+    const std::string town = TOWNS[map_ - 1][static_cast<std::size_t>(variant) % 6];
     const std::string theatre = THEATRE_NAMES[map_ - 1];
-    const std::string town = "the town " + std::string(1, static_cast<char>('A' + variant % 26)) + "-" +
-                             std::to_string(10 + variant);
     std::string out = ":TITLE\n" + title + "\n:DESCRIPTION\n";
     if (map_ == 4) {
-      out += "A training sortie over the Saratov range.\nTargets are marked and will not fire back.\n:PARA\n";
-      out += "Fly the route, find the armour by the town and destroy it, then land on your pad.\n";
-    } else {
-      out += "Enemy armour has moved up to " + town + " in " + theatre + ".\n";
-      out += "Strike it before it reaches our line, and come home.\n:PARA\n";
-      out += flow == CAMPAIGN ? "Campaign level " + std::to_string(level) + ": the enemy is stronger each day.\n"
-                              : "Expect air defence about the target.\n";
+      const int n = std::clamp(variant, 1, 3) - 1;
+      out += std::string(TRAINING[n][0]) + "\n:PARA\n" + TRAINING[n][1] + "\nThe targets will not fire back.\n";
+      out += ":BRIEFING\nTake off from the pad.\nFly the route to the initial point.\n";
+      out += "Find the vehicles by " + town + " and engage them.\nReturn and land on the pad.\n";
+      out += ":HIT X\nTargets destroyed.\n:MISS X\nTargets missed.\n";
+      out += ":SUCCESS\nExercise complete. Well flown.\n:FAILURE\nExercise failed. Fly it again.\n";
+      out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
+      return out;
     }
-    out += ":BRIEFING\nTake off from the pad and climb to 150 feet.\nFly to the initial point, then low to the target.\n";
-    out += "Destroy the armour marked on your map.\nReturn to the airfield and land on the pad.\n";
-    out += ":HIT X\nThe armour is destroyed.\n:MISS X\nThe armour got away.\n";
+    if (flow == SINGLE)
+      out += std::string(SINGLE_TEXTS[static_cast<std::size_t>(variant - 1) % 5]) + "\n";
+    else if (flow == CAMPAIGN)
+      out += "Day " + std::to_string(level - 2) + " of the war in " + theatre + ". The enemy has pushed up to " +
+             town + ".\n";
+    else
+      out += "Enemy armour is moving on " + town + ". Take off now and stop it.\n";
+    out += ":PARA\nThe armour is near " + town + ", with air defence about it";
+    out += mission_strength(flow, level, variant) >= 5 ? "; enemy helicopters and jets patrol the front.\n" : ".\n";
+    out += ":BRIEFING\nTake off from the pad and climb to 150 feet.\n";
+    out += "Fly to the initial point, then low to the target at " + town + ".\n";
+    out += "Destroy the armour marked on your map; the guns about it if you can.\n";
+    out += "Return to the airfield and land on the pad.\n";
+    out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
     out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
     out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";
-    out += ":OUTSTANDING\nThe air defence about the town still stands.\n:EOF\n";
+    out += ":OUTSTANDING\nThe air defence about " + town + " still stands.\n:EOF\n";
     return out;
   }
 
