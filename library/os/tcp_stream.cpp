@@ -44,7 +44,12 @@ class TcpStream final : public BytePortDevice {
     return sent;
   }
 
-  bool carrier() override { return advance() && !tcp_peer_gone(call_); }
+  bool carrier() override {
+    if (!advance()) return false;
+    if (!tcp_peer_gone(call_)) return true;
+    drop_call();
+    return false;
+  }
   int32_t local_port() const override { return listener_ >= 0 ? bound_port_ : 0; }
 
  private:
@@ -52,6 +57,8 @@ class TcpStream final : public BytePortDevice {
   bool advance() {
     if (listener_ >= 0) {
       for (int caller; (caller = accept_tcp(listener_)) >= 0;) {
+        // A caller that has gone makes way for the next.
+        if (call_ >= 0 && tcp_peer_gone(call_)) drop_call();
         if (call_ < 0) {
           call_ = caller;
           connected_ = true;
