@@ -6,10 +6,7 @@
 
 #include <vector>
 
-#include "library/os/byte_pair.h"
-#include "library/os/timer.h"
-#include "library/system/secure_link.h"
-#include "library/system/tests/link_faults.h"
+#include "library/system/tests/link_ends.h"
 #include "library/system/threads.h"
 
 namespace vrel {
@@ -17,15 +14,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t ROUNDS = 400;  // and a closing round on a clear line
+constexpr int32_t ROUNDS = 400;
 
-struct End {
-  SerialComms comms{};
-  SecureLink link{};
-  test::LineFaults faults{};
+struct End : test::LinkEnd {
   std::vector<Bytes> received;
   int32_t failures = 0;
-  int32_t closing = 0;  // past the rounds: what this end sends is no longer hit
   int32_t done = 0;
 };
 End ends[2];
@@ -41,10 +34,7 @@ Bytes payload(int side, int round) {
 
 void run_end(int side) {
   End& end = ends[side];
-  for (int round = 0; round <= ROUNDS; ++round) {
-    // The partner's last frame may still need asking for once this end is
-    // through: the closing round keeps both ends answering.
-    end.closing = round == ROUNDS;
+  for (int round = 0; round < ROUNDS; ++round) {
     const Bytes mine = payload(side, round);
     tx_secure(end.link, mine.data(), static_cast<int32_t>(mine.size()));
     Bytes theirs(payload(1 - side, round).size());
@@ -54,43 +44,26 @@ void run_end(int side) {
            RX_SECURE_RECEIVED) {
       if (++end.failures > 50) return;
 
-
-
     }
-    if (round < ROUNDS) end.received.push_back(theirs);
+    end.received.push_back(theirs);
   }
   end.done = 1;
+  // The partner may still ask for this end's last frames: it is answered
+  // while this end waits for a frame that never comes.
+  while (!ends[1 - side].done && ends[1 - side].failures <= 50) {
+    uint8_t none[1];
+    rx_secure(end.link, none, 1, 1);
+  }
 }
 
 void exchange(const test::LineFaults& a_to_b, const test::LineFaults& b_to_a) {
   set_timer_virtual(true);
   create_system_thread();
-  BytePortPair pair = open_byte_port_pair();
-  BytePort* port[2] = {pair.a, pair.b};
   ends[0].faults = a_to_b;
   ends[1].faults = b_to_a;
-  for (int side = 0; side < 2; ++side) {
-    attach_serial_comms(ends[side].comms, port[side], SERIAL_DIRECT);
-    ends[side].link.comms = &ends[side].comms;
-    reset_secure(ends[side].link);
-    set_byte_pair_filter(port[side], [side](Bytes& burst) {
-      if (ends[side].closing) {
-        ends[side].faults.release(burst);
-      } else {
-        ends[side].faults.apply(burst);
-      }
-    });
-    // Time passes while an end waits: a tick for every 20 empty polls, so
-    // that the other end, reading a long frame a byte a turn, is not timed
-    // out by it (a frame's 260 bytes take 13 ticks of the 100 allowed).
-    set_byte_pair_idle(port[side], [] {
-      static int32_t empty_polls = 0;
-      if (++empty_polls % 20 == 0) advance_virtual_ticks(1);
-    });
-  }
+  test::join_link_ends(ends[0], ends[1], 20);
   create_thread("Partner", [] { run_end(1); });
   run_end(0);
-  for (int i = 0; i < 100000 && !ends[1].done && ends[1].failures <= 50; ++i) yield();
 }
 
 void expect_every_frame_once_in_order() {
@@ -109,7 +82,7 @@ TEST(SecureLinkExchange, AClearLineCarriesEveryFrameWithoutAFault) {
   expect_every_frame_once_in_order();
   for (const End& end : ends) {
     EXPECT_EQ(end.link.counts.faults, 0);
-    EXPECT_EQ(end.link.counts.frames_sent, ROUNDS + 1);
+    EXPECT_EQ(end.link.counts.frames_sent, ROUNDS);
   }
 }
 

@@ -1,12 +1,15 @@
-// A serial line that misbehaves: each burst one end sends may be lost, hit
-// in one byte, cut short by one byte, sent twice or held back behind the
-// next, drawn from our own seeded generator. For the link's tests and its
-// benchmark.
+// Two ends of the reliable link joined in memory through a line that
+// misbehaves: each burst one end sends may be lost, hit in one byte, cut
+// short by one byte, sent twice or held back behind the next, drawn from our
+// own seeded generator. For the link's tests and its benchmark.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "library/maths/random.h"
+#include "library/os/byte_pair.h"
+#include "library/os/timer.h"
+#include "library/system/secure_link.h"
 
 namespace vrel::test {
 
@@ -48,14 +51,36 @@ struct LineFaults {
         return;
       }
     }
-    release(burst);
-  }
-
-  // What was held back arrives after this burst.
-  void release(std::vector<uint8_t>& burst) {
+    // What was held back arrives after this burst.
     burst.insert(burst.end(), held.begin(), held.end());
     held.clear();
   }
 };
+
+struct LinkEnd {
+  SerialComms comms{};
+  SecureLink link{};
+  LineFaults faults{};
+  int32_t empty_polls = 0;
+};
+
+// Time passes while an end waits: a virtual tick for every `polls_per_tick`
+// reads that find nothing, so that an end reading a long frame a byte a turn
+// is not timed out by the other's waiting.
+inline void join_link_ends(LinkEnd& a, LinkEnd& b, int32_t polls_per_tick) {
+  BytePortPair pair = open_byte_port_pair();
+  BytePort* port[2] = {pair.a, pair.b};
+  LinkEnd* end[2] = {&a, &b};
+  for (int side = 0; side < 2; ++side) {
+    LinkEnd* e = end[side];
+    attach_serial_comms(e->comms, port[side], SERIAL_DIRECT);
+    e->link.comms = &e->comms;
+    reset_secure(e->link);
+    set_byte_pair_filter(port[side], [e](std::vector<uint8_t>& burst) { e->faults.apply(burst); });
+    set_byte_pair_idle(port[side], [e, polls_per_tick] {
+      if (++e->empty_polls % polls_per_tick == 0) advance_virtual_ticks(1);
+    });
+  }
+}
 
 }  // namespace vrel::test
