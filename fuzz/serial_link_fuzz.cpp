@@ -19,8 +19,8 @@ struct Harness {
     vrel::set_timer_virtual(true);
     vrel::attach_serial_comms(comms, pair.a, vrel::SERIAL_DIRECT);
     link.comms = &comms;
-    // Nothing waiting: the wait runs out at once.
-    vrel::set_byte_pair_idle(pair.a, [] { vrel::advance_virtual_ticks(vrel::MENU_LINK_TIMEOUT); });
+    // Nothing waiting: the wait (the flight's, two steps a tick) runs out at once.
+    vrel::set_byte_pair_idle(pair.a, [] { vrel::advance_virtual_ticks(vrel::GAME_LINK_TIMEOUT / 2 + 1); });
   }
 };
 

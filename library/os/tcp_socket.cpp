@@ -53,13 +53,18 @@ bool resolve(const HostPort& where, sockaddr_in* address, char* error, std::size
   return true;
 }
 
-int new_stream_socket() {
+// A socket for the host's address, or -1 with the reason.
+int new_stream_socket(const HostPort& where, sockaddr_in* address, char* error,
+                      std::size_t error_size) {
+  if (!resolve(where, address, error, error_size)) return -1;
   int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s >= 0) {
-    // A frame is one write and should leave at once.
-    int one = 1;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (s < 0) {
+    std::snprintf(error, error_size, "no socket: %s", std::strerror(errno));
+    return -1;
   }
+  // A frame is one write and should leave at once.
+  int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return s;
 }
 
@@ -88,12 +93,8 @@ bool tcp_host_known(const HostPort& where, char* error, std::size_t error_size) 
 
 int listen_tcp(const HostPort& where, int32_t* bound_port, char* error, std::size_t error_size) {
   sockaddr_in address;
-  if (!resolve(where, &address, error, error_size)) return -1;
-  int s = new_stream_socket();
-  if (s < 0) {
-    std::snprintf(error, error_size, "no socket: %s", std::strerror(errno));
-    return -1;
-  }
+  int s = new_stream_socket(where, &address, error, error_size);
+  if (s < 0) return -1;
   int one = 1;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 4) != 0) {
@@ -110,12 +111,8 @@ int listen_tcp(const HostPort& where, int32_t* bound_port, char* error, std::siz
 
 int connect_tcp(const HostPort& where, char* error, std::size_t error_size) {
   sockaddr_in address;
-  if (!resolve(where, &address, error, error_size)) return -1;
-  int s = new_stream_socket();
-  if (s < 0) {
-    std::snprintf(error, error_size, "no socket: %s", std::strerror(errno));
-    return -1;
-  }
+  int s = new_stream_socket(where, &address, error, error_size);
+  if (s < 0) return -1;
   // A refusal shows later, in tcp_connect_state.
   connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
   return s;
