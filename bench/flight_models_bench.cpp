@@ -35,12 +35,12 @@ namespace {
 
 struct Helicopter {
   Drone drone{};
-  Object3dInstance instance{};
+  Object3dInstance& instance = drone.instance;
   Object3dInstance sub[9]{};
   Viewpoint sub_vp[9]{};
   Viewpoint sub_world[9]{};
   Object3dInstance* sub_pointers[9]{};
-  Waypoint waypoint{0, 1000000, 50000000, 0, nullptr};
+  Waypoint waypoint{};
 
   explicit Helicopter(int32_t id) {
     static const bool tables = (compute_trig_tables(), true);
@@ -58,7 +58,6 @@ struct Helicopter {
     // Placing the helicopter lists its instance: a list left by the last
     // helicopter would point into a dead one.
     initialise_mobile_object_map();
-    drone.instance = &instance;
     instance.world = &drone.viewpoint;
     instance.sub_instances = sub_pointers;
     instance.sub_instance_count = 9;
@@ -67,6 +66,8 @@ struct Helicopter {
       sub[i].world = &sub_world[i];
       sub_pointers[i] = &sub[i];
     }
+    waypoint.x = 1000000;
+    waypoint.y = 50000000;
     drone.first_waypoint = drone.current_waypoint = &waypoint;
     drone.viewpoint = {1000000, 1000000, 200000, {}};
     mat_identity_3x3(drone.viewpoint.matrix);

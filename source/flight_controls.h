@@ -48,6 +48,10 @@ extern int32_t control_has_rudder;
 extern int32_t control_has_abs_throttle;
 extern int32_t control_has_rel_throttle;
 extern int32_t control_has_analogue_coolie_hat;
+// Set by the control set-up and read by nothing: a weapons-control
+// throttle and a second hat encoding that no device offers.
+extern int32_t control_has_wcs;
+extern int32_t control_coolie_hat_type;
 extern int32_t joystick_button_mode;  // JoystickButtonMode
 // Kept for the preferences screen ("Control Deadband Size"); the flight
 // applies no dead band.

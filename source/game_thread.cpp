@@ -339,6 +339,11 @@ void deinitialise_game() {
   deinitialise_instrument_lights();
   deinitialise_view_mode();
   deinitialise_war_model();
+#ifndef NDEBUG
+  // The pool lasts the program: a record kept past a flight is lost to it.
+  const int32_t held = get_number_active_targets() - count_gameplay_site_targets();
+  if (held != 0) VREL_FATAL("%d target records not given back at the end of the flight", held);
+#endif
 }
 
 void do_dataxchg() {
@@ -352,7 +357,7 @@ void do_dataxchg() {
       set_current_drone(drone);
     }
   }
-  current_waypoint = first;
+  set_current_waypoint(first);
   if (!first) return;
   start_x = first->x;
   start_y = first->y;
@@ -361,7 +366,7 @@ void do_dataxchg() {
   start_heading = second ? iarctan360f(second->x - first->x, second->y - first->y) : 0;
   start_pitch = 0;
   start_roll = 0;
-  if (second) current_waypoint = first->next;
+  if (second) set_current_waypoint(first->next);
 }
 
 void initialise_keys() {

@@ -366,13 +366,16 @@ void* load_limited_file_verbose(const char* name, std::size_t* size, uint64_t li
                static_cast<unsigned long long>(length), static_cast<unsigned long long>(limit));
     return nullptr;
   }
-  void* block = length <= SIZE_MAX ? try_mem_malloc(static_cast<std::size_t>(length)) : nullptr;
+  // One zero byte past the end: text readers stop there, whatever the file holds.
+  auto* block = length < SIZE_MAX ? static_cast<char*>(try_mem_malloc(static_cast<std::size_t>(length) + 1))
+                                  : nullptr;
   if (!block) {
     std::fclose(stream);
     VREL_FATAL("Out of Memory : Load Variable Length File %s (%llu bytes)", name,
                static_cast<unsigned long long>(length));
     return nullptr;
   }
+  block[length] = '\0';
   std::size_t got = read_in_pieces(stream, block, length);
   std::fclose(stream);
   if (got != length) {
@@ -440,6 +443,26 @@ int delete_file(const char* name) {
   std::string target;
   if (!resolve_path_for_writing(name, &target)) return 0;
   return unlink(target.c_str()) == 0 || errno == ENOENT;
+}
+
+int create_directory(const char* name) {
+  if (!name || !*name) return 0;
+  // Resolved as the directory of a name inside it, so that every component
+  // takes the spelling of a directory already on disc.
+  std::string inside = std::string(name) + "\\x";
+  std::string target;
+  if (!resolve_path_for_writing(inside.c_str(), &target)) return 0;
+  const std::size_t last = target.rfind('/');
+  if (last == std::string::npos || last == 0) return 0;
+  target.resize(last);
+  for (std::size_t slash = target.find('/', 1); ; slash = target.find('/', slash + 1)) {
+    std::string part = target.substr(0, slash);
+    struct stat st;
+    if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return 0;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  return stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 char* get_file_spec(char* buffer, std::size_t size, const char* directory, const char* name) {

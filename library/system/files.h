@@ -85,8 +85,9 @@ void set_file_complete(FileHandle* handle);
 // Reads the first `count` bytes; 1 when all came, 0 when the file is shorter.
 int load_file_verbose(const char* name, void* buffer, std::size_t count, const char* path,
                       int line);
-// The whole file in a new mem_malloc block (free it with mem_free); null and
-// size 0 when it could not all be read. `size` may be null.
+// The whole file in a new mem_malloc block (free it with mem_free), with one
+// zero byte after its `size` bytes so a text can be read as a string; null
+// and size 0 when it could not all be read. `size` may be null.
 void* load_variable_length_file_verbose(const char* name, std::size_t* size, const char* path,
                                         int line);
 // As load_variable_length_file_verbose for a format that cannot hold more
@@ -111,6 +112,9 @@ int file_exists(const char* name);
 int64_t get_file_name_size(const char* name);
 // Deletes the file in the current directory; 1 when it is gone.
 int delete_file(const char* name);
+// Makes the directory (and those above it) in the current directory; 1 when
+// it is there afterwards.
+int create_directory(const char* name);
 // Directory then name, in the buffer of `size` bytes, cut to fit and always
 // terminated; returns the buffer.
 char* get_file_spec(char* buffer, std::size_t size, const char* directory, const char* name);

@@ -94,15 +94,6 @@ void set_object_range(UiObject* object, int32_t minimum, int32_t maximum) {
   repaint_object(object, 0);
 }
 
-void set_object_slider(UiObject* object, int32_t position, int32_t size) {
-  if (position > object->scroll.range_max) position = object->scroll.range_max;
-  if (position < object->scroll.range_min) position = object->scroll.range_min;
-  if (object->scroll.slider_position == position && object->scroll.slider_size == size) return;
-  object->scroll.slider_position = position;
-  object->scroll.slider_size = size;
-  repaint_object(object, 0);
-}
-
 void set_object_foreground(UiObject* object, int32_t on) {
   set_flag(object, UI_FOREGROUND, on);
   if (on) {
@@ -157,11 +148,6 @@ void set_object_text_set_line_selected(UiObject* object, int32_t line, int32_t o
   const uint8_t old = object->text.selection[byte];
   object->text.selection[byte] = on ? (old | bit) : (old & ~bit);
   if (object->text.selection[byte] != old) repaint_object(object, 0);
-}
-
-void set_object_mouse(UiObject* object, const MousePointer* shape) {
-  object->mouse_pointer = shape;
-  if (mouse_object == object) set_mouse_pointer(shape ? shape : mp_arrow);
 }
 
 void clamp_number(UiObject* object) {
@@ -495,5 +481,32 @@ void set_object_on(UiObject* object, int32_t on) {
   InputEvent event{EVENT_STATE_CHANGED, on, 0, 0, clock()};
   notify(object, &event);
 }
+
+void set_object_slider(UiObject* object, int32_t position, int32_t size) {
+  if (position > object->scroll.range_max) position = object->scroll.range_max;
+  if (position < object->scroll.range_min) position = object->scroll.range_min;
+  if (object->scroll.slider_position == position && object->scroll.slider_size == size) return;
+  object->scroll.slider_position = position;
+  object->scroll.slider_size = size;
+  repaint_object(object, 0);
+}
+
+void set_object_mouse(UiObject* object, const MousePointer* shape) {
+  object->mouse_pointer = shape;
+  if (mouse_object == object) set_mouse_pointer(shape ? shape : mp_arrow);
+}
+
+void set_object_colour(UiObject* object, FillPattern colour) { set_attr(object, TAG_COLOUR, colour); }
+void set_object_interaction(UiObject* object, int32_t on) { set_attr(object, TAG_INTERACTION, on); }
+void set_object_notify(UiObject* object, UiNotifyRoutine routine) { set_attr(object, TAG_NOTIFY, routine); }
+void set_object_sprite(UiObject* object, void* sprite) { set_attr(object, TAG_SPRITE, sprite); }
+void set_object_text_start_line(UiObject* object, int32_t line) { set_attr(object, TAG_TEXT_START_LINE, line); }
+void set_object_text_selected_line(UiObject* object, int32_t line) {
+  set_attr(object, TAG_TEXT_SELECTED_LINE, line);
+}
+void set_object_text_justify(UiObject* object, int32_t on) { set_attr(object, TAG_TEXT_JUSTIFY, on); }
+void set_object_min_value(UiObject* object, int32_t minimum) { set_attr(object, TAG_MIN_VALUE, minimum); }
+void set_object_max_value(UiObject* object, int32_t maximum) { set_attr(object, TAG_MAX_VALUE, maximum); }
+void scroll_object(UiObject* object, UiObject* scroll_bar) { set_attr(object, TAG_SCROLL, scroll_bar); }
 
 }  // namespace vrel

@@ -242,6 +242,8 @@ UiTagWord ui_tag_word(T value) {
 // Module state.
 extern UiObject ui_objects[UI_OBJECT_POOL_SIZE];
 extern UiObject* root_object;
+// 1 while root_object is set: threads that need the tree wait on it.
+extern int32_t root_object_exists;
 extern UiObject* mouse_object;
 extern UiObject* keyboard_object;
 extern UiObject* captured_object;
@@ -307,6 +309,21 @@ void set_object_on(UiObject* object, int32_t on);
 void set_object_text(UiObject* object, const char* text);
 void add_object_text(UiObject* object, const char* text);
 void set_object_position(UiObject* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The position is clamped into the scroll bar's range.
+void set_object_slider(UiObject* object, int32_t position, int32_t size);
+void set_object_mouse(UiObject* object, const MousePointer* shape);
+void set_object_colour(UiObject* object, FillPattern colour);
+void set_object_interaction(UiObject* object, int32_t on);
+void set_object_notify(UiObject* object, UiNotifyRoutine routine);
+void set_object_sprite(UiObject* object, void* sprite);
+void set_object_text_start_line(UiObject* object, int32_t line);
+void set_object_text_selected_line(UiObject* object, int32_t line);
+void set_object_text_justify(UiObject* object, int32_t on);
+// A number's limits; its integer is clamped into them.
+void set_object_min_value(UiObject* object, int32_t minimum);
+void set_object_max_value(UiObject* object, int32_t maximum);
+// A text or picture object sets the scroll bar's range and slider from itself.
+void scroll_object(UiObject* object, UiObject* scroll_bar);
 
 // Accessors; coordinates relative to the parent are absolute for the root.
 int32_t get_object_x(const UiObject* object);

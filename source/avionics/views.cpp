@@ -16,6 +16,7 @@ int32_t view_mode = VIEW_NONE;
 int32_t view_moves = 0;
 int32_t home_view_mode = VIEW_PILOT;
 uint32_t crash_view_timer = 0;
+Drone* camera_drone = nullptr;
 
 namespace {
 
@@ -89,6 +90,8 @@ void update_user_scroll() { trace_startup_step("update_user_scroll"); }
 void update_view_mode_positions() { trace_startup_step("update_view_mode_positions"); }
 void register_view_mode_keys() { trace_startup_step("register_view_mode_keys"); }
 void initialise_camera_drone() { trace_startup_step("initialise_camera_drone"); }
+void set_drone_camera_subject(Drone* drone) { camera_drone = drone; }
+void set_drone_view_mode() { set_view_mode(VIEW_DRONE); }
 void initialise_flight_plan_extents() { trace_startup_step("initialise_flight_plan_extents"); }
 void initialise_pnvs() { trace_startup_step("initialise_pnvs"); }
 void deinitialise_pnvs() { trace_startup_step("deinitialise_pnvs"); }

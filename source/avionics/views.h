@@ -5,6 +5,8 @@
 
 namespace vrel {
 
+struct Drone;
+
 enum ViewMode : int32_t {
   VIEW_PILOT = 0,
   VIEW_CO_PILOT = 1,
@@ -38,6 +40,12 @@ void update_user_scroll();
 void update_view_mode_positions();
 void register_view_mode_keys();
 void initialise_camera_drone();
+// The drone the drone view looks from; null before one is chosen.
+extern Drone* camera_drone;
+// The drone the drone view follows (the last drone made, after a mission's
+// load).
+void set_drone_camera_subject(Drone* drone);
+void set_drone_view_mode();
 void initialise_flight_plan_extents();
 void initialise_pnvs();
 void deinitialise_pnvs();

@@ -33,7 +33,6 @@ int32_t inner_pod_cannon_flag = 0;
 
 namespace {
 Drone player_drone;
-Object3dInstance player_instance;
 }  // namespace
 
 // The helicopter as a bare instance at the flight's start, until the forces
@@ -44,17 +43,19 @@ void setup_vrel_drone() {
   Waypoint* const route = user_drone ? user_drone->first_waypoint : nullptr;
   player_drone = Drone{};
   player_drone.first_waypoint = player_drone.current_waypoint = route;
-  player_instance = Object3dInstance{};
-  player_drone.instance = &player_instance;
+  player_drone.connection_number = 0;
   player_drone.viewpoint.x = start_x;
   player_drone.viewpoint.y = start_y;
   player_drone.viewpoint.z = start_z;
   get_transformation_matrix(start_heading, start_pitch, start_roll, player_drone.viewpoint.matrix);
-  player_instance.world = &player_drone.viewpoint;
-  player_instance.owner_kind = INSTANCE_OWNER_DRONE;
-  player_instance.owner = &player_drone;
+  Object3dInstance& instance = player_drone.instance;
+  instance.world = &player_drone.viewpoint;
+  instance.owner_kind = INSTANCE_OWNER_DRONE;
+  instance.owner = &player_drone;
+  player_drone.own_target.kind = TARGET_MOBILE_OBJECT;
+  player_drone.own_target.object = &instance;
   user_drone = &player_drone;
-  model_3d = &player_instance;
+  model_3d = &instance;
   model_vp = &player_drone.viewpoint;
 }
 

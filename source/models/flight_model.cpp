@@ -159,7 +159,7 @@ Drone* find_flag_drone() {
   Task* task = get_first_task();
   for (int i = 0; i < 3 && task != nullptr; ++i) task = get_next_task(task);
   Drone* flag = get_task_drone(task);
-  if (flag == nullptr || flag->object_number != FLAG_OBJECT) return nullptr;
+  if (flag == nullptr || flag->instance.object_number != FLAG_OBJECT) return nullptr;
   return flag;
 }
 
@@ -173,7 +173,7 @@ int32_t count_passengers_at_take_off() {
     if (soldier->first_waypoint == nullptr || soldier->first_waypoint->type != WAYPOINT_SOLDIERS_DEPLOY) {
       continue;
     }
-    passengers += soldier->formation != nullptr ? soldier->formation[0] : 1;
+    passengers += get_drone_group_size(soldier);
   }
   return passengers;
 }

@@ -255,7 +255,7 @@ TEST_F(GameLoop, EachGameModeUpdatesItsNeighboursInOrder) {
 }
 
 TEST_F(GameLoop, GroundControlCallsOnceWhenAGroundStartHasBegun) {
-  Waypoint on_the_ground{0, 0, 0, 0, nullptr};
+  Waypoint on_the_ground{};
   Drone drone{};
   drone.first_waypoint = &on_the_ground;
   drone.start_time = 25;

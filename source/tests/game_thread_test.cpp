@@ -345,31 +345,34 @@ TEST_F(GameThread, TheMenusKeysRestDuringTheFlightAndWakeAfterIt) {
 }
 
 TEST_F(GameThread, TheStartComesFromThePlayersRoute) {
-  Waypoint second{0, 1000 + 5000, 2000, 0, nullptr};
-  Waypoint first{0, 1000, 2000, 300, &second};
+  Waypoint first{}, second{};
+  first.x = 1000, first.y = 2000, first.z = 300;
+  second.x = 1000 + 5000, second.y = 2000;
+  first.next = &second;
   Drone drone{};
   drone.first_waypoint = &first;
-  Task task{nullptr, &drone};
+  Task task{};
+  task.first_drone = &drone;
   user_drone = &drone;
-  first_task = &task;
+  set_user_task(&task);
   do_dataxchg();
   EXPECT_EQ(start_x, 1000);
   EXPECT_EQ(start_y, 2000);
   EXPECT_EQ(start_z, 300);
   EXPECT_EQ(start_heading, 0x40000000u);  // east: from +y toward +x
-  EXPECT_EQ(current_waypoint, &second);
+  EXPECT_EQ(get_current_waypoint(), &second);
 
   first.next = nullptr;
   start_heading = 123;
   do_dataxchg();
   EXPECT_EQ(start_heading, 0u);
-  EXPECT_EQ(current_waypoint, &first);
+  EXPECT_EQ(get_current_waypoint(), &first);
 
-  first_task = nullptr;  // no task: nothing to start from
+  set_user_task(nullptr);  // no task: nothing to start from
   start_x = 77;
   do_dataxchg();
   EXPECT_EQ(start_x, 77);
-  EXPECT_EQ(current_waypoint, nullptr);
+  EXPECT_EQ(get_current_waypoint(), nullptr);
   user_drone = nullptr;
 }
 

@@ -48,8 +48,11 @@ class ScriptedFlight : public ::testing::TestWithParam<FlightCase> {
     start_x = start_y = 1 << 27;
     start_z = 0;
     start_heading = start_pitch = start_roll = 0;
-    route_end = {0, start_x, start_y + 4000000, 0, nullptr};
-    route_start = {0, start_x, start_y, 0, &route_end};
+    route_end = route_start = Waypoint{};
+    route_end.x = route_start.x = start_x;
+    route_end.y = start_y + 4000000;
+    route_start.y = start_y;
+    route_start.next = &route_end;
     script.at_step = [this](const std::string& step) {
       if (step != "reinitialise_wingmen_drones") return;
       user_drone->first_waypoint = &route_start;

@@ -87,10 +87,14 @@ TEST_F(FileHandles, WholeFileLoadsReportShortFilesWithoutStopping) {
   std::size_t size = 99;
   void* block = VREL_LOAD_VARIABLE_LENGTH_FILE("empty.bin", &size);
   EXPECT_EQ(size, 0u);
-  VREL_FREE(block);
-  block = VREL_LOAD_VARIABLE_LENGTH_FILE("FIVE.BIN", nullptr);
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(std::string(static_cast<char*>(block), 5), "12345");
+  EXPECT_EQ(*static_cast<char*>(block), '\0');
+  VREL_FREE(block);
+  // A text reads as a string: the block ends in a zero past the file's bytes.
+  block = VREL_LOAD_VARIABLE_LENGTH_FILE("FIVE.BIN", &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 5u);
+  EXPECT_STREQ(static_cast<char*>(block), "12345");
   VREL_FREE(block);
 }
 

@@ -62,6 +62,7 @@ struct FlightRecord {
   std::vector<uint32_t> frame_checksums;  // every frame's picture
   std::vector<int32_t> landing_grades;
   int32_t die_flag = 0;
+  int32_t targets_held = 0;  // target records not given back by the flight's end
   int32_t frames = 0;
   int64_t loudest_sample = 0;  // the mixer's output while flying
 };
@@ -148,6 +149,7 @@ class SampleProgram {
     record_ = nullptr;
     record.landing_grades.assign(debrief_landing_grades, debrief_landing_grades + debrief_landings);
     record.die_flag = die_flag;
+    record.targets_held = get_number_active_targets();
     return record;
   }
 
@@ -167,24 +169,26 @@ class SampleProgram {
     return "Sound effects=1\nSound Speech=1\nSound Music=0\nQuick Start Game Runs=1\n";
   }
 
-  // The mission's player drone and its route, as the missions would set
-  // them: from the pad out along its heading, the last point far enough
-  // away that landing back home asks nothing.
+  // The mission's player drone and its route, as the missions set them:
+  // the player's task with the helicopter, from the pad out along its
+  // heading, the last point far enough away that landing back home asks
+  // nothing.
   void give_the_mission_a_route() {
+    destroy_all_tasks();
+    Task* task = create_task();
+    set_task_side(task, SIDE_ALLIED);
+    set_user_task(task);
+    Drone* helicopter = create_drone(task);
+    set_drone_object_number(helicopter, VREL_HELICOPTER_OBJECT);
     const double heading = static_cast<double>(start_heading) * (2 * M_PI / 4294967296.0);
-    const auto ahead = [heading](double feet, Waypoint* next) {
-      return Waypoint{0, start_x + static_cast<int32_t>(std::sin(heading) * feet * FOOT),
-                      start_y + static_cast<int32_t>(std::cos(heading) * feet * FOOT), 300 * FOOT,
-                      next};
-    };
-    route_[2] = ahead(4 * 5280, nullptr);
-    route_[1] = ahead(2 * 5280, &route_[2]);
-    route_[0] = Waypoint{0, start_x, start_y, 0, &route_[1]};
-    mission_drone_ = Drone{};
-    mission_drone_.first_waypoint = mission_drone_.current_waypoint = &route_[0];
-    mission_task_ = Task{nullptr, &mission_drone_};
-    first_task = &mission_task_;
-    user_drone = &mission_drone_;
+    for (const double feet : {0.0, 2.0 * 5280, 4.0 * 5280}) {
+      Waypoint* w = append_waypoint(helicopter);
+      set_waypoint_position(w, start_x + static_cast<int32_t>(std::sin(heading) * feet * FOOT),
+                            start_y + static_cast<int32_t>(std::cos(heading) * feet * FOOT),
+                            feet > 0 ? 300 * FOOT : 0);
+    }
+    update_waypoints();
+    user_drone = helicopter;
   }
 
   // The trace marks the frame's start and its drawn picture: the clock
@@ -222,9 +226,6 @@ class SampleProgram {
   int32_t frames_to_fly_ = 0;
   FlightRecord* record_ = nullptr;
   FrameHook at_frame_end_;
-  Waypoint route_[3]{};
-  Drone mission_drone_{};
-  Task mission_task_{};
 };
 
 // The process's peak resident memory so far, in bytes.

@@ -176,6 +176,7 @@ void expect_circuit_flown(const ModelCase& c, const Circuit& circuit) {
   const FlightRecord& flight = circuit.record;
   EXPECT_EQ(flight.frames, FLIGHT_FRAMES);
   EXPECT_EQ(flight.die_flag, 0);
+  EXPECT_EQ(flight.targets_held, 0);
   // Every phase in its order, at rest before the minute ends.
   ASSERT_EQ(circuit.phases.size(), std::size_t{flight_test::PILOT_PHASES});
   for (int32_t i = 0; i < flight_test::PILOT_PHASES; ++i) EXPECT_EQ(circuit.phases[i].phase, i);

@@ -436,14 +436,15 @@ TEST_F(FrontEnd, LeavingACarrierClearsTheDeckAndTellsThePassengers) {
 }
 
 TEST_F(FrontEnd, PassengersAtTakeOffAddTheirMass) {
-  int32_t squad[] = {3};
-  Waypoint deploy{15, 0, 0, 0, nullptr};
-  Waypoint patrol{0, 0, 0, 0, nullptr};
-  Drone soldiers{}, lone{}, elsewhere{}, truck{};
+  Waypoint deploy{};
+  deploy.type = WAYPOINT_SOLDIERS_DEPLOY;
+  Waypoint patrol{};
+  Drone soldiers{}, lone{}, elsewhere{}, truck{}, squad[2]{};
   soldiers.drone_class = lone.drone_class = elsewhere.drone_class = 9;
   soldiers.first_waypoint = lone.first_waypoint = truck.first_waypoint = &deploy;
   elsewhere.first_waypoint = &patrol;
-  soldiers.formation = squad;
+  soldiers.members = &squad[0];  // a squad of three
+  squad[0].next = &squad[1];
   drone.notify_list[0] = &soldiers;
   drone.notify_list[1] = &elsewhere;
   drone.notify_list[2] = &truck;
@@ -490,11 +491,10 @@ TEST_F(FrontEnd, CaptureTheFlagWinsNearTheFlagAndOtherwiseOnlyReArms) {
   EXPECT_EQ(game_loop_active, 1);
 
   Drone flag{};
-  flag.object_number = 995;
-  Task tasks[4]{};
-  for (int i = 0; i < 3; ++i) tasks[i].next = &tasks[i + 1];
-  tasks[3].first_drone = &flag;
-  first_task = &tasks[0];
+  flag.instance.object_number = 995;
+  Task* tasks[4]{};
+  for (Task*& task : tasks) task = create_task();
+  tasks[3]->first_drone = &flag;
   flag.viewpoint = {drone.viewpoint.x + 51201, drone.viewpoint.y, 0, {}};
   awards_for_landing();
   EXPECT_EQ(traced("reinitialise_vrel_weapons"), 2);
@@ -505,6 +505,8 @@ TEST_F(FrontEnd, CaptureTheFlagWinsNearTheFlagAndOtherwiseOnlyReArms) {
   awards_for_landing();
   EXPECT_EQ(traced("network_send_capture_the_flag_won"), 1);
   EXPECT_EQ(game_loop_active, 0);
+  tasks[3]->first_drone = nullptr;  // not the pool's to free
+  destroy_all_tasks();
 }
 
 TEST_F(FrontEnd, TheVectorModelAnswersNothingForVelocityPitchAndRoll) {

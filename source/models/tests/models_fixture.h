@@ -57,8 +57,6 @@ class HelicopterFixture : public test_support::SoundGameTest {
     initialise_mobile_object_map();
     set_ground_feet(0);
     drone = Drone{};
-    instance = Object3dInstance{};
-    drone.instance = &instance;
     instance.world = &drone.viewpoint;
     instance.sub_instances = sub_pointers;
     instance.sub_instance_count = SUB_INSTANCES;
@@ -69,7 +67,9 @@ class HelicopterFixture : public test_support::SoundGameTest {
       sub[i].world = &sub_world[i];
       sub_pointers[i] = &sub[i];
     }
-    waypoint = Waypoint{0, 1000000, 50000000, 0, nullptr};
+    waypoint = Waypoint{};
+    waypoint.x = 1000000;
+    waypoint.y = 50000000;
     drone.first_waypoint = drone.current_waypoint = &waypoint;
     place(1000000, 1000000, 100000);
     mat_identity_3x3(drone.viewpoint.matrix);
@@ -166,7 +166,7 @@ class HelicopterFixture : public test_support::SoundGameTest {
     control_input_type = CONTROL_INPUT_KEYBOARD;
     control_has_abs_throttle = 0;
     clear_control_inputs();
-    first_task = nullptr;
+    destroy_all_tasks();
     set_game_flow(GAME_FLOW_NONE);
     two_player_key_count = 0;
     set_number_of_passengers(0);
@@ -228,7 +228,7 @@ class HelicopterFixture : public test_support::SoundGameTest {
   }
 
   Drone drone{};
-  Object3dInstance instance{};
+  Object3dInstance& instance = drone.instance;
   Object3dInstance sub[SUB_INSTANCES]{};
   Viewpoint sub_vp[SUB_INSTANCES]{};
   Viewpoint sub_world[SUB_INSTANCES]{};

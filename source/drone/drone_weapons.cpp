@@ -1,0 +1,16 @@
+#include "source/drone/drone_weapons.h"
+
+#include "source/drone/drone_tasks.h"
+
+namespace vrel {
+
+// Until the drones release decoys on their own intervals, a decoy counts
+// while its record is in use.
+int32_t get_drone_chaffed(const Drone* drone) {
+  return drone->chaff_time != 0 && drone->chaff_decoy.kind != TARGET_NONE;
+}
+int32_t get_drone_flared(const Drone* drone) {
+  return drone->flare_time != 0 && drone->flare_decoy.kind != TARGET_NONE;
+}
+
+}  // namespace vrel

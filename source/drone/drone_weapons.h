@@ -1,0 +1,13 @@
+// The drones' weapons and decoys.
+#pragma once
+#include <cstdint>
+
+namespace vrel {
+
+struct Drone;
+
+// Whether the drone's last chaff or flare is still drawing seekers off.
+int32_t get_drone_chaffed(const Drone* drone);
+int32_t get_drone_flared(const Drone* drone);
+
+}  // namespace vrel
