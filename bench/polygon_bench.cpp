@@ -17,6 +17,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/texture_spans.h"
+#include "library/os/cpu_features.h"
 
 namespace {
 
@@ -132,6 +133,23 @@ void polygon_fill(benchmark::State& state, Kind kind, Spread spread) {
   state.counters["vs_memset"] = per_iteration / memset_seconds(scene.pixels);
 }
 
+// The small triangles' scan conversion alone (the bounds of a flat fill),
+// at each vector level.
+void polygon_scan_small(benchmark::State& state, VectorLevel level) {
+  set_up_screen();
+  const Scene& scene = scene_for(Spread::small);
+  set_vector_level(level);
+  for (auto _ : state) {
+    for (int t = 0; t < TRIANGLES; ++t) scan_convert_polygon(&scene.vertices[3 * t]);
+    benchmark::ClobberMemory();
+  }
+  set_vector_level(best_vector_level());
+  state.SetItemsProcessed(state.iterations() * TRIANGLES);
+}
+
+BENCHMARK_CAPTURE(polygon_scan_small, portable, VectorLevel::portable)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(polygon_scan_small, avx2, VectorLevel::avx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(polygon_fill, flat_large, Kind::flat, Spread::large)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(polygon_fill, gouraud_large, Kind::gouraud, Spread::large)

@@ -38,20 +38,25 @@ double seconds_per_copy() {
   return seconds;
 }
 
-bool open_bench_display() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (!vrel::open_display() || !vrel::set_display_mode(WIDTH, HEIGHT, false)) return false;
+bool fill_surface(vrel::DisplaySurface surface) {
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  if (vrel::lock_display_surface(surface, &pixels, &pitch) != vrel::DISPLAY_OK) return false;
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x) pixels[y * pitch + x] = static_cast<uint8_t>(x * 3 + y);
+  vrel::unlock_display_surface(surface);
+  return true;
+}
+
+// With a back buffer, both surfaces hold the same picture.
+bool open_bench_display(bool back_buffer = false) {
+  // The offscreen driver draws as a window would; the dummy one is not drawn.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!vrel::open_display() || !vrel::set_display_mode(WIDTH, HEIGHT, back_buffer)) return false;
   uint8_t palette[768];
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7);
   vrel::create_display_palette(palette);
-  uint8_t* pixels = nullptr;
-  int32_t pitch = 0;
-  if (vrel::lock_display_surface(vrel::DISPLAY_PRIMARY, &pixels, &pitch) != vrel::DISPLAY_OK)
-    return false;
-  for (int y = 0; y < HEIGHT; ++y)
-    for (int x = 0; x < WIDTH; ++x) pixels[y * pitch + x] = static_cast<uint8_t>(x * 3 + y);
-  vrel::unlock_display_surface(vrel::DISPLAY_PRIMARY);
-  return true;
+  return fill_surface(vrel::DISPLAY_PRIMARY) && (!back_buffer || fill_surface(vrel::DISPLAY_BACK));
 }
 
 void BM_PresentFrame(benchmark::State& state) {
@@ -74,6 +79,27 @@ void BM_PresentFrame(benchmark::State& state) {
   vrel::close_display();
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
+
+// The wait pointer's frame: a 32 by 32 block differs between the two
+// surfaces and the rest stands, so each flip finds only the block changed.
+void BM_PresentSmallChange(benchmark::State& state) {
+  if (!open_bench_display(true)) {
+    state.SkipWithError("no display");
+    return;
+  }
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  if (vrel::lock_display_surface(vrel::DISPLAY_BACK, &pixels, &pitch) != vrel::DISPLAY_OK) {
+    state.SkipWithError("no back buffer");
+    return;
+  }
+  for (int y = 200; y < 232; ++y) std::memset(pixels + y * pitch + 300, 250, 32);
+  vrel::unlock_display_surface(vrel::DISPLAY_BACK);
+  vrel::present_display();
+  for (auto _ : state) vrel::flip_display();
+  vrel::close_display();
+}
+BENCHMARK(BM_PresentSmallChange)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyFrame32(benchmark::State& state) {
   for (auto _ : state) copy_frame();

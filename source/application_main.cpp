@@ -107,6 +107,8 @@ constexpr ApplicationStartUpStep start_up_step_table[] = {
      [](const Arguments&) {
        register_key(EXIT_KEY_ALT_X, exit_key);
        register_key(EXIT_KEY_CTRL_ALT_DELETE, exit_key);
+       // The end signals leave as the exit keys do, the preferences saved.
+       install_exit_signals(vrel_exit);
      }},
     // The real command line overrides the environment, and the preferences
     // override both.

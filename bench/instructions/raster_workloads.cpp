@@ -208,6 +208,16 @@ const Workload gouraud_textured{
       return prepare_textured();
     },
     [] { fill_gouraud_shaded_textured_polygon(screen_quad.v, texture); }, "memset_bulk"};
+const Workload scan_small{"scan_small_triangles_per_polygon", "polygon",
+                          [] {
+                            prepare_small_triangles();
+                            return int64_t{TRIANGLES};
+                          },
+                          [] {
+                            for (int t = 0; t < TRIANGLES; ++t) {
+                              scan_convert_polygon(&small_triangles[3 * t]);
+                            }
+                          }};
 const Workload lines_across{"lines_across", "pixel", prepare_lines, draw_lines, "memset_bulk"};
 const Workload present_convert{
     "present_convert", "pixel", prepare_frame,
@@ -244,14 +254,8 @@ const WorkloadRegistration raster{
      [] {
        for (int t = 0; t < TRIANGLES; ++t) fill_textured_polygon(&small_triangles[3 * t], texture);
      }},
-    {"scan_small_triangles_per_polygon", "polygon",
-     [] {
-       prepare_small_triangles();
-       return int64_t{TRIANGLES};
-     },
-     [] {
-       for (int t = 0; t < TRIANGLES; ++t) scan_convert_polygon(&small_triangles[3 * t]);
-     }},
+    scan_small,
+    portable(scan_small),
     gouraud_ramp,
     gather(gouraud_ramp),
     gouraud_slow,

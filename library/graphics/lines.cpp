@@ -1,9 +1,8 @@
 // Lines. Every screen line is Bresenham's walk with both ends drawn, and no
 // pixel tests a direction or takes an unpredictable branch: short lines go
 // through one loop whose steps are set up front and taken through a mask;
-// longer ones through a routine per octant, where flat lines are stored as
-// run slices (each row a run of q or q + 1 pixels, q = major / minor) and
-// the rest take their minor steps from the carry of one add per pixel. The
+// longer ones are drawn from the walk's closed form, y-major lines pixel by
+// pixel and x-major ones row by row, each row's run stored whole. The
 // display lines work out in closed form which stretch of the walk lies
 // inside the display extent and walk only that stretch.
 #include "library/graphics/lines.h"
@@ -40,142 +39,191 @@ inline void fill_run(uint8_t* p, uint8_t colour, i64 n) {
   polygon_scan::fill_solid_span(p, static_cast<size_t>(n), colour);
 }
 
-// A flat line whose runs average this many pixels or more is stored run by
-// run.
-constexpr i64 MIN_RUN = 8;
+// Shorter lines walk the error term: the closed forms' set-up would cost
+// more than it saves.
+constexpr i64 MIN_CLOSED_FORM = 16;
 
-// The runs of an x-major line, one per row: the first takes the pixels
-// before the error term first falls to zero, the others q or q + 1 where
-// q = major / minor.
+// The closed form of the walk. The minor steps taken by pixel k number
+// floor((k minor + c) / major), c = major - e0 with e0 = (major + 1) / 2 the
+// walk's first error term; the first pixel of row j of
+// an x-major line is K_j = floor(((j - 1) major + e0 + minor - 1) / minor)
+// for j from 1. Either quotient, with M = ceil(2^32 / divisor), is the high
+// word of the dividend times M, exact while dividend times divisor stays
+// below 2^32, so a pixel's (or a run's) byte offset from the first pixel
+// and the quotient's fraction travel as one 64-bit word whose high half is
+// the offset, and each pixel or run costs one add. Leftward the word is
+// ((X + 1) << 32) - 1 - (dividend) M, whose high half is X - quotient.
+struct OffsetWalk {
+  uint64_t word;  // the first pixel's or run's
+  uint64_t step;  // to the next
+};
+
+// A screen's rows are all within the reciprocal table's.
+static_assert(MAX_SCREEN_ROWS <= SCAN_TABLE_ROWS);
+
+// Offsets k row_step + SX n(k) of a y-major line, major a screen's rows at
+// most.
 template <int SX>
-void draw_runs(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
-  i64 remaining = major + 1;
-  if (minor == 0) {
-    fill_run(SX > 0 ? p : p - major, colour, remaining);
-    return;
-  }
-  const i64 q = major / minor, leftover = major - q * minor;
-  i64 e = (major + 1) / 2;
-  i64 run = (e + minor - 1) / minor;
-  e -= run * minor;
-  for (;;) {
-    const i64 n = std::min(run, remaining);
-    fill_run(SX > 0 ? p : p - n + 1, colour, n);
-    remaining -= n;
-    if (remaining == 0) return;
-    p += SX * n + row_step;
-    e += leftover;
-    run = q;
-    if (e > 0) {
-      ++run;
-      e -= minor;
-    }
+inline OffsetWalk steep_walk(i64 major, i64 minor, i64 row_step) {
+  const uint64_t m = polygon_scan::reciprocals.of[major];
+  const uint64_t start = uint64_t(major - (major + 1) / 2) * m, along = uint64_t(minor) * m;
+  return {SX > 0 ? start : (uint64_t{1} << 32) - 1 - start,
+          (uint64_t(row_step) << 32) + (SX > 0 ? along : 0 - along)};
+}
+
+inline i64 offset_of(uint64_t word) { return static_cast<int64_t>(word) >> 32; }
+
+// Row runs of x-major lines are stored as two overlapping stores of W bytes,
+// W the largest power of two up to q = major / minor (the runs between the
+// end ones are q or q + 1 long, never more than 2W); W = 0 fills each run
+// whole. The walk's words stay exact for every row of a screen while major
+// is below this.
+constexpr i64 MAX_RUN_SLICED = 8192;
+
+template <int W>
+inline void store_colour(uint8_t* at, uint8_t colour) {
+  if constexpr (W == 16) {
+    polygon_scan::store_16(at, polygon_scan::Bytes16{} + colour);
+  } else {
+    polygon_scan::store_bytes(at, colour * 0x0101010101010101ull, W);
   }
 }
 
-// Shorter lines walk the error term: the carry walk's division would cost
-// more than it saves.
-constexpr i64 MIN_CARRY_WALK = 16;
-
-// One octant: MAJOR_X says which axis is major, SX and SY the directions,
-// `pitch` the row pitch; major + 1 pixels from p.
-//
-// The minor step after pixel k - 1 falls where floor((k minor + c) / major)
-// grows (c = major - e0). With M = ceil(2^64 / major) that quotient is the
-// carry out of the 64-bit sum k (minor M) + c M, exactly while k minor + c
-// stays below 2^32 (the error of M is then too small to cross a whole
-// number), so each pixel costs one add whose carry picks the step: no
-// error term to test.
 #if defined(__x86_64__)
 VREL_BEGIN_AVX2
 
-// Eight pixels a round. Lane k holds pixel k's offset from the first pixel
-// and the remainder (k minor + c) mod major, c = major - e0, whose quotient
-// counts the minor steps taken. Eight pixels on, the quotient grows by
-// 8 minor / major, and by one more where the remainder passes major. The
-// offsets are counted from the corner of the line's box nearest the first
-// byte, so that they never go negative and cost no sign extension.
-void draw_walk_avx2(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step,
-                    i64 minor_step) {
-  const i64 corner = major * std::min<i64>(major_step, 0) + minor * std::min<i64>(minor_step, 0);
-  uint8_t* const base = p + corner;
-  alignas(32) uint32_t offsets[8];
-  alignas(32) int32_t remainders[8];
-  // Pixel 0 has taken no minor step; c < major.
-  i64 r = major - (major + 1) / 2, o = -corner;
-  for (int k = 0; k < 8; ++k) {
-    remainders[k] = static_cast<int32_t>(r);
-    offsets[k] = static_cast<uint32_t>(o);
-    r += minor;
-    const bool passed = r >= major;
-    r -= passed ? major : 0;
-    o += major_step + (passed ? minor_step : 0);
+// Eight rows a round of draw_run_slices: the next eight rows' words in two
+// vectors, their offsets read back from the words' high halves. `word` is
+// the row's whose first offset is `first`; returns the word `rounds` * 8
+// rows on.
+template <int W>
+uint64_t draw_run_rows_avx2(uint8_t* from_first, uint8_t* from_next, uint8_t colour, uint64_t word,
+                            uint64_t step, i64 rounds) {
+  alignas(32) int32_t halves[16];
+  const uint64_t s = step;
+  __m256i low = _mm256_setr_epi64x(int64_t(word + s), int64_t(word + 2 * s), int64_t(word + 3 * s),
+                                   int64_t(word + 4 * s));
+  __m256i high = _mm256_add_epi64(low, _mm256_set1_epi64x(int64_t(4 * s)));
+  const __m256i eight = _mm256_set1_epi64x(int64_t(8 * s));
+  i64 first = offset_of(word);
+  for (i64 r = 0; r < rounds; ++r) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves + 8), high);
+    asm("" : "+m"(halves));  // one load an offset, not three extracting instructions
+    for (int k = 0; k < 8; ++k) {
+      const i64 next = halves[2 * k + 1];
+      store_colour<W>(from_first + first, colour);
+      store_colour<W>(from_next + next, colour);
+      first = next;
+    }
+    low = _mm256_add_epi64(low, eight);
+    high = _mm256_add_epi64(high, eight);
   }
-  __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets));
-  __m256i remainder = _mm256_load_si256(reinterpret_cast<const __m256i*>(remainders));
-  const i64 whole = 8 * minor / major;
-  const __m256i part = _mm256_set1_epi32(static_cast<int32_t>(8 * minor % major));
-  const __m256i limit = _mm256_set1_epi32(static_cast<int32_t>(major - 1));
-  const __m256i wrap = _mm256_set1_epi32(static_cast<int32_t>(major));
-  const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(8 * major_step + whole * minor_step));
-  const __m256i extra = _mm256_set1_epi32(static_cast<int32_t>(minor_step));
-  auto round = [&] {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
-    for (int k = 0; k < 8; ++k) base[offsets[k]] = colour;
-    remainder = _mm256_add_epi32(remainder, part);
-    const __m256i passed = _mm256_cmpgt_epi32(remainder, limit);
-    remainder = _mm256_sub_epi32(remainder, _mm256_and_si256(passed, wrap));
-    offset = _mm256_add_epi32(_mm256_add_epi32(offset, step), _mm256_and_si256(passed, extra));
-  };
-  i64 left = major + 1;
-  for (; left >= 16; left -= 16) {
-    round();
-    round();
-  }
-  if (left >= 8) {
-    round();
-    left -= 8;
-  }
-  _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
-  for (i64 k = 0; k < left; ++k) base[offsets[k]] = colour;
+  return word + uint64_t(rounds) * 8 * s;
 }
 
 VREL_END_AVX2
 #endif
 
-// Offsets of the vector walk are 32-bit.
-inline bool fits_vector_walk(i64 major, i64 pitch) {
-  return major < 65536 && (major + 16) * (pitch < 0 ? -pitch : pitch) < (i64{1} << 30);
-}
-
-template <bool MAJOR_X, int SX, int SY>
-void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
-  const i64 row_step = SY * pitch;
-  if (MAJOR_X && major >= MIN_RUN * minor) {
-    draw_runs<SX>(p, colour, major, minor, row_step);
-    return;
-  }
-  const i64 major_step = MAJOR_X ? SX : row_step;
-  const i64 minor_step = MAJOR_X ? row_step : SX;
+// Row j holds pixels K_j..K_(j+1) - 1 (K_0 = 0, K_(minor+1) = major + 1);
+// the walk's words hold each row's first pixel's offset, the one nearest
+// the line's start.
+template <int SX, int W>
+void draw_run_slices(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
+  VREL_RANGE_CHECK(minor > 0 && minor < SCAN_TABLE_ROWS && major < MAX_RUN_SLICED);
+  const uint64_t m = polygon_scan::reciprocals.of[minor];
+  const uint64_t start = uint64_t((major + 1) / 2 + minor - 1) * m, along = uint64_t(major) * m;
+  const i64 k1 = i64(start >> 32);
+  fill_run(SX > 0 ? p : p - k1 + 1, colour, k1);
+  uint64_t word =
+      SX > 0 ? (uint64_t(row_step) << 32) + start : (uint64_t(row_step + 1) << 32) - 1 - start;
+  const uint64_t step = (uint64_t(row_step) << 32) + (SX > 0 ? along : 0 - along);
+  // A row's stores: from its first offset and from the next row's.
+  uint8_t* const from_first = SX > 0 ? p : p - W + 1;
+  uint8_t* const from_next = SX > 0 ? p - row_step - W : p - row_step + 1;
+  auto row = [=](i64 first, i64 next) {
+    if constexpr (W == 0) {
+      const i64 n = SX > 0 ? next - row_step - first : first - next + row_step;
+      fill_run(SX > 0 ? p + first : p + first - n + 1, colour, n);
+    } else {
+      store_colour<W>(from_first + first, colour);
+      store_colour<W>(from_next + next, colour);
+    }
+  };
+  i64 rows = minor - 1;  // between the end ones
 #if defined(__x86_64__)
-  if (major >= MIN_CARRY_WALK && vector_level() >= VectorLevel::avx2 &&
-      fits_vector_walk(major, pitch)) {
-    draw_walk_avx2(p, colour, major, minor, major_step, minor_step);
-    return;
-  }
-#endif
-  if (major >= MIN_CARRY_WALK && minor < major && major < 65536) {
-    const uint64_t m = ~uint64_t{0} / static_cast<uint64_t>(major) + 1;
-    const uint64_t step = static_cast<uint64_t>(minor) * m;
-    uint64_t sum = static_cast<uint64_t>(major - (major + 1) / 2) * m;
-    for (i64 left = major;; --left) {
-      *p = colour;
-      if (left == 0) return;
-      const uint64_t before = sum;
-      sum += step;
-      p += major_step + (sum < before ? minor_step : 0);
+  if constexpr (W > 0) {
+    if (rows >= 8 && vector_level() >= VectorLevel::avx2) {
+      word = draw_run_rows_avx2<W>(from_first, from_next, colour, word, step, rows / 8);
+      rows %= 8;
     }
   }
+#endif
+  i64 first = offset_of(word);
+  for (; rows >= 2; rows -= 2) {
+    word += step;
+    const i64 second = offset_of(word);
+    row(first, second);
+    word += step;
+    first = offset_of(word);
+    row(second, first);
+  }
+  if (rows) {
+    word += step;
+    const i64 next = offset_of(word);
+    row(first, next);
+    first = next;
+  }
+  const i64 n = major + 1 - (SX > 0 ? first - minor * row_step : minor * row_step - first);
+  fill_run(SX > 0 ? p + first : p + first - n + 1, colour, n);
+}
+
+#if defined(__x86_64__)
+VREL_BEGIN_AVX2
+
+// A y-major line's pixels eight a round: their words in two vectors, the
+// offsets read back from the words' high halves.
+void draw_steep_avx2(uint8_t* p, uint8_t colour, i64 major, OffsetWalk walk) {
+  alignas(32) int32_t halves[16];
+  const uint64_t w = walk.word, s = walk.step;
+  __m256i low =
+      _mm256_setr_epi64x(int64_t(w), int64_t(w + s), int64_t(w + 2 * s), int64_t(w + 3 * s));
+  const __m256i four = _mm256_set1_epi64x(int64_t(4 * s));
+  const __m256i eight = _mm256_set1_epi64x(int64_t(8 * s));
+  __m256i high = _mm256_add_epi64(low, four);
+  auto keep = [&] {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halves + 8), high);
+    // Read back as one load a pixel, not three extracting instructions.
+    asm("" : "+m"(halves));
+  };
+  i64 left = major + 1;
+  for (; left >= 8; left -= 8) {
+    keep();
+    for (int k = 0; k < 8; ++k) p[halves[2 * k + 1]] = colour;
+    low = _mm256_add_epi64(low, eight);
+    high = _mm256_add_epi64(high, eight);
+  }
+  keep();
+  for (i64 k = 0; k < left; ++k) p[halves[2 * k + 1]] = colour;
+}
+
+VREL_END_AVX2
+#endif
+
+template <int SX>
+void draw_steep(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
+  const OffsetWalk walk = steep_walk<SX>(major, minor, row_step);
+#if defined(__x86_64__)
+  if (vector_level() >= VectorLevel::avx2) return draw_steep_avx2(p, colour, major, walk);
+#endif
+  uint64_t word = walk.word;
+  for (i64 k = 0; k <= major; ++k, word += walk.step) p[offset_of(word)] = colour;
+}
+
+// The walk by its error term, for x-major lines too long for the closed
+// form's words (screens over MAX_RUN_SLICED wide).
+void draw_walk(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 major_step, i64 minor_step) {
   i64 e = (major + 1) / 2;
   for (i64 left = major;; --left) {
     *p = colour;
@@ -189,15 +237,19 @@ void draw_octant(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 pitch) {
   }
 }
 
-using OctantRoutine = void (*)(uint8_t*, uint8_t, i64, i64, i64);
-
-// Indexed by (4 if dx < 0) + (2 if dy < 0) + (1 if |dx| > |dy|).
-constexpr OctantRoutine octant_routines[8] = {
-    draw_octant<false, 1, 1>,  draw_octant<true, 1, 1>,
-    draw_octant<false, 1, -1>, draw_octant<true, 1, -1>,
-    draw_octant<false, -1, 1>, draw_octant<true, -1, 1>,
-    draw_octant<false, -1, -1>, draw_octant<true, -1, -1>,
-};
+// Lines of MIN_CLOSED_FORM pixels or more, SX the x direction.
+template <int SX>
+void draw_x_major(uint8_t* p, uint8_t colour, i64 major, i64 minor, i64 row_step) {
+  if (minor == 0) return fill_run(SX > 0 ? p : p - major, colour, major + 1);
+  if (major >= MAX_RUN_SLICED) return draw_walk(p, colour, major, minor, SX, row_step);
+  const i64 q = major / minor;
+  if (q >= 32) return draw_run_slices<SX, 0>(p, colour, major, minor, row_step);
+  if (q >= 16) return draw_run_slices<SX, 16>(p, colour, major, minor, row_step);
+  if (q >= 8) return draw_run_slices<SX, 8>(p, colour, major, minor, row_step);
+  if (q >= 4) return draw_run_slices<SX, 4>(p, colour, major, minor, row_step);
+  if (q >= 2) return draw_run_slices<SX, 2>(p, colour, major, minor, row_step);
+  draw_run_slices<SX, 1>(p, colour, major, minor, row_step);
+}
 
 // The deltas and octant of a line, formed in 64 bits so that no end points
 // can overflow them.
@@ -205,7 +257,6 @@ struct LineWalk {
   i64 major, minor;
   int sx, sy;
   bool major_x;
-  int octant;
 };
 
 LineWalk measure_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -217,7 +268,6 @@ LineWalk measure_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   w.minor = w.major_x ? ady : adx;
   w.sx = dx < 0 ? -1 : 1;
   w.sy = dy < 0 ? -1 : 1;
-  w.octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (w.major_x ? 1 : 0);
   return w;
 }
 
@@ -332,25 +382,33 @@ void xor_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* pa
 void draw_line(uint8_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   check_screen_point(x1, y1);
   check_screen_point(x2, y2);
-  const LineWalk w = measure_line(x1, y1, x2, y2);
+  const i64 dx = i64{x2} - x1, dy = i64{y2} - y1;
+  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   uint8_t* p = screen_line_start[y1] + x1;
-  if (w.major >= MIN_CARRY_WALK) {
-    octant_routines[w.octant](p, colour, w.major, w.minor, screen_y_inc);
-    return;
+  const i64 row_step = dy < 0 ? -i64{screen_y_inc} : i64{screen_y_inc};
+  if (adx > ady && adx >= MIN_CLOSED_FORM) {
+    return dx > 0 ? draw_x_major<1>(p, colour, adx, ady, row_step)
+                  : draw_x_major<-1>(p, colour, adx, ady, row_step);
+  }
+  if (adx <= ady && ady >= MIN_CLOSED_FORM) {
+    return dx >= 0 ? draw_steep<1>(p, colour, ady, adx, row_step)
+                   : draw_steep<-1>(p, colour, ady, adx, row_step);
   }
   // Short lines, the most common, in one loop: the steps of the octant are
   // set up front and taken through a mask, so neither the octant nor the
   // error term costs a mispredicted branch.
-  const i64 row_step = w.sy * i64{screen_y_inc};
-  const i64 major_step = w.major_x ? w.sx : row_step;
-  const i64 minor_step = w.major_x ? row_step : w.sx;
-  i64 e = (w.major + 1) / 2;
-  for (i64 left = w.major;; --left) {
+  const bool major_x = adx > ady;
+  const i64 major = major_x ? adx : ady, minor = major_x ? ady : adx;
+  const i64 sx = dx < 0 ? -1 : 1;
+  const i64 major_step = major_x ? sx : row_step;
+  const i64 minor_step = major_x ? row_step : sx;
+  i64 e = (major + 1) / 2;
+  for (i64 left = major;; --left) {
     *p = colour;
     if (left == 0) return;
-    e -= w.minor;
+    e -= minor;
     const i64 wrap = (e - 1) >> 63;  // all ones once e is zero or less
-    e += w.major & wrap;
+    e += major & wrap;
     p += major_step + (minor_step & wrap);
   }
 }

@@ -1,8 +1,10 @@
 #include "library/graphics/polygon.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "library/debug/debug_log.h"
 #include "library/graphics/polygon_scan.h"
@@ -43,11 +45,289 @@ void report_range_fault(const char* condition, const char* path, int line) {
   std::abort();  // the fatal report returns while the exit list runs
 }
 
+#if defined(__x86_64__)
+VREL_BEGIN_AVX2
+namespace {
+
+void scan_convert_bounds_avx2(const PolygonVertex* first) {
+  polygon_scan::scan_convert_bounds<true>(first);
+}
+
+// The right bounds follow the left in memory, so that one index reaches
+// either.
+static_assert(offsetof(ScanTables, rhs_scan_x_crt) == sizeof(int32_t) * SCAN_TABLE_ROWS);
+static_assert(offsetof(PolygonVertex, screen_y) == offsetof(PolygonVertex, screen_x) + 4);
+
+// Lane indexes for vpermd, which reads their low three bits: edge e's
+// value in every lane. (Not written as splats, which the compiler would
+// build in three instructions rather than load in one.)
+alignas(32) constexpr int32_t edge_lanes[3][8] = {{0, 8, 16, 24, 32, 40, 48, 56},
+                                                  {1, 9, 17, 25, 33, 41, 49, 57},
+                                                  {2, 10, 18, 26, 34, 42, 50, 58}};
+
+// The carried attributes of scan_convert_small_triangle's edges, lane by
+// lane: F's value and the step walk_edge takes (per row steep, per column
+// shallow).
+template <int Set>
+struct SmallEdgeAttributes {
+  static constexpr int count = polygon_scan::Carried<Set>::count;
+  __m256i from[count > 0 ? count : 1];
+  __m256i step[count > 0 ? count : 1];
+};
+
+// The lanes of one edge of scan_convert_small_triangle.
+struct SmallEdgeLanes {
+  __m256i table, rows, low, step, special_lane, special_column;
+  __m256i fx, up, shallow;
+};
+
+// One edge of scan_convert_small_triangle: its rows from the lowest one up,
+// eight lanes a store, the last store only as many lanes as are left. A
+// row's attribute is F's plus the step times the rows from F's row (steep)
+// or the columns from F's x (shallow), as walk_edge has it.
+template <int Edge, int Set>
+[[gnu::always_inline]] inline void write_small_edge(const SmallEdgeLanes& e,
+                                                    const SmallEdgeAttributes<Set>& a) {
+  using C = polygon_scan::Carried<Set>;
+  const __m256i edge = _mm256_load_si256(reinterpret_cast<const __m256i*>(edge_lanes[Edge]));
+  const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const int32_t offset = _mm256_extract_epi32(e.table, Edge);
+  int32_t* p = scan_tables.lhs_scan_x_crt + offset;
+  const __m256i at = _mm256_permutevar8x32_epi32(e.step, edge);
+  const __m256i lane = _mm256_permutevar8x32_epi32(e.special_lane, edge);
+  const __m256i column = _mm256_permutevar8x32_epi32(e.special_column, edge);
+  const __m256i rows = _mm256_permutevar8x32_epi32(e.rows, edge);
+  // `left` counts down the rows left from each lane, so the lanes to store
+  // are those above zero and the special one is where it equals the
+  // special lane's count.
+  __m256i left = _mm256_sub_epi32(rows, index);
+  __m256i words =
+      _mm256_add_epi32(_mm256_permutevar8x32_epi32(e.low, edge), _mm256_mullo_epi32(index, at));
+  __m256i from[C::count > 0 ? C::count : 1], step[C::count > 0 ? C::count : 1];
+  __m256i fx{}, up{}, shallow{};
+  int32_t* attribute_rows[C::count > 0 ? C::count : 1];
+  for (int k = 0; k < C::count; ++k) {
+    from[k] = _mm256_permutevar8x32_epi32(a.from[k], edge);
+    step[k] = _mm256_permutevar8x32_epi32(a.step[k], edge);
+    attribute_rows[k] = (scan_tables.*C::channel(k).lhs) + offset;
+  }
+  if constexpr (C::count > 0) {
+    fx = _mm256_permutevar8x32_epi32(e.fx, edge);
+    up = _mm256_permutevar8x32_epi32(e.up, edge);
+    shallow = _mm256_permutevar8x32_epi32(e.shallow, edge);
+  }
+  // This group's eight rows, stored whole or through `keep`.
+  auto group = [&](auto store) {
+    const __m256i columns =
+        _mm256_blendv_epi8(_mm256_srli_epi32(words, 16), column, _mm256_cmpeq_epi32(left, lane));
+    store(p, columns);
+    if constexpr (C::count > 0) {
+      // Rows from F's: upward the rows left less one, downward the rows
+      // before.
+      const __m256i rows_on = _mm256_blendv_epi8(_mm256_sub_epi32(rows, left),
+                                                 _mm256_add_epi32(left, _mm256_set1_epi32(-1)), up);
+      const __m256i columns_on = _mm256_abs_epi32(_mm256_sub_epi32(columns, fx));
+      const __m256i n = _mm256_blendv_epi8(rows_on, columns_on, shallow);
+      for (int k = 0; k < C::count; ++k) {
+        store(attribute_rows[k], _mm256_add_epi32(from[k], _mm256_mullo_epi32(n, step[k])));
+      }
+    }
+  };
+  const int32_t rows_left = _mm256_extract_epi32(e.rows, Edge);
+  if (rows_left > 8) {
+    // Eight rows a store, the loop's count not worked out up front for
+    // the edges of nine to sixteen rows, the most of the long ones.
+    const __m256i ahead = _mm256_slli_epi32(at, 3), eight = _mm256_set1_epi32(8);
+    int32_t n = rows_left;
+    do {
+      group([](int32_t* at_row, __m256i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at_row), v);
+      });
+      words = _mm256_add_epi32(words, ahead);
+      left = _mm256_sub_epi32(left, eight);
+      p += 8;
+      for (int k = 0; k < C::count; ++k) attribute_rows[k] += 8;
+      n -= 8;
+    } while (__builtin_expect(n > 8, 0));
+  }
+  const __m256i keep = _mm256_cmpgt_epi32(left, _mm256_setzero_si256());
+  group([keep](int32_t* at_row, __m256i v) { _mm256_maskstore_epi32(at_row, keep, v); });
+}
+
+// A triangle whose edges are all small, one level at most: the three
+// edges' set-up side by side in lanes 0 to 2 of vectors, then each edge's
+// rows F.y..T.y written as one run of lanes from its lowest row, with
+// walk_bounds' special end row among them, and with them the attributes
+// of Set. The two edges that are not level cover every row of both tables
+// between the top and the bottom, after whatever a level edge before them
+// wrote, so the row range's first writes, which only a level edge reads,
+// are left out. Returns false, having written nothing, for any other
+// triangle.
+template <int Set>
+bool scan_convert_small_triangle_avx2(const PolygonVertex& v0, const PolygonVertex& v1,
+                                      const PolygonVertex& v2) {
+  using C = polygon_scan::Carried<Set>;
+  polygon_scan::check_vertex(v0);
+  polygon_scan::check_vertex(v1);
+  polygon_scan::check_vertex(v2);
+  auto xy_of = [](const PolygonVertex& v) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.screen_x));
+  };
+  const __m128i a = xy_of(v0);
+  const __m256i xy =
+      _mm256_setr_m128i(_mm_unpacklo_epi64(a, xy_of(v1)), _mm_unpacklo_epi64(xy_of(v2), a));
+  // F's and T's x and y, edge by edge; the idle lanes' edges run from
+  // vertex 0 to vertex 0.
+  const __m256i fx = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(0, 2, 4, 6, 6, 6, 6, 6));
+  const __m256i fy = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(1, 3, 5, 7, 7, 7, 7, 7));
+  const __m256i tx = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(2, 4, 0, 6, 6, 6, 6, 6));
+  const __m256i ty = _mm256_permutevar8x32_epi32(xy, _mm256_setr_epi32(3, 5, 1, 7, 7, 7, 7, 7));
+  const __m256i dx = _mm256_sub_epi32(tx, fx), dy = _mm256_sub_epi32(ty, fy);
+  const __m256i adx = _mm256_abs_epi32(dx), ady = _mm256_abs_epi32(dy);
+  // Constants made, not loaded: a splat costs the compiler three
+  // instructions.
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_cmpeq_epi32(zero, zero);
+  const __m256i one = _mm256_srli_epi32(all, 31);
+  static_assert(polygon_scan::SMALL_EDGE == 32);
+  const __m256i level = _mm256_cmpeq_epi32(ady, zero);
+  const __m256i fit = _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_or_si256(adx, ady), 5), zero);
+  // One level edge at most: with three the row's first writes would stand.
+  const int levels = _mm256_movemask_ps(_mm256_castsi256_ps(level)) & 7;
+  if ((_mm256_movemask_ps(_mm256_castsi256_ps(fit)) & 7) != 7 || (levels & (levels - 1))) {
+    return false;
+  }
+  // Masks, all ones where true.
+  const __m256i left = _mm256_cmpgt_epi32(zero, dx), up = _mm256_cmpgt_epi32(zero, dy);
+  const __m256i shallow = _mm256_cmpgt_epi32(adx, ady);
+  const __m256i crossed = _mm256_xor_si256(left, up);
+  const __m256i starts = _mm256_and_si256(shallow, crossed);
+  const __m256i ends = _mm256_andnot_si256(crossed, shallow);
+  // B as walk_bounds has it, but 0 for a steep edge one row tall, whose
+  // first row keeps F's x.
+  const __m256i b_shallow = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(adx, 1), ady), all);
+  const __m256i b_steep = _mm256_add_epi32(_mm256_sub_epi32(ady, _mm256_srli_epi32(ady, 1)),
+                                           _mm256_cmpeq_epi32(ady, one));
+  const __m256i b = _mm256_blendv_epi8(b_steep, b_shallow, shallow);
+  // ceil(2^16 / ady), exact in floats for these heights (the idle lanes
+  // divide by 1).
+  const __m256 height = _mm256_cvtepi32_ps(_mm256_sub_epi32(ady, level));
+  const __m256i m =
+      _mm256_cvttps_epi32(_mm256_div_ps(_mm256_add_ps(height, _mm256_set1_ps(65535.0f)), height));
+  const __m256i start = _mm256_mullo_epi32(b, m), step = _mm256_mullo_epi32(adx, m);
+  // Run ends sit one column back from F's x (forward, leftward): ~(2 left)
+  // is 1 leftward, -1 forward.
+  const __m256i column =
+      _mm256_add_epi32(fx, _mm256_andnot_si256(_mm256_add_epi32(left, left), ends));
+  // Leftward ((column + 1) << 16) - 1 - start, ~start being -1 - start and
+  // left << 16 being -2^16.
+  const __m256i first_word = _mm256_add_epi32(
+      _mm256_slli_epi32(column, 16),
+      _mm256_sub_epi32(_mm256_xor_si256(start, left), _mm256_slli_epi32(left, 16)));
+  const __m256i along = _mm256_sign_epi32(step, dx);
+  SmallEdgeLanes e;
+  // F's row is formula row -1 of an edge whose special row is its first.
+  e.low = _mm256_add_epi32(
+      first_word, _mm256_mullo_epi32(_mm256_add_epi32(_mm256_and_si256(up, ady), starts), along));
+  e.step = _mm256_sign_epi32(along, _mm256_or_si256(up, one));
+  e.table = _mm256_add_epi32(_mm256_min_epi32(fy, ty),
+                             _mm256_andnot_si256(up, _mm256_set1_epi32(SCAN_TABLE_ROWS)));
+  // Starting: F's lane (ady upward, else 0); ending: T's; steep: none.
+  // Each counted as the rows left from it (rows - lane), none as 0.
+  e.rows = _mm256_sub_epi32(ady, all);
+  e.special_lane = _mm256_and_si256(
+      shallow, _mm256_sub_epi32(e.rows, _mm256_andnot_si256(_mm256_xor_si256(up, starts), ady)));
+  e.special_column = _mm256_blendv_epi8(tx, fx, starts);
+  e.fx = fx;
+  e.up = up;
+  e.shallow = shallow;
+  SmallEdgeAttributes<Set> attributes;
+  if constexpr (C::count > 0) {
+    // walk_edge's steps, (T's - F's) / steps truncated: exact in doubles,
+    // whose error stays below the quotient's distance from a whole number.
+    const __m256i steps = _mm256_max_epi32(_mm256_blendv_epi8(ady, adx, shallow), one);
+    const __m256d steps_low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(steps));
+    const __m256i next = _mm256_setr_epi32(1, 2, 0, 3, 4, 5, 6, 7);
+    for (int k = 0; k < C::count; ++k) {
+      const auto field = C::channel(k).field;
+      const __m256i from = _mm256_setr_epi32(v0.*field, v1.*field, v2.*field, 0, 0, 0, 0, 0);
+      const __m256i difference = _mm256_sub_epi32(_mm256_permutevar8x32_epi32(from, next), from);
+      const __m128i quotient = _mm256_cvttpd_epi32(
+          _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(difference)), steps_low));
+      attributes.from[k] = from;
+      attributes.step[k] = _mm256_castsi128_si256(quotient);
+    }
+  }
+  // A level edge moves its row's end out to T's x, if it lies beyond, in
+  // its turn.
+  auto edge = [&](auto number, const PolygonVertex& f, const PolygonVertex& t) {
+    constexpr int n = decltype(number)::value;
+    if (levels & (1 << n)) {
+      const int32_t row = t.screen_y;
+      if (t.screen_x > f.screen_x && t.screen_x > scan_tables.rhs_scan_x_crt[row]) {
+        polygon_scan::set_row_end<Set>(scan_tables, row, t, true);
+      } else if (t.screen_x < f.screen_x && t.screen_x < scan_tables.lhs_scan_x_crt[row]) {
+        polygon_scan::set_row_end<Set>(scan_tables, row, t, false);
+      }
+    } else {
+      write_small_edge<n, Set>(e, attributes);
+    }
+  };
+  edge(std::integral_constant<int, 0>{}, v0, v1);
+  edge(std::integral_constant<int, 1>{}, v1, v2);
+  edge(std::integral_constant<int, 2>{}, v2, v0);
+  const __m128i ys = _mm256_castsi256_si128(fy);
+  const __m128i y2 = _mm_shuffle_epi32(ys, 0xAA), y1 = _mm_shuffle_epi32(ys, 0x55);
+  scan_tables.scan_y_min = _mm_cvtsi128_si32(_mm_min_epi32(_mm_min_epi32(ys, y1), y2));
+  scan_tables.scan_y_max = _mm_cvtsi128_si32(_mm_max_epi32(_mm_max_epi32(ys, y1), y2));
+  return true;
+}
+
+}  // namespace
+
+bool polygon_scan::scan_convert_small_triangle(const PolygonVertex* first, AttributeSet set) {
+  const PolygonVertex& v1 = *first->next;
+  const PolygonVertex& v2 = *v1.next;
+  switch (set) {
+    case CARRY_NONE:
+      return scan_convert_small_triangle_avx2<CARRY_NONE>(*first, v1, v2);
+    case CARRY_INTENSITY:
+      return scan_convert_small_triangle_avx2<CARRY_INTENSITY>(*first, v1, v2);
+    case CARRY_TEXTURE:
+      return scan_convert_small_triangle_avx2<CARRY_TEXTURE>(*first, v1, v2);
+    case CARRY_INTENSITY_TEXTURE:
+      return scan_convert_small_triangle_avx2<CARRY_INTENSITY_TEXTURE>(*first, v1, v2);
+  }
+  return false;
+}
+
+VREL_END_AVX2
+#endif
+
+namespace {
+// Out of line, as the AVX2 form is, so that the choice between them costs
+// the caller no set-up of either.
+[[gnu::noinline]] void scan_convert_bounds_portable(const PolygonVertex* first) {
+  polygon_scan::scan_convert_bounds<false>(first);
+}
+}  // namespace
+
 void scan_convert_polygon(const PolygonVertex* first) {
-  polygon_scan::scan_convert<CARRY_NONE>(first);
+#if defined(__x86_64__)
+  if (polygon_scan::wide_scan_conversion()) {
+    // small_triangle_converted without its switch: flat fills are most.
+    const PolygonVertex* second = first->next;
+    if (second && second->next && !second->next->next) {
+      scan_tables.first_vertex = first;
+      if (scan_convert_small_triangle_avx2<CARRY_NONE>(*first, *second, *second->next)) return;
+    }
+    return scan_convert_bounds_avx2(first);
+  }
+#endif
+  scan_convert_bounds_portable(first);
 }
 
 void scan_convert_gouraud_shaded_polygon(const PolygonVertex* first) {
+  if (polygon_scan::small_triangle_converted(first, CARRY_INTENSITY)) return;
   polygon_scan::scan_convert<CARRY_INTENSITY>(first);
 }
 

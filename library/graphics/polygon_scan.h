@@ -9,6 +9,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/polygon_range_check.h"
 #include "library/graphics/screen.h"
+#include "library/os/cpu_features.h"
 
 namespace vrel::polygon_scan {
 
@@ -97,79 +98,126 @@ struct Carried {
   static constexpr const Channel& channel(int k) { return all_channels[first + k]; }
 };
 
-// ceil(2^64 / n) for every edge height n from 2 to the last table row.
+// ceil(2^32 / n) for every edge height n from 1 to the last table row.
 struct Reciprocals {
   uint64_t of[SCAN_TABLE_ROWS];
   constexpr Reciprocals() : of{} {
-    for (int n = 2; n < SCAN_TABLE_ROWS; ++n) of[n] = ~uint64_t{0} / uint64_t(n) + 1;
+    for (int n = 1; n < SCAN_TABLE_ROWS; ++n) of[n] = ((uint64_t{1} << 32) + n - 1) / uint64_t(n);
   }
 };
 inline constexpr Reciprocals reciprocals{};
 
-// The bounds alone (no attributes), in closed form. Every row's column, but
-// one row at an end, is D + floor((k adx + B) / ady) for the k-th of ady
-// rows; with M = ceil(2^64 / ady) the quotient is the high word of
-// (k adx + B) M, exact while (k adx + B) ady < 2^64, so each row costs one
-// add and one add-with-carry of the two words of adx M.
-// - steep: B = ady - ady / 2, D = 0, the rows from F's; T's row takes T's x
-//   (Bresenham's column steps stop at |dx|);
-// - shallow, writing run ends: B = adx / 2 + ady - 1, D = -1, rows from
-//   F's; T's row takes T's x;
-// - shallow, writing run starts: B likewise, D = 0, the rows after F's;
+// Edges narrower than this keep walk_bounds' 32-bit fractions exact on every
+// table row; wider ones take the plain walk.
+constexpr int32_t CLOSED_FORM_WIDTH = 4096;
+
+// Edges narrower and shorter than this keep 16-bit fractions exact too
+// ((i adx + B) ady < 2^16 on every formula row), so that a vector of eight
+// 32-bit words, each a column above its fraction, holds eight rows.
+constexpr int32_t SMALL_EDGE = 32;
+
+// ceil(2^16 / n) for every small edge height n.
+struct SmallReciprocals {
+  uint32_t of[SMALL_EDGE];
+  constexpr SmallReciprocals() : of{} {
+    for (uint32_t n = 1; n < SMALL_EDGE; ++n) of[n] = ((1u << 16) + n - 1) / n;
+  }
+};
+inline constexpr SmallReciprocals small_reciprocals{};
+
+using Lanes = uint32_t __attribute__((vector_size(32)));
+inline constexpr Lanes lane_index = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// Formula rows 0..last of a small edge, eight at a time from the lowest in
+// memory; the last eight keep the rows beyond the edge as they were. Columns
+// must stay below 2^16 (scan_convert_bounds' callers see to it).
+template <bool Leftward, bool Upward>
+[[gnu::always_inline]] inline void walk_small_bounds(int32_t* xs, int32_t first_row,
+                                                     uint32_t column, uint32_t last, uint32_t b,
+                                                     uint32_t adx, uint32_t ady) {
+  const uint32_t m = small_reciprocals.of[ady];
+  const uint32_t start = b * m, step = adx * m;
+  const uint32_t first_word = Leftward ? ((column + 1) << 16) - 1 - start : (column << 16) + start;
+  const uint32_t along = Leftward ? 0 - step : step;
+  const uint32_t up = Upward ? 0 - along : along;  // from one row to the one above it in memory
+  Lanes words = (Upward ? first_word + last * along : first_word) + lane_index * up;
+  int32_t* p = xs + first_row - (Upward ? int32_t(last) : 0);
+  uint32_t rows = last + 1;
+  for (; rows > 8; rows -= 8, p += 8) {
+    const Lanes columns = words >> 16;
+    std::memcpy(p, &columns, sizeof columns);
+    words += up * 8;
+  }
+  Lanes before;
+  std::memcpy(&before, p, sizeof before);
+  const Lanes columns = lane_index < rows ? words >> 16 : before;
+  std::memcpy(p, &columns, sizeof columns);
+}
+
+// The bounds alone (no attributes), in closed form. Every row's column but
+// one at an end is X + floor((i adx + B) / ady) (X - ..., leftward) for the
+// i-th of the edge's formula rows. With M = ceil(2^32 / ady) the quotient is
+// the high word of (i adx + B) M, exact while (i adx + B) ady < 2^32, so the
+// column and its fraction travel as one 64-bit word that grows by adx M a
+// row (leftward, ((X + 1) << 32) - 1 - (i adx + B) M, whose high word is
+// X - quotient). The rows are written from the highest down, each as the
+// word's two halves: the fraction lands in the row below, which is written
+// next, and the lowest row takes the column alone.
+// - steep: B = ady - ady / 2, X = F's x, rows F.y..T.y (T's row comes out
+//   as T's x; an edge one row tall keeps F's x on F's row, its error
+//   starting at 0);
+// - shallow, writing run ends: B = adx / 2 + ady - 1, X = F's x - 1
+//   (leftward + 1), the rows from F's; T's row takes T's x;
+// - shallow, writing run starts: B likewise, X = F's x, the rows after F's;
 //   F's row takes F's x.
-template <bool Leftward, bool Upward, bool Shallow>
-[[gnu::always_inline]] inline void walk_bounds(ScanTables& s, const PolygonVertex& f,
-                                               const PolygonVertex& t, int32_t adx, int32_t ady) {
+// Wide: small edges take walk_small_bounds (built for AVX2).
+template <bool Wide, bool Leftward, bool Upward, bool Shallow>
+[[gnu::always_inline]] inline void walk_bounds(ScanTables& s, int32_t fx, int32_t fy, int32_t tx,
+                                               int32_t ty, int32_t adx, int32_t ady) {
   constexpr int32_t row_step = Upward ? -1 : 1;
   constexpr bool starts_special = Shallow && Leftward != Upward;
-  int32_t* xs = (Upward ? s.lhs_scan_x_crt : s.rhs_scan_x_crt) + f.screen_y;
-  const uint64_t b = Shallow ? uint64_t(adx / 2) + uint64_t(ady) - 1 : uint64_t(ady - ady / 2);
-  const int32_t d = Shallow && !starts_special ? -1 : 0;
-  if (ady == 1) {  // one step: M would not fit, and a steep edge's error starts at 0
-    if constexpr (Shallow) {
-      const int32_t column = starts_special ? int32_t(b) : int32_t(b) + d;
-      xs[0] = starts_special ? f.screen_x : f.screen_x + (Leftward ? -column : column);
-      xs[row_step] = starts_special ? f.screen_x + (Leftward ? -column : column) : t.screen_x;
-    } else {
-      xs[0] = f.screen_x;
-      xs[row_step] = t.screen_x;
-    }
+  constexpr bool ends_special = Shallow && !starts_special;
+  int32_t* const xs = Upward ? s.lhs_scan_x_crt : s.rhs_scan_x_crt;
+  if (!Shallow && ady == 1) {
+    xs[fy] = fx;
+    xs[ty] = tx;
     return;
   }
-  const uint64_t m = reciprocals.of[ady];
-  const unsigned __int128 start = static_cast<unsigned __int128>(b) * m;
-  const unsigned __int128 step = static_cast<unsigned __int128>(uint64_t(adx)) * m;
-  const uint64_t step_low = static_cast<uint64_t>(step);
-  const uint32_t step_high = static_cast<uint32_t>(step >> 64);
-  uint64_t fraction = static_cast<uint64_t>(start);
-  const uint32_t first = static_cast<uint32_t>(start >> 64) + uint32_t(d);
-  uint32_t x = uint32_t(f.screen_x) + (Leftward ? 0u - first : first);
-  if constexpr (starts_special) {
-    *xs = f.screen_x;
-    xs += row_step;
-  }
-  auto advance = [&] {
-    uint64_t next;
-    const uint32_t carry = __builtin_add_overflow(fraction, step_low, &next);
-    fraction = next;
-    if constexpr (Leftward) {
-      x -= step_high + carry;
-    } else {
-      x += step_high + carry;
+  const uint32_t uadx = uint32_t(adx), uady = uint32_t(ady);
+  const uint32_t b = Shallow ? (uadx >> 1) + uady - 1 : uady - (uady >> 1);
+  // Formula rows 0..last.
+  const uint32_t last = Shallow ? uady - 1 : uady;
+  const int32_t first_row = starts_special ? fy + row_step : fy;
+  const uint32_t column = uint32_t(fx) + (ends_special ? (Leftward ? 1u : 0u - 1u) : 0u);
+  if (Wide && (adx | ady) < SMALL_EDGE) {
+    walk_small_bounds<Leftward, Upward>(xs, first_row, column, last, b, uadx, uady);
+  } else {
+    const uint64_t m = reciprocals.of[ady];
+    const uint64_t start = b * m, step = uint64_t(uadx) * m;
+    const uint64_t first_word =
+        Leftward ? (uint64_t(column + 1) << 32) - 1 - start : (uint64_t(column) << 32) + start;
+    const uint64_t along = Leftward ? 0 - step : step;  // from one formula row to the next
+    const uint64_t last_word = first_word + last * along;
+    // Downward edges start from their last row, the highest.
+    uint64_t word = Upward ? first_word : last_word;
+    const uint64_t down = Upward ? along : 0 - along;
+    int32_t* p = xs + first_row + (Upward ? 0 : int32_t(last));
+    int32_t* const lowest = p - last;
+    if (last & 1) {
+      std::memcpy(p - 1, &word, 8);
+      word += down;
+      --p;
     }
-  };
-  int32_t k = 0;
-  for (; k + 2 <= ady; k += 2, xs += 2 * row_step) {
-    xs[0] = static_cast<int32_t>(x);
-    advance();
-    xs[row_step] = static_cast<int32_t>(x);
-    advance();
+    for (; p != lowest; p -= 2) {
+      std::memcpy(p - 1, &word, 8);
+      word += down;
+      std::memcpy(p - 2, &word, 8);
+      word += down;
+    }
+    *lowest = static_cast<int32_t>((Upward ? last_word : first_word) >> 32);
   }
-  if (k < ady) {
-    *xs = static_cast<int32_t>(x);
-    xs += row_step;
-  }
-  if constexpr (!starts_special) *xs = t.screen_x;
+  if constexpr (starts_special) xs[fy] = fx;
+  if constexpr (ends_special) xs[ty] = tx;
 }
 
 // Writes rows F.y..T.y of one side. Down edges (T below F) feed the right
@@ -310,35 +358,121 @@ void scan_convert(const PolygonVertex* first) {
     } else {
       const int32_t adx = dx < 0 ? -dx : dx;
       const int32_t ady = dy < 0 ? -dy : dy;
-      if constexpr (Set == CARRY_NONE) {
-        // Bounds alone are short enough to walk in place, chosen by tests
-        // rather than a table.
-        if (dy > 0) {
-          if (dx >= 0) {
-            if (adx > ady) walk_bounds<false, false, true>(s, *f, t, adx, ady);
-            else walk_bounds<false, false, false>(s, *f, t, adx, ady);
-          } else {
-            if (adx > ady) walk_bounds<true, false, true>(s, *f, t, adx, ady);
-            else walk_bounds<true, false, false>(s, *f, t, adx, ady);
-          }
-        } else {
-          if (dx >= 0) {
-            if (adx > ady) walk_bounds<false, true, true>(s, *f, t, adx, ady);
-            else walk_bounds<false, true, false>(s, *f, t, adx, ady);
-          } else {
-            if (adx > ady) walk_bounds<true, true, true>(s, *f, t, adx, ady);
-            else walk_bounds<true, true, false>(s, *f, t, adx, ady);
-          }
-        }
-      } else {
-        const int octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (adx > ady ? 1 : 0);
-        edge_walkers<Set>[octant](s, *f, t);
-      }
+      const int octant = (dx < 0 ? 4 : 0) + (dy < 0 ? 2 : 0) + (adx > ady ? 1 : 0);
+      edge_walkers<Set>[octant](s, *f, t);
     }
     if (!f->next) break;
   }
   s.scan_y_min = y_min;
   s.scan_y_max = y_max;
+}
+
+// scan_convert<CARRY_NONE>, written out for the bounds alone: the edge from
+// F to T (F's coordinates kept from the edge before), its rows walked in
+// place, the octant chosen by tests. Edges too wide for walk_bounds take
+// the plain walk.
+template <bool Wide>
+[[gnu::always_inline]] inline void bounds_edge(ScanTables& s, const PolygonVertex& f,
+                                               const PolygonVertex& t, int32_t fx, int32_t fy,
+                                               int32_t tx, int32_t ty) {
+  const int32_t dx = tx - fx, dy = ty - fy;
+  if (dy > 0) {
+    if (dx >= 0) {
+      if (dx <= dy) return walk_bounds<Wide, false, false, false>(s, fx, fy, tx, ty, dx, dy);
+      if (dx < CLOSED_FORM_WIDTH)
+        return walk_bounds<Wide, false, false, true>(s, fx, fy, tx, ty, dx, dy);
+      return walk_edge<CARRY_NONE, false, false, true>(s, f, t);
+    }
+    if (-dx <= dy) return walk_bounds<Wide, true, false, false>(s, fx, fy, tx, ty, -dx, dy);
+    if (-dx < CLOSED_FORM_WIDTH)
+      return walk_bounds<Wide, true, false, true>(s, fx, fy, tx, ty, -dx, dy);
+    return walk_edge<CARRY_NONE, true, false, true>(s, f, t);
+  }
+  if (dy < 0) {
+    if (dx >= 0) {
+      if (dx <= -dy) return walk_bounds<Wide, false, true, false>(s, fx, fy, tx, ty, dx, -dy);
+      if (dx < CLOSED_FORM_WIDTH)
+        return walk_bounds<Wide, false, true, true>(s, fx, fy, tx, ty, dx, -dy);
+      return walk_edge<CARRY_NONE, false, true, true>(s, f, t);
+    }
+    if (dx >= dy) return walk_bounds<Wide, true, true, false>(s, fx, fy, tx, ty, -dx, -dy);
+    if (-dx < CLOSED_FORM_WIDTH)
+      return walk_bounds<Wide, true, true, true>(s, fx, fy, tx, ty, -dx, -dy);
+    return walk_edge<CARRY_NONE, true, true, true>(s, f, t);
+  }
+  if (dx > 0 && tx > s.rhs_scan_x_crt[ty]) {
+    s.rhs_scan_x_crt[ty] = tx;
+  } else if (dx < 0 && tx < s.lhs_scan_x_crt[ty]) {
+    s.lhs_scan_x_crt[ty] = tx;
+  }
+}
+
+template <bool Wide>
+[[gnu::always_inline]] inline void scan_convert_bounds(const PolygonVertex* first) {
+  ScanTables& s = scan_tables;
+  s.first_vertex = first;
+  const PolygonVertex* t = first->next;
+  check_vertex(*first);
+  int32_t fx = first->screen_x, fy = first->screen_y;
+  s.lhs_scan_x_crt[fy] = s.rhs_scan_x_crt[fy] = fx;
+  int32_t y_min = fy, y_max = fy;
+  const PolygonVertex* f = first;
+  // Each edge in the list's order, then the one closing it.
+  auto edge_to = [&](const PolygonVertex& t) __attribute__((always_inline)) {
+    check_vertex(t);
+    const int32_t tx = t.screen_x, ty = t.screen_y;
+    if (ty < y_min) {
+      y_min = ty;
+      s.lhs_scan_x_crt[ty] = s.rhs_scan_x_crt[ty] = tx;
+    } else if (ty > y_max) {
+      y_max = ty;
+      s.lhs_scan_x_crt[ty] = s.rhs_scan_x_crt[ty] = tx;
+    }
+    bounds_edge<Wide>(s, *f, t, fx, fy, tx, ty);
+    fx = tx;
+    fy = ty;
+  };
+  if (t && t->next && !t->next->next) {
+    // Triangles, the most common, with the loop and the closing edge's
+    // test of the row range unrolled.
+    const PolygonVertex& v1 = *t;
+    const PolygonVertex& v2 = *t->next;
+    edge_to(v1);
+    edge_to(v2);
+    bounds_edge<Wide>(s, v2, *first, fx, fy, first->screen_x, first->screen_y);
+  } else if (t) {
+    for (; t; f = t, t = t->next) edge_to(*t);
+    edge_to(*first);
+  }
+  s.scan_y_min = y_min;
+  s.scan_y_max = y_max;
+}
+
+// Whether the conversions may take their AVX2 forms: the processor has
+// them, and the small edges' vector words can hold the screen's columns
+// (below 2^16).
+inline bool wide_scan_conversion() {
+  return vector_level() >= VectorLevel::avx2 && screen_width <= 0xFFFF;
+}
+
+// scan_convert<set> of a triangle whose edges are all small, one level at
+// most, in AVX2; false, having written nothing, for any other triangle.
+// Only where wide_scan_conversion().
+bool scan_convert_small_triangle(const PolygonVertex* first, AttributeSet set);
+
+// Converts `first` if it is a triangle scan_convert_small_triangle takes.
+inline bool small_triangle_converted(const PolygonVertex* first, AttributeSet set) {
+#if defined(__x86_64__)
+  if (!wide_scan_conversion()) return false;
+  const PolygonVertex* second = first->next;
+  if (!second || !second->next || second->next->next) return false;
+  scan_tables.first_vertex = first;
+  return scan_convert_small_triangle(first, set);
+#else
+  (void)first;
+  (void)set;
+  return false;
+#endif
 }
 
 // Every fill entry point: convert, draw, count.

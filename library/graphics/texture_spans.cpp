@@ -21,10 +21,12 @@ using polygon_scan::store_bytes;
 using polygon_scan::wrap;
 
 void scan_convert_textured_polygon(const PolygonVertex* first) {
+  if (polygon_scan::small_triangle_converted(first, CARRY_TEXTURE)) return;
   polygon_scan::scan_convert<CARRY_TEXTURE>(first);
 }
 
 void scan_convert_gouraud_shaded_textured_polygon(const PolygonVertex* first) {
+  if (polygon_scan::small_triangle_converted(first, CARRY_INTENSITY_TEXTURE)) return;
   polygon_scan::scan_convert<CARRY_INTENSITY_TEXTURE>(first);
 }
 

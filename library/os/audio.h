@@ -33,6 +33,9 @@ void stop_audio_system();
 bool open_audio_device();
 void close_audio_device();
 bool audio_device_open();
+// Why the last start of the system or opening of the device failed, in a
+// few words ("no audio device: ..."); empty before any failure.
+const char* audio_failure();
 // Frames per second of the output; 0 while no device is open.
 int32_t audio_output_rate();
 

@@ -1,9 +1,11 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "library/os/audio.h"
@@ -69,6 +71,7 @@ struct Mixer {
   int32_t live_count = 0;
   std::vector<uint32_t> playing;  // slot numbers
   int32_t refused_releases = 0;
+  std::string failure;  // why the last start or open failed
   int32_t accumulator[MIX_CHUNK * 2];
 };
 // Never destroyed: the device thread may still mix while the process ends.
@@ -270,9 +273,37 @@ void SDLCALL fill_device(void*, Uint8* stream, int length) {
   mix_audio_frames(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(2 * sizeof(int16_t)));
 }
 
+// ALSA, which SDL tries on a machine without a sound server, writes every
+// step of a failed device search to standard error (eight lines where there
+// is no card). The library is the one SDL loads itself: give it a handler
+// that keeps quiet before SDL opens it, and say what failed in our own line.
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_alsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(ignore_alsa_message);
+  }
+  // Kept loaded: the handler must stay in place for SDL's own use of it.
+}
+
+void note_failure(const char* what) {
+  const char* reason = SDL_GetError();
+  mixer.failure = what;
+  if (reason && *reason) mixer.failure += std::string(": ") + reason;
+}
+
 }  // namespace
 
 std::recursive_mutex& audio_lock() { return mixer.lock; }
+
+const char* audio_failure() { return mixer.failure.c_str(); }
 
 void use_audio_device(AudioDeviceKind kind, int32_t rate) {
   Guard guard(mixer.lock);
@@ -283,7 +314,11 @@ void use_audio_device(AudioDeviceKind kind, int32_t rate) {
 bool start_audio_system() {
   if (mixer.system_started) return true;
   if (mixer.kind == AUDIO_DEVICE_SDL || mixer.kind == AUDIO_DEVICE_NONE) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    quieten_alsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      note_failure("no audio system");
+      return false;
+    }
   }
   mixer.system_started = true;
   return true;
@@ -302,6 +337,7 @@ bool open_audio_device() {
   int32_t rate = mixer.wanted_rate;
   switch (mixer.kind) {
     case AUDIO_DEVICE_NONE:
+      mixer.failure = "no audio device";
       return false;
     case AUDIO_DEVICE_MANUAL:
       break;
@@ -316,7 +352,10 @@ bool open_audio_device() {
       // from the device, to resample once.
       const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
           nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-      if (device == 0) return false;
+      if (device == 0) {
+        note_failure("no audio device");
+        return false;
+      }
       mixer.device = device;
       rate = obtained.freq;
       break;

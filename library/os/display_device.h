@@ -81,6 +81,9 @@ struct PresentedFrame {
 };
 void capture_presented_frames(bool on);
 bool read_presented_frame(PresentedFrame* frame);
+// What the window itself holds, scaled and letterboxed, as 0xAARRGGBB
+// (renderers that keep it between presents: SDL's software one).
+bool read_window_pixels(std::vector<uint32_t>* argb, int32_t* width, int32_t* height);
 
 // Test doubles for what a real device could do: a narrower mode list
 // (count < 0 restores the default), surfaces that get lost and fail to come

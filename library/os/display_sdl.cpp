@@ -12,6 +12,7 @@
 #include "library/os/palette_convert.h"
 #include "library/os/sdl_event_hooks.h"
 #include "library/os/window.h"
+#include "library/os/window_requests.h"
 
 namespace vrel {
 
@@ -51,6 +52,12 @@ struct Presentation {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   bool own_window = false;  // made here because the shell made none
+  // SDL's software renderer draws into the window's own pixels, which keep
+  // what they held between presents.
+  bool software = false;
+  // SDL's dummy driver shows nothing: a present there draws only for the
+  // read-back (while frames are captured).
+  bool unseen = false;
   SDL_Texture* texture = nullptr;
   int32_t width = 0, height = 0;  // of the mode, and of the texture
   bool integer_scale = false;
@@ -59,6 +66,10 @@ struct Presentation {
   uint32_t argb_lookup[256] = {};
   bool lookup_stale = true;
   std::vector<uint32_t> argb;
+  // What the texture holds, as palette indices (width x height): a present
+  // converts and uploads only the rectangle that differs from it.
+  std::vector<uint8_t> shown;
+  bool shown_valid = false;
   bool capture = false;
   PresentedFrame last;
   SteadyClock::time_point last_present{};
@@ -76,7 +87,11 @@ bool push_redraw_event() {
   if (type == static_cast<Uint32>(-1)) return false;
   SDL_Event event{};
   event.type = type;
-  return SDL_PushEvent(&event) == 1;
+  if (SDL_PushEvent(&event) != 1) return false;
+  // A queue that SDL cannot wake from another thread (the dummy driver)
+  // waits on this signal instead.
+  signal_window_thread();
+  return true;
 }
 
 void queue_redraw_event() {
@@ -92,6 +107,16 @@ Uint32 redraw_timer(Uint32, void*) {
 // The shell's window shows its start-up lines until it becomes the game window.
 bool window_shows_game() { return display.own_window || window_screen.load() != 0; }
 
+void present_frame(bool forced);
+
+// The read-back's record of a frame being presented.
+void note_presented_frame() {
+  display.last.width = display.width;
+  display.last.height = display.height;
+  display.last.palette.assign(display.palette, display.palette + 768);
+  if (!display.capture) display.last.pixels.clear();
+}
+
 void service_redraw() {
   if (!redraw_pending) return;
   const auto since = SteadyClock::now() - display.last_present;
@@ -100,10 +125,10 @@ void service_redraw() {
         MIN_REDRAW_INTERVAL - since);
     if (!SDL_AddTimer(static_cast<Uint32>(std::max<int64_t>(1, wait.count())), redraw_timer,
                       nullptr))
-      present_display();
+      present_frame(false);
     return;
   }
-  present_display();
+  present_frame(false);
 }
 
 void display_event_hook(const SDL_Event& event) {
@@ -118,6 +143,10 @@ void display_event_hook(const SDL_Event& event) {
         if (display.width > 0) present_display();
         break;
     }
+  } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+    // The texture's contents may be gone: upload the whole frame again.
+    display.shown_valid = false;
+    if (display.width > 0) present_display();
   }
 }
 
@@ -127,26 +156,67 @@ void destroy_texture() {
 }
 
 // Whole-number scales keep every pixel the same size; they are used unless
-// they would leave much of the window empty.
-void choose_scale() {
+// they would leave much of the window empty. True when the scale changed.
+bool choose_scale() {
   int out_w = 0, out_h = 0;
-  if (SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h) != 0) return;
+  if (SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h) != 0) return false;
   int logical_w = 0, logical_h = 0;
   SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
-  if (logical_w <= 0 || logical_h <= 0) return;
+  if (logical_w <= 0 || logical_h <= 0) return false;
   const double scale = std::min(static_cast<double>(out_w) / logical_w,
                                 static_cast<double>(out_h) / logical_h);
   const double whole = static_cast<int>(scale);
   const bool integer = whole >= 1.0 && whole / scale >= INTEGER_SCALE_MIN_FILL;
-  if (integer != display.integer_scale) {
-    SDL_RenderSetIntegerScale(display.renderer, integer ? SDL_TRUE : SDL_FALSE);
-    display.integer_scale = integer;
-  }
+  if (integer == display.integer_scale) return false;
+  SDL_RenderSetIntegerScale(display.renderer, integer ? SDL_TRUE : SDL_FALSE);
+  display.integer_scale = integer;
+  return true;
 }
 
 void rebuild_lookup() {
   build_palette_lookup(display.palette, display.argb_lookup);
   display.lookup_stale = false;
+}
+
+// The pixels [x0, x1) by [y0, y1) of a frame.
+struct FrameArea {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The smallest rectangle holding every pixel of `visible` that differs from
+// what was shown last; all of it when nothing valid was shown.
+FrameArea changed_area(const Surface& visible) {
+  const int32_t width = visible.width;
+  if (!display.shown_valid) return FrameArea{0, 0, width, visible.height};
+  FrameArea area{width, visible.height, 0, 0};
+  for (int32_t y = 0; y < visible.height; ++y) {
+    const uint8_t* row = visible.pixels.data() + static_cast<std::size_t>(y) * visible.pitch;
+    const uint8_t* old = display.shown.data() + static_cast<std::size_t>(y) * width;
+    if (std::memcmp(row, old, static_cast<std::size_t>(width)) == 0) continue;
+    int32_t left = 0, right = width;
+    while (row[left] == old[left]) ++left;
+    while (row[right - 1] == old[right - 1]) --right;
+    area.x0 = std::min(area.x0, left);
+    area.x1 = std::max(area.x1, right);
+    area.y0 = std::min(area.y0, y);
+    area.y1 = y + 1;
+  }
+  return area.empty() ? FrameArea{} : area;
+}
+
+// Converts `area` of the visible surface into the staging frame and
+// remembers it as shown (under the surface lock).
+void convert_area(const Surface& visible, const FrameArea& area) {
+  const int32_t width = visible.width;
+  for (int32_t y = area.y0; y < area.y1; ++y) {
+    const uint8_t* row = visible.pixels.data() + static_cast<std::size_t>(y) * visible.pitch + area.x0;
+    const std::size_t at = static_cast<std::size_t>(y) * width + area.x0;
+    convert_palette_frame(row, area.x1 - area.x0, 1, visible.pitch, display.argb_lookup,
+                          display.argb.data() + at);
+    std::memcpy(display.shown.data() + at, row, static_cast<std::size_t>(area.x1 - area.x0));
+  }
+  display.shown_valid = true;
 }
 
 // Surfaces get a pitch wider than their rows, as display memory has, so
@@ -177,6 +247,11 @@ bool open_display() {
     }
     display.own_window = true;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  display.unseen = driver && std::strcmp(driver, "dummy") == 0;
+  SDL_RendererInfo info{};
+  display.software = SDL_GetRendererInfo(display.renderer, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (redraw_event_type.load() == static_cast<Uint32>(-1)) redraw_event_type = SDL_RegisterEvents(1);
   add_sdl_event_hook(display_event_hook);
   display.open = true;
@@ -240,6 +315,8 @@ bool set_display_mode(int32_t width, int32_t height, bool back_buffer) {
   display.width = width;
   display.height = height;
   display.argb.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+  display.shown.assign(static_cast<std::size_t>(width) * height, 0);
+  display.shown_valid = false;
   display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!display.texture) return false;
@@ -258,6 +335,7 @@ void release_display_surfaces() {
     for (Surface& surface : surfaces) surface = Surface{};
   }
   destroy_texture();
+  display.shown_valid = false;
   display.width = display.height = 0;
   display.last.width = display.last.height = 0;  // nothing of this mode shown yet
 }
@@ -268,7 +346,7 @@ void flip_display() {
     if (!surfaces[DISPLAY_PRIMARY].exists || !surfaces[DISPLAY_BACK].exists) return;
     std::swap(surfaces[DISPLAY_PRIMARY].pixels, surfaces[DISPLAY_BACK].pixels);
   }
-  present_display();
+  present_frame(false);
 }
 
 bool display_flip_done() { return true; }
@@ -298,46 +376,71 @@ void get_display_palette(int32_t first, int32_t count, uint8_t* rgb) {
   std::memcpy(rgb, display.palette + first * 3, static_cast<std::size_t>(count) * 3);
 }
 
-void present_display() {
+void present_display() { present_frame(true); }
+
+namespace {
+
+// Shows the visible surface. Only what changed since the last present is
+// converted and uploaded; unless `forced` (the window was exposed or
+// resized, or a caller asked for it), a frame with nothing changed is not
+// presented at all, so a still picture costs nothing.
+void present_frame(bool forced) {
   redraw_pending = false;
   if (!display.open || !display.renderer || !window_shows_game()) return;
-  display.last_present = SteadyClock::now();
-  if (display.lookup_stale) rebuild_lookup();
+  if (display.lookup_stale) {
+    rebuild_lookup();
+    display.shown_valid = false;  // every pixel's colour may have changed
+  }
   bool shown = false;
+  FrameArea area;
   {
     std::lock_guard lock(surface_mutex);
     const Surface& visible = surfaces[DISPLAY_PRIMARY];
     if (visible.exists && display.texture && visible.width == display.width &&
         visible.height == display.height) {
-      convert_palette_frame(visible.pixels.data(), visible.width, visible.height, visible.pitch,
-                            display.argb_lookup, display.argb.data());
-      if (display.capture) {
-        display.last.pixels.resize(static_cast<std::size_t>(visible.width) * visible.height);
-        for (int32_t y = 0; y < visible.height; ++y)
-          std::memcpy(display.last.pixels.data() + y * visible.width,
-                      visible.pixels.data() + y * visible.pitch, visible.width);
-      }
+      area = changed_area(visible);
+      if (area.empty() && !forced) return;
+      convert_area(visible, area);
+      if (display.capture) display.last.pixels = display.shown;
       shown = true;
     }
   }
-  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(display.renderer);
+  display.last_present = SteadyClock::now();
+  if (shown) note_presented_frame();
+  if (display.unseen && !display.capture) {
+    ++display.last.presents;
+    return;
+  }
+  const bool rescaled = shown && choose_scale();
+  int logical_w = 0, logical_h = 0;
+  SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
+  // The software renderer copies a change alone into the window's pixels,
+  // where every frame pixel covers whole window pixels (a 4:3 mode at a
+  // whole-number scale), so the copy lands exactly where the whole frame's
+  // would. Other renderers draw the whole frame (on the graphics card).
+  const bool partial = display.software && shown && !forced && !rescaled &&
+                       display.integer_scale && logical_h == display.height;
+  if (!partial) {
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+  }
   if (shown) {
-    SDL_UpdateTexture(display.texture, nullptr, display.argb.data(),
-                      display.width * static_cast<int>(sizeof(uint32_t)));
-    choose_scale();
-    int logical_w = 0, logical_h = 0;
-    SDL_RenderGetLogicalSize(display.renderer, &logical_w, &logical_h);
-    const SDL_Rect area{0, 0, logical_w, logical_h};
-    SDL_RenderCopy(display.renderer, display.texture, nullptr, &area);
-    display.last.width = display.width;
-    display.last.height = display.height;
-    display.last.palette.assign(display.palette, display.palette + 768);
-    if (!display.capture) display.last.pixels.clear();
+    if (!area.empty()) {
+      const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+      SDL_UpdateTexture(display.texture, &rect,
+                        display.argb.data() + static_cast<std::size_t>(area.y0) * display.width + area.x0,
+                        display.width * static_cast<int>(sizeof(uint32_t)));
+      if (partial) SDL_RenderSetClipRect(display.renderer, &rect);
+    }
+    const SDL_Rect whole{0, 0, logical_w, logical_h};
+    SDL_RenderCopy(display.renderer, display.texture, nullptr, &whole);
+    if (partial) SDL_RenderSetClipRect(display.renderer, nullptr);
   }
   SDL_RenderPresent(display.renderer);
   ++display.last.presents;
 }
+
+}  // namespace
 
 bool display_surface_exists(DisplaySurface surface) {
   std::lock_guard lock(surface_mutex);
@@ -402,6 +505,16 @@ bool read_presented_frame(PresentedFrame* frame) {
   // The staging frame holds what was uploaded until the next present.
   frame->argb = display.argb;
   return true;
+}
+
+bool read_window_pixels(std::vector<uint32_t>* argb, int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  if (!display.renderer || SDL_GetRendererOutputSize(display.renderer, &w, &h) != 0) return false;
+  argb->assign(static_cast<std::size_t>(w) * h, 0);
+  *width = w;
+  *height = h;
+  return SDL_RenderReadPixels(display.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(),
+                              w * static_cast<int>(sizeof(uint32_t))) == 0;
 }
 
 void set_display_driver_modes(const DisplaySize* sizes, int32_t count) {

@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <glob.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,8 +43,9 @@ constexpr auto END_PROCESS_GRACE = std::chrono::seconds(2);
 // Between checks for a waiting request, should a wake event be lost.
 constexpr int MESSAGE_LOOP_TIMEOUT_MS = 100;
 // How often a queue that cannot be woken (no display, the dummy driver) is
-// polled; requests still wake the loop at once.
-constexpr int MESSAGE_POLL_MS = 10;
+// polled: every event of ours that goes into it signals the loop, as
+// requests do, so the poll only catches what SDL queues by itself.
+constexpr int MESSAGE_POLL_MS = MESSAGE_LOOP_TIMEOUT_MS;
 
 SDL_Cursor* cursors[CURSOR_3D + 1];
 SDL_Texture* startup_texture = nullptr;
@@ -56,10 +59,39 @@ bool push_window_event(Sint32 code, void* data = nullptr) {
   event.type = type;
   event.user.code = code;
   event.user.data1 = data;
-  return SDL_PushEvent(&event) == 1;
+  if (SDL_PushEvent(&event) != 1) return false;
+  signal_window_thread();
+  return true;
 }
 
 bool video_started() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// A device the graphics card renders through: a DRM render node or the
+// NVIDIA driver's control device, usable by this user.
+bool graphics_card_usable() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software && *software && std::strcmp(software, "0") != 0) return false;
+  glob_t nodes{};
+  bool usable = false;
+  if (glob("/dev/dri/renderD*", 0, nullptr, &nodes) == 0) {
+    for (std::size_t i = 0; i < nodes.gl_pathc && !usable; ++i)
+      usable = access(nodes.gl_pathv[i], R_OK | W_OK) == 0;
+  }
+  globfree(&nodes);
+  return usable || access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+// SDL's first choice of renderer is OpenGL. Without a graphics card that
+// is a software OpenGL stack (tens of megabytes, a thread per core) only to
+// scale one 640 by 480 picture, which SDL's own software renderer does at
+// a fraction of the cost; the window's own pixels, which that renderer
+// draws into, must not become an OpenGL texture either. SDL_RENDER_DRIVER
+// and SDL_FRAMEBUFFER_ACCELERATION in the environment still win.
+void choose_renderer() {
+  if (graphics_card_usable()) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 // The dummy and offscreen drivers have no screen to show a box on.
 bool real_display() {
@@ -257,13 +289,15 @@ intptr_t make_window_screen(int32_t, intptr_t) {
 
 bool initialise_window_events() {
   SDL_SetMainReady();
-  // Ctrl+C in a terminal ends the program as usual instead of becoming a
-  // quit event that the window ignores.
+  // Ctrl+C in a terminal ends the program through its own exit path (the
+  // exit signals of library/system) instead of becoming a quit event that
+  // the window ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (application_entry.name) {
     SDL_SetHint(SDL_HINT_APP_NAME, application_entry.name);
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", application_entry.name, 0);
   }
+  choose_renderer();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL cannot start: %s\n", SDL_GetError());
     return false;
@@ -336,8 +370,8 @@ void start_application() {
     run_exit_list();
     end_process(30);
   }
-  // The program runs silent without sound.
-  send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&result));
+  // The sound starts later, and only once a sound is wanted
+  // (start_sound_output): with every sound off no audio device is opened.
   static ArgumentVector arguments;
   const int argc = build_argument_vector(main_command_line.c_str(), &arguments);
   if (application_entry.main) application_entry.main(argc, arguments.argv);

@@ -1,6 +1,7 @@
 #include "library/sound/sound.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "library/config/preferences.h"
@@ -161,6 +162,19 @@ int32_t initialise_direct_sound() {
   primary_sound_buffer = 1;
   sound_installed = 1;
   return 1;
+}
+
+int32_t start_sound_output() {
+  static bool tried = false;
+  if (sound_installed || tried) return sound_installed;
+  tried = true;
+  int32_t started = 0;
+  send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&started));
+  if (!started) {
+    std::fprintf(stderr, "vrel: sound is off (%s)\n", *audio_failure() ? audio_failure() : "no audio device");
+    std::fflush(stderr);
+  }
+  return started;
 }
 
 void deinitialise_direct_sound() {

@@ -86,6 +86,12 @@ void install_sound_requests();
 int32_t initialise_direct_sound();
 void deinitialise_direct_sound();
 
+// Asks for the sound output (request 18) the first time any sound is
+// wanted, so that a program with every sound off opens no audio device.
+// Tried once: a machine without one is told so in one line on standard
+// error, and the program runs silent. 1 with sound.
+int32_t start_sound_output();
+
 // Through requests 14 to 16, from any thread. A buffer of at least 100
 // bytes; null without sound, on failure or for a format outside 4..7.
 SoundBuffer* create_sound_buffer(int32_t bytes, int32_t rate, int32_t format);

@@ -1,6 +1,7 @@
 // The exit list: callbacks run once, newest first, however the program ends.
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 namespace vrel {
 
@@ -13,5 +14,16 @@ void do_registered_exits();
 
 // 0 until the exit list starts running, then 1 for good.
 extern std::atomic<int> already_exiting;
+
+// SIGTERM, SIGINT and SIGHUP end the program as its exit keys do, the exit
+// list included. The handler only notes the signal; the next cooperative
+// thread to yield calls `exit` with 128 plus the signal's number (null: run
+// the exit list and end the process). A second signal once the first was
+// noted ends the process at once, with the same code.
+using SignalExit = void (*)(int32_t exit_code);
+void install_exit_signals(SignalExit exit);
+// Called by yield: runs the exit of a noted signal, once.
+void run_noted_exit_signal();
+inline std::atomic<int32_t> noted_exit_signal{0};  // the exit code, 0 for none
 
 }  // namespace vrel

@@ -4,6 +4,7 @@
 
 #include "library/os/platform_hooks.h"
 #include "library/system/keys.h"
+#include "library/system/threads.h"
 
 namespace vrel {
 
@@ -69,8 +70,18 @@ const uint8_t shift_table[128] = {
 void lock_input_block() { input_block_mutex.lock(); }
 void unlock_input_block() { input_block_mutex.unlock(); }
 
-int post_event(const InputEvent* event) { return put_in_ring(event); }
-int intr_post_event(const InputEvent* event) { return put_in_ring(event); }
+// A posted event may end a wait on the events-pending count.
+int post_event(const InputEvent* event) {
+  const int posted = put_in_ring(event);
+  wake_idle_thread();
+  return posted;
+}
+
+int intr_post_event(const InputEvent* event) {
+  const int posted = put_in_ring(event);
+  wake_idle_thread();
+  return posted;
+}
 
 int get_event(InputEvent* event) {
   InputBlockLock lock;

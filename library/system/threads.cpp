@@ -1,5 +1,8 @@
 #include "library/system/threads.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include "library/debug/debug_log.h"
 #include "library/os/application.h"
 #include "library/os/timer.h"
+#include "library/os/wake_word.h"
 #include "library/system/clock.h"
 #include "library/system/exit_list.h"
 
@@ -27,10 +31,22 @@ namespace {
 
 constexpr auto INACTIVE_POLL = std::chrono::milliseconds(100);
 constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
-// Idle runs when every other thread waits: rest the processor a little
-// instead of spinning through the scheduler at full speed.
-constexpr auto IDLE_REST = std::chrono::milliseconds(2);
+// The longest rest of the Idle thread, should a word that a thread waits on
+// be written from outside without wake_idle_thread.
+constexpr auto LONGEST_IDLE_REST = std::chrono::seconds(1);
+constexpr auto CLOCK_STEP = std::chrono::milliseconds(5);
 constexpr uint32_t MAX_MINIMUM_PASS = 0x7FFFFFFF;
+
+// A turn word: no turn, the turn given, its owner asleep waiting for it.
+constexpr uint32_t NO_TURN = 0, TURN_GIVEN = 1, TURN_AWAITED = 2;
+
+// Raised by every wake_idle_thread; the Idle thread rests while it still
+// holds the value read before it looked at the table.
+std::atomic<uint32_t> idle_wakes{0};
+std::atomic<int> idle_resting{0};
+// Set by the Idle thread once it has set itself up: from then on its passes
+// may run on other threads.
+uint32_t idle_thread_id = 0;
 
 uint32_t next_thread_id = 1;
 thread_local uint32_t own_thread_id = 0;
@@ -70,6 +86,36 @@ bool is_runnable(ThreadRecord& t) {
   // The word may be written by the window thread.
   return t.wait_flag == nullptr ||
          std::atomic_ref<int32_t>(*t.wait_flag).load(std::memory_order_acquire) != 0;
+}
+
+// The same test at clock `now`, leaving the record alone: whether a thread
+// would be runnable at a reschedule made now.
+bool could_run(const ThreadRecord& t, int32_t now) {
+  if (t.wake_time != 0 && steps_between(now, t.wake_time) > 0) return false;
+  if (t.wait_counter) return t.wait_counter->load(std::memory_order_acquire) != 0;
+  return t.wait_flag == nullptr ||
+         std::atomic_ref<int32_t>(*t.wait_flag).load(std::memory_order_acquire) != 0;
+}
+
+// The turn goes to its owner, waking it only when it already sleeps.
+void give_turn(ThreadRecord& t) {
+  if (t.turn.exchange(TURN_GIVEN, std::memory_order_release) == TURN_AWAITED) {
+    wake_word_waiters(&t.turn);
+  }
+}
+
+void take_turn(ThreadRecord& t) {
+  uint32_t state = t.turn.load(std::memory_order_relaxed);
+  for (;;) {
+    if (state == TURN_GIVEN) {
+      if (t.turn.compare_exchange_weak(state, NO_TURN, std::memory_order_acquire)) return;
+    } else if (state == NO_TURN) {
+      t.turn.compare_exchange_weak(state, TURN_AWAITED, std::memory_order_relaxed);
+    } else {
+      wait_on_word(&t.turn, TURN_AWAITED);
+      state = t.turn.load(std::memory_order_relaxed);
+    }
+  }
 }
 
 void reschedule() {
@@ -183,14 +229,14 @@ void recount_threads() {
 }
 
 // The running thread's end: the next thread may take the slot again at
-// once, so the semaphore goes before it is woken.
+// once, so its turn is cleared before the next thread is woken.
 void end_current_thread() {
   ThreadRecord& ending = thread[current_thread];
   ending.id = 0;
   recount_threads();
-  ending.semaphore.reset();
+  ending.turn.store(NO_TURN, std::memory_order_relaxed);
   const int next = choose_next_thread();
-  if (next >= 0) thread[next].semaphore->release();
+  if (next >= 0) give_turn(thread[next]);
 }
 
 [[noreturn]] void park_forever() {
@@ -200,20 +246,61 @@ void end_current_thread() {
 // Waits for its first turn before it reads the table, which its creator may
 // still be changing.
 void start_thread(int slot, uint32_t id, ThreadFunction function) {
-  thread[slot].semaphore->acquire();
+  take_turn(thread[slot]);
   own_thread_id = id;
   if (find_slot(id) < 0) VREL_FATAL("Thread Has No Slot Of Its Own");
+  // For debuggers and top: the OS thread carries the cooperative one's name.
+  pthread_setname_np(pthread_self(), thread[slot].name);
   function();
   end_current_thread();
+}
+
+// Idle's turn while every other thread waits: instead of spinning through
+// the scheduler, sleep until the nearest wake time or until something from
+// outside may have ended a wait (wake_idle_thread). Clock steps come every
+// 5 ms, so the rest never passes a wake time; the timer's tick events wake
+// it besides.
+void rest_while_all_wait() {
+  idle_resting.store(1);
+  const uint32_t wakes = idle_wakes.load();
+  const int32_t now = fast_clock();
+  auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(LONGEST_IDLE_REST);
+  for (int slot = 0; slot < number_of_threads; ++slot) {
+    const ThreadRecord& t = thread[slot];
+    if (t.id == 0 || slot == current_thread) continue;
+    if (could_run(t, now)) {
+      idle_resting.store(0);
+      return;
+    }
+    if (t.wake_time != 0) {
+      rest = std::min<std::chrono::nanoseconds>(rest, steps_between(now, t.wake_time) * CLOCK_STEP);
+    }
+  }
+  wait_on_word_until(&idle_wakes, wakes, std::chrono::steady_clock::now() + rest);
+  idle_resting.store(0);
+}
+
+// An exit signal is taken up by the first thread to yield, as an exit key
+// would be by the thread reading the keys.
+void take_exit_signal() {
+  if (noted_exit_signal.load(std::memory_order_relaxed)) run_noted_exit_signal();
+}
+
+// One pass of the Idle thread's loop, before its yield.
+void run_idle_pass() {
+  has_been_idle = 1;
+  std::fflush(nullptr);
+  // On virtual ticks a thread of the test moves the clock: Idle must not
+  // hold the processor while it waits for time that only the test makes.
+  if (!timer_is_virtual()) rest_while_all_wait();
 }
 
 void idle_thread() {
   set_priority(IDLE_THREAD_PRIORITY);
   set_thread_non_graphics();
+  idle_thread_id = get_current_thread_id();
   for (;;) {
-    has_been_idle = 1;
-    std::fflush(nullptr);
-    if (!timer_is_virtual()) std::this_thread::sleep_for(IDLE_REST);
+    run_idle_pass();
     yield();
   }
 }
@@ -262,7 +349,7 @@ void create_system_thread() {
   system.pass = 0;
   begin_graphics_context(system);
   set_name(system, "System");
-  system.semaphore.emplace(0);
+  system.turn.store(NO_TURN, std::memory_order_relaxed);
   own_thread_id = system.id;
   current_thread = 0;
   if (number_of_threads < 1) number_of_threads = 1;
@@ -284,7 +371,7 @@ uint32_t create_thread(const char* name, ThreadFunction function, uint32_t, uint
   t.priority = t.base_priority = t.pass = DEFAULT_THREAD_PRIORITY;
   begin_graphics_context(t);
   set_name(t, name);
-  t.semaphore.emplace(0);
+  t.turn.store(NO_TURN, std::memory_order_relaxed);
   if (number_of_threads < slot + 1) number_of_threads = slot + 1;
 
   // Threads are detached: the program may end while they wait, and nothing
@@ -295,7 +382,6 @@ uint32_t create_thread(const char* name, ThreadFunction function, uint32_t, uint
   } catch (const std::system_error&) {
     // The system has no thread to give: as good as a full table.
     t.id = 0;
-    t.semaphore.reset();
     recount_threads();
     VREL_FATAL("Out of Threads");
     return 0;
@@ -313,16 +399,28 @@ void end_system_thread() {
 void yield() {
   ThreadRecord* self = own_record();
   if (!self || tasking_count != 0) return;
+  take_exit_signal();
   // Once a fatal report has stopped switching, the thread finishing the exit
   // must not wait for a turn that will never come.
   if (end_threading.load(std::memory_order_acquire) &&
       already_exiting.load(std::memory_order_acquire)) {
     return;
   }
-  const int next = choose_next_thread();
+  int next = choose_next_thread();
+  // Idle's turn is taken on the yielding thread: a pass of Idle's loop and
+  // its yield run here, as Idle (the current slot), and its own OS thread
+  // stays asleep. The same passes in the same order, without two kernel
+  // hand-overs around each; at rest the thread that will run next is the
+  // one that sleeps, so a tick wakes only the thread it is for.
+  while (next >= 0 && &thread[next] != self && thread[next].id == idle_thread_id &&
+         idle_thread_id != 0) {
+    run_idle_pass();
+    take_exit_signal();  // the signal may be what ended the rest
+    next = choose_next_thread();
+  }
   if (next >= 0 && &thread[next] == self) return;
-  if (next >= 0) thread[next].semaphore->release();
-  self->semaphore->acquire();
+  if (next >= 0) give_turn(thread[next]);
+  take_turn(*self);
 }
 
 int quick_yield() {
@@ -370,6 +468,11 @@ void one_shot_sleep_on(int32_t* flag) {
 }
 
 void sleep_on_idle() { one_shot_sleep_on(&has_been_idle); }
+
+void wake_idle_thread() {
+  idle_wakes.fetch_add(1);
+  if (idle_resting.load()) wake_word_waiters(&idle_wakes);
+}
 
 void forbid() { ++tasking_count; }
 

@@ -1,12 +1,16 @@
 // Cooperative threads: one runs at a time, chosen by stride scheduling when
 // the running one yields. Data shared only between cooperative threads needs
 // no locks; forbid/permit make a longer stretch atomic.
+//
+// The Idle thread's turns run on the thread that yields to it (its own OS
+// thread only sets it up), and while every other thread waits such a turn
+// sleeps in the kernel until the nearest wake time or until
+// wake_idle_thread: a program at rest takes no processor time between its
+// clock ticks. On virtual ticks Idle never sleeps.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <semaphore>
 #include <thread>
 
 
@@ -47,7 +51,9 @@ struct ThreadRecord {
   uint32_t non_graphics;     // 1: switches leave the graphics context alone
   alignas(8) unsigned char saved_context[THREAD_CONTEXT_BYTES];
   char name[THREAD_NAME_SIZE];
-  std::optional<std::binary_semaphore> semaphore;
+  // The thread's own semaphore (count 0 or 1): 1 once it was given the
+  // processor, taken back to 0 as it starts to run.
+  std::atomic<uint32_t> turn;
 };
 
 extern ThreadRecord thread[MAX_THREADS];
@@ -89,6 +95,12 @@ void sleep_on(const std::atomic<int32_t>* counter);
 inline void sleep_on(std::nullptr_t) { sleep_on(static_cast<int32_t*>(nullptr)); }
 void one_shot_sleep_on(int32_t* flag);
 void sleep_on_idle();
+
+// Something outside the cooperative threads (the window thread, the timer)
+// may have made one of them runnable: an event posted, a word written. A
+// resting Idle thread looks again. Any thread, any time; cheap when nothing
+// rests.
+void wake_idle_thread();
 
 void forbid();
 void permit();

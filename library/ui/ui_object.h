@@ -242,6 +242,8 @@ UiTagWord ui_tag_word(T value) {
 // Module state.
 extern UiObject ui_objects[UI_OBJECT_POOL_SIZE];
 extern UiObject* root_object;
+// 1 while root_object is set: threads that need the tree wait on it.
+extern int32_t root_object_exists;
 extern UiObject* mouse_object;
 extern UiObject* keyboard_object;
 extern UiObject* captured_object;

@@ -18,6 +18,7 @@ namespace vrel {
 
 UiObject ui_objects[UI_OBJECT_POOL_SIZE];
 UiObject* root_object = nullptr;
+int32_t root_object_exists = 0;
 UiObject* mouse_object = nullptr;
 UiObject* keyboard_object = nullptr;
 UiObject* captured_object = nullptr;
@@ -194,6 +195,7 @@ UiObject* create_object_with_tags(int32_t kind, UiObject* parent, const char* na
     parent->first_child = object;
   } else {
     root_object = object;
+    root_object_exists = 1;
   }
   if (name) std::strncpy(object->name, name, UI_OBJECT_NAME_SIZE - 1);
   object->notify_mask = 0xFFFFFFFFu;
@@ -233,6 +235,7 @@ void destroy_object(UiObject* object) {
     unlink_object(object);
   } else if (root_object == object) {
     root_object = nullptr;
+    root_object_exists = 0;
   }
   free_text_fields(object);
   free_picture_fields(object);

@@ -167,8 +167,9 @@ void clean_up_menu_screen() {
 int32_t redraw_in_progress = 0;
 int32_t display_active_after_redraw = 0;
 
+// Asleep until the tree is made (by the front end), not polling for it.
 void wait_for_root_object() {
-  while (!root_object) sleep(1);
+  while (!root_object) one_shot_sleep_on(&root_object_exists);
 }
 
 }  // namespace

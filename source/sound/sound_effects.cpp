@@ -359,6 +359,7 @@ void initialise_sound() {
   // The music plays at full level unless the player chose otherwise.
   sound_music_volume = MAX_VOLUME;
   load_sound_preferences();
+  if (sound_music_enabled || sound_effects_enabled || sound_speech_enabled) start_sound_output();
   initialise_sound_data();
   reset_music_state();
   create_thread("Music Reader Thread", music_reader_thread);

@@ -125,6 +125,26 @@ TEST_P(LineDrawPaths, EverySlopeOfManyLengthsMatchesThePlainWalk) {
   EXPECT_TRUE(screen.guards_intact());
 }
 
+// Lines across a screen wider than the row runs' closed form reaches, and
+// the widths either side of that limit.
+TEST_P(LineDrawPaths, LinesAcrossAVeryWideScreenMatchThePlainWalk) {
+  constexpr int W = 8300, H = 40;
+  TestScreen fast(W, H), plain(W, H);
+  for (int x2 : {8190, 8191, 8192, 8299}) {
+    for (int y2 : {0, 1, 2, 39}) {
+      for (int flip = 0; flip < 2; ++flip) {
+        const int x1 = flip ? x2 : 0, y1 = flip ? y2 : 0;
+        const int x2_ = flip ? 0 : x2, y2_ = flip ? 0 : y2;
+        set_active_screen(fast.screen());
+        draw_line(3, x1, y1, x2_, y2_);
+        set_active_screen(plain.screen());
+        draw_line_reference(3, x1, y1, x2_, y2_);
+        ASSERT_EQ(fast.memory(), plain.memory()) << x1 << "," << y1 << " to " << x2_ << "," << y2_;
+      }
+    }
+  }
+}
+
 TEST(LineDraw, RunsCoverExactlyTheirColumnsOrRows) {
   struct RunCase {
     bool horizontal;

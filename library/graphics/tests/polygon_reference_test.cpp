@@ -315,6 +315,10 @@ TEST_F(FastAgainstReference, SlowShadeRamps) {
   }
 }
 
+// Bounds alone take walks of their own, a vector form for small edges and a
+// plain one; each is run here.
+constexpr VectorLevel bounds_levels[] = {VectorLevel::portable, VectorLevel::avx2};
+
 // The row range and the x bounds of every row match.
 void expect_same_bounds(const ScanTables& expected) {
   const ScanTables& got = scan_tables;
@@ -355,22 +359,84 @@ TEST_F(FastAgainstReference, EdgeWalksWriteTheSameTables) {
         ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
         ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
       }
-      scan_convert_polygon(edge.first());  // bounds alone take their own walk
-      SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy);
+      for (VectorLevel level : bounds_levels) {
+        set_vector_level(level);
+        scan_convert_polygon(edge.first());
+        set_vector_level(best_vector_level());
+        SCOPED_TRACE(testing::Message() << "bounds only, dx " << dx << " dy " << dy << " level "
+                                        << static_cast<int>(level));
+        expect_same_bounds(expected);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Triangles of every winding and shape in and around the size whose edges
+// the small-triangle form takes (31 pixels), level edges and all, at the
+// screen's edges and anywhere else, with attributes over the whole 32
+// bits: each converter's tables match, bounds and what it carries.
+TEST_F(FastAgainstReference, SmallTrianglesWriteTheSameTables) {
+  constexpr int32_t SIZE = 200;
+  TestScreen screen(SIZE, SIZE);
+  static ScanTables expected;
+  struct Converter {
+    void (*convert)(const PolygonVertex*);
+    bool intensity, texture;
+  };
+  const Converter converters[] = {{scan_convert_polygon, false, false},
+                                  {scan_convert_gouraud_shaded_polygon, true, false},
+                                  {scan_convert_textured_polygon, false, true},
+                                  {scan_convert_gouraud_shaded_textured_polygon, true, true}};
+  for (int i = 0; i < 20000; ++i) {
+    const int32_t box = i % 3 == 0 ? 33 : i % 3 == 1 ? 32 : 12;
+    const int32_t x0 = static_cast<int32_t>(random(SIZE - box));
+    const int32_t y0 = static_cast<int32_t>(random(SIZE - box));
+    TestPolygon triangle;
+    for (int k = 0; k < 3; ++k) {
+      PolygonVertex& v = triangle.add(x0 + static_cast<int32_t>(random(box)),
+                                      y0 + static_cast<int32_t>(random(box)));
+      v.intensity = static_cast<int32_t>(random_());
+      v.u = static_cast<int32_t>(random_());
+      v.v = static_cast<int32_t>(random_());
+    }
+    reference_scan_convert(expected, triangle.first());
+    const Converter& c = converters[i % 4];
+    for (VectorLevel level : bounds_levels) {
+      set_vector_level(level);
+      c.convert(triangle.first());
+      set_vector_level(best_vector_level());
+      SCOPED_TRACE(testing::Message() << describe(triangle) << "converter " << i % 4 << " level "
+                                      << static_cast<int>(level));
       expect_same_bounds(expected);
       if (HasFatalFailure()) return;
+      const ScanTables& got = scan_tables;
+      for (int32_t y = got.scan_y_min; y <= got.scan_y_max; ++y) {
+        SCOPED_TRACE(testing::Message() << "row " << y);
+        if (c.intensity) {
+          ASSERT_EQ(got.lhs_scan_intensity[y], expected.lhs_scan_intensity[y]);
+          ASSERT_EQ(got.rhs_scan_intensity[y], expected.rhs_scan_intensity[y]);
+        }
+        if (c.texture) {
+          ASSERT_EQ(got.lhs_scan_x_texture[y], expected.lhs_scan_x_texture[y]);
+          ASSERT_EQ(got.rhs_scan_x_texture[y], expected.rhs_scan_x_texture[y]);
+          ASSERT_EQ(got.lhs_scan_y_texture[y], expected.lhs_scan_y_texture[y]);
+          ASSERT_EQ(got.rhs_scan_y_texture[y], expected.rhs_scan_y_texture[y]);
+        }
+      }
     }
   }
 }
 
 // Edges as long as a screen allows, every direction, steep and shallow,
 // with heights and widths that stress the quotients (1, 2, powers of two,
-// primes, the largest): the bounds match the plain walk row for row.
+// primes, the largest, either side of the small edges' and the closed
+// form's limits): the bounds match the plain walk row for row.
 TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
-  TestScreen screen(1000, 600);
+  TestScreen screen(5000, 600);
   static ScanTables expected;
-  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   64,  127, 128,
-                           255, 256, 479, 509, 598, 599, 640, 997, 999};
+  const int32_t sizes[] = {0,   1,   2,   3,   7,   8,   31,  32,  33,  64,   127,  128,
+                           255, 256, 479, 509, 598, 599, 640, 997, 999, 4095, 4096, 4999};
   for (int32_t adx : sizes) {
     for (int32_t ady : sizes) {
       if (ady > 599) continue;
@@ -379,11 +445,15 @@ TEST_F(FastAgainstReference, LongEdgesWriteTheSameBounds) {
         const int32_t x0 = left ? adx : 0, y0 = up ? ady : 0;
         TestPolygon edge{{x0, y0}, {left ? x0 - adx : x0 + adx, up ? y0 - ady : y0 + ady}};
         reference_scan_convert(expected, edge.first());
-        scan_convert_polygon(edge.first());
-        SCOPED_TRACE(testing::Message()
-                     << "dx " << adx << " dy " << ady << " direction " << direction);
-        expect_same_bounds(expected);
-        if (HasFatalFailure()) return;
+        for (VectorLevel level : bounds_levels) {
+          set_vector_level(level);
+          scan_convert_polygon(edge.first());
+          set_vector_level(best_vector_level());
+          SCOPED_TRACE(testing::Message() << "dx " << adx << " dy " << ady << " direction "
+                                          << direction << " level " << static_cast<int>(level));
+          expect_same_bounds(expected);
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }

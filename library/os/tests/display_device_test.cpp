@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,64 @@ TEST_F(DisplayDevice, ARedrawAskedForOnAnotherThreadIsPresentedByTheEventLoop) {
   PresentedFrame frame = presented();
   EXPECT_EQ(frame.presents, before + 1);
   EXPECT_EQ(frame.pixels[0], 50);
+}
+
+// Plays the window thread's loop for a while, or until something was
+// presented past `presents`; the count it reached.
+int run_event_loop(int presents, std::chrono::milliseconds longest) {
+  const auto end = std::chrono::steady_clock::now() + longest;
+  PresentedFrame frame;
+  while (std::chrono::steady_clock::now() < end) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 5)) call_sdl_event_hooks(event);
+    if (read_presented_frame(&frame) && frame.presents > presents) break;
+  }
+  return read_presented_frame(&frame) ? frame.presents : 0;
+}
+
+void paint_block(uint8_t colour, int x0, int y0, int size) {
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  ASSERT_EQ(lock_display_surface(DISPLAY_PRIMARY, &pixels, &pitch), DISPLAY_OK);
+  for (int y = y0; y < y0 + size; ++y)
+    for (int x = x0; x < x0 + size; ++x) pixels[y * pitch + x] = colour;
+  unlock_display_surface(DISPLAY_PRIMARY);
+}
+
+TEST_F(DisplayDevice, RedrawsOfAStillFrameAreNotPresentedAndAChangeIsShownAsAWholeFrameWouldBe) {
+  // 320 by 240 in the dummy driver's 640 by 480 window: twice the size, the
+  // case where the software renderer copies a change alone.
+  ASSERT_TRUE(set_display_mode(320, 240, false));
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  ASSERT_EQ(lock_display_surface(DISPLAY_PRIMARY, &pixels, &pitch), DISPLAY_OK);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) pixels[y * pitch + x] = static_cast<uint8_t>(x ^ y);
+  unlock_display_surface(DISPLAY_PRIMARY);
+  present_display();
+  std::vector<uint32_t> before, changed, whole;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(read_window_pixels(&before, &width, &height));
+  const int presents = presented().presents;
+
+  request_display_redraw();
+  EXPECT_EQ(run_event_loop(presents, std::chrono::milliseconds(100)), presents);
+
+  // Odd places and sizes, a corner included.
+  paint_block(7, 33, 17, 5);
+  paint_block(200, 315, 235, 5);
+  request_display_redraw();
+  ASSERT_EQ(run_event_loop(presents, std::chrono::seconds(10)), presents + 1);
+  PresentedFrame frame = presented();
+  EXPECT_EQ(frame.pixels[19 * 320 + 35], 7);
+  EXPECT_EQ(frame.argb[19 * 320 + 35], 0xFF0700F8u);
+  EXPECT_EQ(frame.argb[239 * 320 + 319], 0xFFC80037u);
+  EXPECT_EQ(frame.argb[0], 0xFF0000FFu);
+  ASSERT_TRUE(read_window_pixels(&changed, &width, &height));
+  EXPECT_NE(changed, before);
+  present_display();
+  ASSERT_TRUE(read_window_pixels(&whole, &width, &height));
+  EXPECT_TRUE(changed == whole) << "the change was not copied where the whole frame puts it";
 }
 
 TEST_F(DisplayDevice, TheModeListCanBeNarrowed) {
