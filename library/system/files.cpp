@@ -445,6 +445,26 @@ int delete_file(const char* name) {
   return unlink(target.c_str()) == 0 || errno == ENOENT;
 }
 
+int create_directory(const char* name) {
+  if (!name || !*name) return 0;
+  // Resolved as the directory of a name inside it, so that every component
+  // takes the spelling of a directory already on disc.
+  std::string inside = std::string(name) + "\\x";
+  std::string target;
+  if (!resolve_path_for_writing(inside.c_str(), &target)) return 0;
+  const std::size_t last = target.rfind('/');
+  if (last == std::string::npos || last == 0) return 0;
+  target.resize(last);
+  for (std::size_t slash = target.find('/', 1); ; slash = target.find('/', slash + 1)) {
+    std::string part = target.substr(0, slash);
+    struct stat st;
+    if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return 0;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  return stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 char* get_file_spec(char* buffer, std::size_t size, const char* directory, const char* name) {
   if (buffer && size) {
     std::snprintf(buffer, size, "%s%s", directory ? directory : "", name ? name : "");

@@ -112,6 +112,9 @@ int file_exists(const char* name);
 int64_t get_file_name_size(const char* name);
 // Deletes the file in the current directory; 1 when it is gone.
 int delete_file(const char* name);
+// Makes the directory (and those above it) in the current directory; 1 when
+// it is there afterwards.
+int create_directory(const char* name);
 // Directory then name, in the buffer of `size` bytes, cut to fit and always
 // terminated; returns the buffer.
 char* get_file_spec(char* buffer, std::size_t size, const char* directory, const char* name);

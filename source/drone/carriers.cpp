@@ -15,5 +15,6 @@ void place_user_on_carrier(Object3dInstance*) {
 int32_t get_drone_carrier_speed(Drone*) { return 0; }
 BinaryAngle get_drone_carrier_heading(Drone*) { return 0; }
 Drone* get_drone_carrier(Drone*) { return nullptr; }
+void register_ship(Drone*) {}
 
 }  // namespace vrel

@@ -18,5 +18,7 @@ void place_user_on_carrier(Object3dInstance* instance);
 int32_t get_drone_carrier_speed(Drone* drone);
 BinaryAngle get_drone_carrier_heading(Drone* drone);
 Drone* get_drone_carrier(Drone* drone);
+// A ship drone joins the mission's carriers when it is given its type.
+void register_ship(Drone* drone);
 
 }  // namespace vrel

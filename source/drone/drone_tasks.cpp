@@ -9,6 +9,7 @@
 #include "library/system/exit_list.h"
 #include "library/system/memory.h"
 #include "source/avionics/views.h"
+#include "source/drone/carriers.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/slot_pool.h"
 #include "source/game_state.h"
@@ -299,6 +300,7 @@ void set_drone_object_number(Drone* drone, int32_t object) {
   build_drone_instance(drone, object);
   set_drone_colours(drone);
   drone->drone_class = get_drone_header_class(object);
+  if (drone->drone_class == DRONE_CLASS_SHIP) register_ship(drone);
 }
 
 void set_drone_formation_type(Drone* drone, int32_t formation) {

@@ -1,5 +1,7 @@
 #include "source/menus/front_end.h"
 
+#include "source/menus/pilot_log.h"
+
 namespace vrel {
 
 int32_t mission_planner_enabled = 0;
@@ -19,8 +21,8 @@ UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
 
 int32_t game_detail_slider = 0;
 
-// The screens, pilot logs and debrief tables come with the front end.
-void setup_menus() {}
+// The screens and debrief tables come with the front end.
+void setup_menus() { load_logs(); }
 
 // The detail settings of the 3D view come with the game loop's visual
 // configuration; the slider value is kept already.

@@ -112,6 +112,16 @@ TEST_F(FileNames, WritingReusesTheSpellingOnDisk) {
   EXPECT_EQ(delete_file("log\\user.1"), 1);  // already gone
 }
 
+TEST_F(FileNames, DirectoriesAreMadeOnceWithTheSpellingOnDisk) {
+  test_support::make_directories(tree.in_cwd("LOG"));
+  EXPECT_EQ(create_directory("log"), 1);
+  EXPECT_EQ(create_directory("log\\deeper\\still"), 1);
+  EXPECT_TRUE(path_exists(tree.in_cwd("LOG/deeper/still")));
+  EXPECT_EQ(test_support::list_directory(tree.cwd()), std::vector<std::string>{"LOG"});
+  write_text_file(tree.in_cwd("plain"), "x");
+  EXPECT_EQ(create_directory("plain"), 0);
+}
+
 TEST_F(FileNames, NamesThatWouldLeaveTheDirectoryAreRefused) {
   write_text_file(tree.in_cwd("sub/keep.txt"), "keep");
   write_text_file(tree.root() + "/victim.txt", "victim");
@@ -123,6 +133,7 @@ TEST_F(FileNames, NamesThatWouldLeaveTheDirectoryAreRefused) {
     EXPECT_EQ(is_contained_file_name(name), 0);
     EXPECT_EQ(VREL_SAVE_FILE(name, "x", 1), 0);
     EXPECT_EQ(delete_file(name), 0);
+    EXPECT_EQ(create_directory(name), 0);
   }
   EXPECT_EQ(read_text_file(tree.root() + "/victim.txt"), "victim");
   EXPECT_FALSE(path_exists(absolute));
