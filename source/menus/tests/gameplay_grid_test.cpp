@@ -1,6 +1,7 @@
-// The gameplay grid over a small theatre of our own: four flat theatres
-// whose ground object files hold a few buildings and a tree, and an object
-// library of plain boxes whose heights order the dynamic lists.
+// The gameplay grid over a small theatre of our own: four theatres, flat but
+// for hills in Korea's sectors 30 and 31 by 30, whose ground object files
+// hold a few buildings and a tree, and an object library of plain boxes
+// whose heights order the dynamic lists.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "library/3dvisual/ground_objects.h"
 #include "library/3dvisual/object_library.h"
+#include "library/3dvisual/terrain.h"
 #include "library/config/preferences.h"
 #include "library/maths/trig_tables.h"
 #include "library/system/exit_list.h"
@@ -66,8 +68,12 @@ class Grid : public ::testing::Test {
 
   void SetUp() override {
     set_preferences_filename("prefs.cfg");
+    std::vector<uint8_t> hills = test_support::make_test_grid();
+    for (int i = 120; i <= 128; ++i)
+      for (int j = 120; j <= 124; ++j) test_support::set_test_post(hills, i, j, 700);
     for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"}) {
-      test_support::write_test_theatre(tree_.cwd(), theatre);
+      test_support::write_test_theatre(tree_.cwd(), theatre,
+                                       std::string(theatre) == "korea.wz" ? hills : std::vector<uint8_t>{});
       test_support::write_bytes(tree_.in_cwd(std::string(theatre) + "/GNDOBJS.BIN"),
                                 test_support::make_test_ground_object_file(STATIC_OBJECTS));
     }
@@ -318,9 +324,13 @@ TEST_F(Grid, AMissionsSitesAreDrawnByTheEngineAndHoldTargetRecordsUntilTheNextPl
   initialise_front_distances();
   place_dynamic_gameplay_objects();
 
+  // Sites stand on the hills as on the plain.
+  ASSERT_GT(get_terrain_elevation(sam_x, sam_y), 0);
+  ASSERT_GT(get_terrain_elevation(31 * SECTOR, 30 * SECTOR), 0);
   GameplayObject* sam = cell(30, 30).sam[0];
   GameplayObject* aaa = cell(31, 30).aaa[0];
   GameplayObject* edge = cell(63, 63).aaa[0];
+  ASSERT_TRUE(sam && aaa && edge);
   ASSERT_NE(sam->own_target, nullptr);
   ASSERT_NE(aaa->own_target, nullptr);
   ASSERT_NE(edge->own_target, nullptr);
