@@ -404,6 +404,12 @@ bool panel_solid(const CockpitPanel& p, int32_t x, int32_t y) {
     return std::fabs(u - centre) < 0.3;
   }
   if (p.width > 2 * p.height) return v >= 0.55 * (2 * u - 1) * (2 * u - 1);
+  // A large block holds a canopy strut rising towards the middle.
+  if (p.height >= 100) {
+    const bool left_half = p.x + p.width / 2 < PANORAMIC_WIDTH / 2;
+    const double centre = left_half ? 0.85 - 0.7 * v : 0.15 + 0.7 * v;
+    return std::fabs(u - centre) < 0.2;
+  }
   const double r = 0.2;
   const double du = std::max({r - u, u - (1 - r), 0.0}), dv = std::max({r - v, v - (1 - r), 0.0});
   return du * du + dv * dv <= r * r;
@@ -441,7 +447,7 @@ Art panoramic_frame(const std::array<CockpitPanel, N>& panels) {
 void paste_dial_pictures(Art& a, bool gunner) {
   for (int32_t i = 0; i < NUM_DIALS; ++i) {
     const DialLayout& d = dial_layouts[i];
-    if (is_gunners_dial(i) != gunner || i == 12 || i == 13) continue;
+    if (is_gunners_dial(i) != gunner || i == 12 || i == 13 || i == 21) continue;  // never drawn
     if (d.background) {
       a.paste(picture_art(d.background), d.x, d.y, false);
     } else {
@@ -528,6 +534,15 @@ Art gunners_cockpit() {
   a.box(931, 306, 88, 55, FACE);
   a.bevel(930, 305, 90, 57, true);
   a.text("TADS", 967, 330, MARK_YELLOW);
+  // The weapon panel under the sight: rows of keys.
+  a.box(760, 384, 400, 90, metal(5));
+  a.bevel(760, 384, 400, 90, true);
+  for (int32_t row = 0; row < 4; ++row)
+    for (int32_t k = 0; k < 16; ++k) {
+      a.box(770 + k * 24, 392 + row * 20, 16, 12, metal(11));
+      a.bevel(770 + k * 24, 392 + row * 20, 16, 12, false);
+      if ((k + row) % 7 == 0) a.box(774 + k * 24, 395 + row * 20, 8, 3, LAMP_AMBER);
+    }
   a.box(100, 378, 340, 90, metal(5));
   a.bevel(100, 378, 340, 90, true);
   paste_dial_pictures(a, true);
