@@ -97,6 +97,8 @@ struct LoopState {
   bool ground_call_played;
 };
 LoopState loop;
+// Kept for the program: set by whoever follows the frames.
+GameLoopFrameHooks frame_hooks;
 
 bool is_remote_players_mode(int32_t mode) {
   return mode == GAME_MODE_COMBAT || mode == GAME_MODE_DEATHMATCH ||
@@ -184,7 +186,7 @@ void count_down_two_player_exit() {
 }
 
 void running_frame() {
-  trace_startup_step("maintain_3d_object");
+  if (frame_hooks.frame_started) frame_hooks.frame_started();
   maintain_3d_object(model_3d);
   const int32_t start_up_length = advance_frames + START_UP_FRAMES;
   if (loop.start_up_frames < start_up_length) {
@@ -220,7 +222,7 @@ void running_frame() {
   update_view_mode();
   draw_avionics_displays();
   draw_cockpit();
-  trace_startup_step("display_debug_information");
+  if (frame_hooks.frame_drawn) frame_hooks.frame_drawn();
   display_debug_information();
   down_load_screen();
 
@@ -288,6 +290,8 @@ void end_flight(int32_t reason) {
 }
 
 }  // namespace
+
+void set_game_loop_frame_hooks(const GameLoopFrameHooks& hooks) { frame_hooks = hooks; }
 
 void game_loop() {
   start_game_loop();

@@ -37,7 +37,7 @@ class GameLoop : public ::testing::Test {
     script = Script{};
     start_script();
   }
-  void TearDown() override { set_startup_trace_hook(nullptr); }
+  void TearDown() override { stop_script(); }
 };
 
 TEST_F(GameLoop, TheFirstFramesAreTimedAsZeroThenEveryStepAddsTheFrame) {
