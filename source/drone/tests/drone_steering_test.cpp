@@ -9,6 +9,7 @@
 
 #include "library/3dvisual/features.h"
 #include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/ground_objects.h"
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
@@ -33,6 +34,7 @@ constexpr int32_t KNOTS = 432;
 constexpr int32_t DEGREE = static_cast<int32_t>(ANGLE_DEGREE);
 constexpr int32_t CELL = 1 << 20;  // between grid posts
 
+constexpr int32_t MAST = 101;  // a ground object 47 ft high and 32 ft across
 constexpr int32_t TRANSPORT = 34, ATTACK = 3, FIGHTER = 234, HELICOPTER = 64, FRIGATE = 320, TANKER = 574,
                   SOLDIER = 916;
 
@@ -47,6 +49,8 @@ class Steering : public ::testing::Test {
     std::vector<ObjectModel> models;
     for (int32_t number : {TRANSPORT, ATTACK, FIGHTER, HELICOPTER, FRIGATE, TANKER, SOLDIER})
       models.push_back({number, 0, "Box", "Plain box", body, {}});
+    models.push_back({MAST, 0, "Mast", "Mast", part(box(-4096, 4096, -4096, 4096, 0, 12000), Paint{}), {}});
+    models.back().flags = OBJECT_COLLIDABLE;
     const std::vector<uint8_t> objects = encode_object_library(models);
     const std::vector<uint8_t> textures = encode_texture_library({});
     install_3d_object_library(objects.data(), objects.size(), textures.data(), textures.size(), "steering");
@@ -112,8 +116,21 @@ class Steering : public ::testing::Test {
     }
   }
 
+  // A mast at a world point, listed among the theatre's extra ground objects.
+  void add_mast(int32_t x, int32_t y) {
+    constexpr int32_t SECTOR_SHIFT = 22;
+    mast_list = {1, static_cast<int16_t>(MAST), static_cast<int16_t>((x & 0x3FFFFF) >> 8),
+                 static_cast<int16_t>((y & 0x3FFFFF) >> 8), 0, 0, 0};
+    extra_lists.assign(64 * 64, nullptr);
+    extra_lists[64 * (x >> SECTOR_SHIFT) + (y >> SECTOR_SHIFT)] = mast_list.data();
+    theatre.extra_ground_objects = extra_lists.data();
+    initialise_ground_objects();
+  }
+
   test_support::TemporaryTree tree;
   VisualInitialisation theatre{0, "3DDATA\\", "TEST.WZ\\", nullptr};
+  std::vector<int16_t> mast_list;
+  std::vector<int16_t*> extra_lists;
   Task* task = nullptr;
 };
 
@@ -241,6 +258,24 @@ TEST_F(Steering, TerrainFollowingClimbsOverARidgeWithoutTouchingIt) {
     }
     EXPECT_GE(d->viewpoint.x, 136 * CELL);
     EXPECT_GT(highest_over_ridge, 1500 * FEET);
+  }
+}
+
+TEST_F(Steering, LowOverTheSeaAnAircraftClimbsOverAGroundObjectAhead) {
+  add_mast(0x08000000, 0x08000000 + 40000);
+  for (const bool mast_ahead : {true, false}) {
+    destroy_all_tasks();
+    task = create_task();
+    const int32_t x = mast_ahead ? 0x08000000 : 0x08000000 + 100000;
+    Drone* d = make_drone(HELICOPTER, x, 0x08000000, 2000, 36 * KNOTS);
+    add_waypoint(d, x, 0x08000000 + 20 * CELL, 2000, 36 * KNOTS);
+    fly(d, 20);
+    SCOPED_TRACE(mast_ahead);
+    if (mast_ahead) {
+      EXPECT_GT(d->viewpoint.z, 7000) << "flew on level into the mast";
+    } else {
+      EXPECT_EQ(d->viewpoint.z, 2000);
+    }
   }
 }
 
