@@ -12,6 +12,7 @@
 #include "library/sound/sound.h"
 #include "library/system/clock.h"
 #include "library/system/input.h"
+#include "library/system/secure_link.h"
 #include "library/install/install_lib.h"
 #include "library/system/joystick.h"
 #include "source/avionics/cockpits.h"
@@ -97,6 +98,8 @@ struct LoopState {
   bool ground_call_played;
 };
 LoopState loop;
+// Kept for the program: set by whoever follows the frames.
+GameLoopFrameHooks frame_hooks;
 
 bool is_remote_players_mode(int32_t mode) {
   return mode == GAME_MODE_COMBAT || mode == GAME_MODE_DEATHMATCH ||
@@ -184,12 +187,15 @@ void count_down_two_player_exit() {
 }
 
 void running_frame() {
-  trace_startup_step("maintain_3d_object");
+  if (frame_hooks.frame_started) frame_hooks.frame_started();
   maintain_3d_object(model_3d);
   const int32_t start_up_length = advance_frames + START_UP_FRAMES;
   if (loop.start_up_frames < start_up_length) {
     unamble();
-    if (++loop.start_up_frames == start_up_length && serial_link_connected) set_game_timeouts();
+    if (++loop.start_up_frames == start_up_length && serial_link_connected) {
+      trace_startup_step("set_game_timeouts");
+      set_game_timeouts();
+    }
   } else {
     preamble();
   }
@@ -220,7 +226,7 @@ void running_frame() {
   update_view_mode();
   draw_avionics_displays();
   draw_cockpit();
-  trace_startup_step("display_debug_information");
+  if (frame_hooks.frame_drawn) frame_hooks.frame_drawn();
   display_debug_information();
   down_load_screen();
 
@@ -263,6 +269,7 @@ void end_game_loop() {
   if (serial_link_connected) {
     for (int32_t i = 0; i < advance_frames; ++i) rx_serial_packet();
     if (game_mode == GAME_MODE_COMBAT) credit_combat_outcome();
+    trace_startup_step("set_menu_timeouts");
     set_menu_timeouts();
     init_post_game_sequence();
   }
@@ -288,6 +295,8 @@ void end_flight(int32_t reason) {
 }
 
 }  // namespace
+
+void set_game_loop_frame_hooks(const GameLoopFrameHooks& hooks) { frame_hooks = hooks; }
 
 void game_loop() {
   start_game_loop();

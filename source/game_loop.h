@@ -69,6 +69,15 @@ int quit_game_loop(KeyCode key, KeyBinding* binding);
 int change_accelerated_time(KeyCode key, KeyBinding* binding);
 void check_for_quit_game();
 
+// Where a test or a tool follows the flight frame by frame: a running
+// frame's start, before its clock is read, and its drawn picture, before the
+// overlay and the presentation. Frozen frames call neither. Null: none.
+struct GameLoopFrameHooks {
+  void (*frame_started)() = nullptr;
+  void (*frame_drawn)() = nullptr;
+};
+void set_game_loop_frame_hooks(const GameLoopFrameHooks& hooks);
+
 // Drops every pending event.
 void discard_events();
 // Waits, sleeping between polls, for a key press with one of the scan codes;

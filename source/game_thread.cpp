@@ -11,6 +11,7 @@
 #include "library/sound/sound.h"
 #include "library/system/clock.h"
 #include "library/install/install_lib.h"
+#include "library/network/net.h"
 #include "library/graphics/mouse.h"
 #include "library/system/threads.h"
 #include "library/ui/ui_object.h"
@@ -130,6 +131,7 @@ void route_multi_player() {
     notify_network_channel(0, 0);
   }
   initialise_server_data();
+  trace_startup_step("set_sort_connections");
   set_sort_connections(1);
   trace_startup_step("restore_music");
   restore_music();

@@ -11,6 +11,7 @@
 
 #include "library/2dvisual/fixed_2d.h"
 #include "library/2dvisual/visual_2d.h"
+#include "library/graphics/clip_list.h"
 #include "library/maths/recover.h"
 
 namespace vrel {
@@ -42,11 +43,6 @@ struct Clipper {
   }
 };
 
-struct VertexList {
-  PolygonVertex* head;
-  PolygonVertex* tail;
-};
-
 // The crossing of the edge V-P with one window edge, measured from V.
 template <bool GOURAUD>
 PolygonVertex* make_intersection(const PolygonVertex* v, const PolygonVertex* p,
@@ -74,43 +70,17 @@ PolygonVertex* make_intersection(const PolygonVertex* v, const PolygonVertex* p,
   return n;
 }
 
-// One window edge; replaces the list and returns the new OR of outcodes.
-template <bool GOURAUD>
-uint32_t clip_edge(VertexList* list, uint32_t bit) {
-  PolygonVertex* head = nullptr;
-  PolygonVertex** link = &head;
-  PolygonVertex* tail = nullptr;
-  uint32_t any = 0, all = ~0u;
-  auto append = [&](PolygonVertex* v) {
-    *link = v;
-    link = &v->next;
-    tail = v;
-    any |= v->outcode;
-    all &= v->outcode;
-  };
-  const PolygonVertex* previous = list->tail;
-  for (PolygonVertex* v = list->head; v;) {
-    PolygonVertex* next = v->next;  // before append relinks v
-    if ((v->outcode ^ previous->outcode) & bit) {
-      append(make_intersection<GOURAUD>(v, previous, bit));
-    }
-    if (!(v->outcode & bit)) append(v);
-    previous = v;
-    v = next;
-  }
-  *link = nullptr;
-  if (!head || (any & bit) || all) Clipper<GOURAUD>::give_up();
-  *list = {head, tail};
-  return any;
-}
-
 // The edge passes the OR calls for, then the map to the screen.
 template <bool GOURAUD>
-PolygonVertex* clip_and_map(VertexList list, uint32_t any) {
+PolygonVertex* clip_and_map(ClipList list) {
   for (const uint32_t bit : {OUTCODE_ABOVE, OUTCODE_BELOW, OUTCODE_RIGHT, OUTCODE_LEFT}) {
-    if (any & bit) any = clip_edge<GOURAUD>(&list, bit);
+    if (!(list.any & bit)) continue;
+    list = clip_list_pass(list, bit, [bit](const PolygonVertex* v, const PolygonVertex* previous) {
+      return make_intersection<GOURAUD>(v, previous, bit);
+    });
+    if (!list.head || (list.any & bit) || list.all) Clipper<GOURAUD>::give_up();
   }
-  if (any) return nullptr;
+  if (list.any) return nullptr;
   for (PolygonVertex* v = list.head; v; v = v->next) {
     map_2d_window_to_screen(v->x, v->y, &v->screen_x, &v->screen_y);
   }
@@ -122,23 +92,13 @@ PolygonVertex* clip_world_polygon(const PolygonVertex* first) {
   using C = Clipper<GOURAUD>;
   if (set_recover(C::record())) return nullptr;
   C::cursor() = vertex_buffer;
-  VertexList list{nullptr, nullptr};
-  PolygonVertex** link = &list.head;
-  uint32_t any = 0, all = ~0u;
-  for (const PolygonVertex* in = first; in; in = in->next) {
-    PolygonVertex* n = C::take_vertex();
-    *n = *in;
+  const auto place = [](const PolygonVertex* in, PolygonVertex* n) {
     get_2d_window_coords(in->x, in->y, &n->x, &n->y);
     n->outcode = get_2d_outcode(n->x, n->y);
-    n->next = nullptr;
-    *link = n;
-    link = &n->next;
-    list.tail = n;
-    any |= n->outcode;
-    all &= n->outcode;
-  }
-  if (!list.head || all) return nullptr;
-  return clip_and_map<GOURAUD>(list, any);
+  };
+  const ClipList list = copy_clip_list(first, C::take_vertex, place);
+  if (!list.head || list.all) return nullptr;
+  return clip_and_map<GOURAUD>(list);
 }
 
 }  // namespace
@@ -156,7 +116,7 @@ PolygonVertex* clip_raw_2d_polygon(uint32_t or_outcodes, PolygonVertex* first,
   if (set_recover(Clipper<false>::record())) return nullptr;
   next_available_vertex_2d = next_free;
   if (!first || !last) return nullptr;
-  return clip_and_map<false>({first, last}, or_outcodes);
+  return clip_and_map<false>(ClipList{first, last, or_outcodes, 0});
 }
 
 void fill_2d_polygon(const PolygonVertex* first, FillPattern pattern) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "library/3dvisual/view_core.h"
+#include "library/graphics/clip_list.h"
 #include "library/graphics/screen.h"
 #include "library/maths/recover.h"
 
@@ -106,52 +107,19 @@ void intersect(const PolygonVertex* v, const PolygonVertex* p, uint32_t plane,
   n->outcode = get_3d_outcode(n->x, n->y, n->z);
 }
 
-struct VertexList {
-  PolygonVertex* head;
-  PolygonVertex* tail;
-};
-
 template <bool INTENSITY, bool UV>
-uint32_t clip_plane(VertexList* list, uint32_t plane) {
+PolygonVertex* clip_planes(ClipList list) {
   using C = Clipper<INTENSITY, UV>;
-  PolygonVertex* head = nullptr;
-  PolygonVertex** link = &head;
-  PolygonVertex* tail = nullptr;
-  uint32_t any = 0, all = ~0u;
-  const PolygonVertex* previous = list->tail;
-  for (PolygonVertex* v = list->head; v;) {
-    PolygonVertex* next = v->next;
-    if ((v->outcode ^ previous->outcode) & plane) {
+  for (const uint32_t plane : PLANES) {
+    if (!(list.any & plane)) continue;
+    list = clip_list_pass(list, plane, [plane](const PolygonVertex* v, const PolygonVertex* previous) {
       PolygonVertex* n = take_vertex(C::cursor(), C::record());
       intersect<INTENSITY, UV>(v, previous, plane, n, C::record());
-      *link = n;
-      link = &n->next;
-      tail = n;
-      any |= n->outcode;
-      all &= n->outcode;
-    }
-    if (!(v->outcode & plane)) {
-      *link = v;
-      link = &v->next;
-      tail = v;
-      any |= v->outcode;
-      all &= v->outcode;
-    }
-    previous = v;
-    v = next;
+      return n;
+    });
+    if (!list.head || (list.any & plane) || list.all) give_up(C::record());
   }
-  *link = nullptr;
-  if (!head || (any & plane) || all) give_up(C::record());
-  *list = {head, tail};
-  return any;
-}
-
-template <bool INTENSITY, bool UV>
-PolygonVertex* clip_planes(VertexList list, uint32_t any) {
-  for (const uint32_t plane : PLANES) {
-    if (any & plane) any = clip_plane<INTENSITY, UV>(&list, plane);
-  }
-  return any ? nullptr : list.head;
+  return list.any ? nullptr : list.head;
 }
 
 PolygonVertex* project_list(PolygonVertex* first) {
@@ -166,7 +134,7 @@ PolygonVertex* clip_raw(uint32_t or_outcodes, PolygonVertex* first, PolygonVerte
   if (set_recover(C::record())) return nullptr;
   C::cursor() = next_free;
   if (!first || !last) return nullptr;
-  PolygonVertex* clipped = clip_planes<INTENSITY, UV>({first, last}, or_outcodes);
+  PolygonVertex* clipped = clip_planes<INTENSITY, UV>(ClipList{first, last, or_outcodes, 0});
   return clipped ? project_list(clipped) : nullptr;
 }
 
@@ -176,24 +144,15 @@ PolygonVertex* clip_full(const PolygonVertex* first) {
   using C = Clipper<false, UV>;
   if (set_recover(C::record())) return nullptr;
   C::cursor() = vertex_buffer;
-  VertexList list{nullptr, nullptr};
-  PolygonVertex** link = &list.head;
-  uint32_t any = 0, all = ~0u;
-  for (const PolygonVertex* in = first; in; in = in->next) {
-    PolygonVertex* n = take_vertex(C::cursor(), C::record());
-    *n = *in;
+  const auto take = [] { return take_vertex(C::cursor(), C::record()); };
+  const auto place = [](const PolygonVertex* in, PolygonVertex* n) {
     n->z = scale_eye_z(in->z);
     n->outcode = get_3d_outcode(n->x, n->y, n->z);
-    n->next = nullptr;
-    *link = n;
-    link = &n->next;
-    list.tail = n;
-    any |= n->outcode;
-    all &= n->outcode;
-  }
-  if (!list.head || all) return nullptr;
-  if (!any) return list.head;
-  return clip_planes<false, UV>(list, any);
+  };
+  const ClipList list = copy_clip_list(first, take, place);
+  if (!list.head || list.all) return nullptr;
+  if (!list.any) return list.head;
+  return clip_planes<false, UV>(list);
 }
 
 // Clips the outside end `e` (a copy in the pool) against the other end `o`.

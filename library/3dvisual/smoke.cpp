@@ -6,6 +6,7 @@
 #include "library/3dvisual/effects_support.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/trig_tables.h"
+#include "library/system/memory.h"
 
 namespace vrel {
 
@@ -50,6 +51,15 @@ void initialise_smoke() {
 }
 
 void deinitialise_smoke() { free_smoke(); }
+
+void release_smoke_textures() {
+  if (!smoke_textures_loaded) return;
+  for (TextureDescriptor& texture : smoke_textures) {
+    VREL_FREE(const_cast<uint8_t*>(texture.texels));
+    texture = TextureDescriptor{};
+  }
+  smoke_textures_loaded = false;
+}
 
 void create_single_smoke(const Vector3& position, int32_t size, int32_t lifetime) {
   if (!is_inside_theatre(position.x, position.y)) return;

@@ -30,6 +30,9 @@ extern TextureDescriptor smoke_textures[SMOKE_IMAGES];
 
 void initialise_smoke();
 void deinitialise_smoke();
+// The textures, kept from the first initialise for the program, go too: for
+// a program started again in one process (a test program's cases).
+void release_smoke_textures();
 void create_single_smoke(const Vector3& position, int32_t size, int32_t lifetime);
 // 2^(shift mod 32) puffs from `from` toward `to`, each up to 199 ticks longer lived.
 void draw_smoke_trail(const Vector3& from, const Vector3& to, int32_t size, int32_t lifetime,

@@ -23,7 +23,6 @@ namespace {
 // Preferences are a few hundred bytes; a file beyond this is not one.
 constexpr int64_t PREFERENCES_READ_LIMIT = 1 << 20;
 
-bool save_registered = false;
 
 std::string fold_case(const std::string& text) {
   std::string folded = text;
@@ -120,10 +119,7 @@ void set_preferences_filename(const char* name) {
     add_line_in_front(std::move(lines[i].first), std::move(lines[i].second));
   }
 
-  if (!save_registered) {
-    save_registered = true;
-    register_exit(do_save_preferences_file);
-  }
+  register_exit_once(do_save_preferences_file);
 }
 
 int get_preferences_int(const char* key, int* value) {

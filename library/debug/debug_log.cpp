@@ -46,6 +46,7 @@ void set_fatal_clock_hook(int32_t (*read_clock)()) { clock_hook.store(read_clock
 void set_fatal_stop_threads_hook(void (*stop_threads)()) { stop_threads_hook.store(stop_threads); }
 
 void install_debug_log() { debug_installed = 1; }
+void remove_debug_log() { debug_installed = 0; }
 
 std::size_t build_fatal_line(char* line, const char* message, const char* path,
                              int source_line, int32_t clock) {

@@ -8,6 +8,9 @@ namespace vrel {
 // Enables full fatal reports (exit code 10); before it, a fatal report ends
 // the program with code 255.
 void install_debug_log();
+// Back to the reports before install_debug_log, for a program that starts
+// more than once in one process (a test program running its cases).
+void remove_debug_log();
 
 // Builds "FATAL *** <message> (<path>:<line>) @ <s>.<hh>", shows it and ends
 // the program with code 10. Returns to the caller only while the exit list

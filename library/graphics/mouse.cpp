@@ -245,7 +245,7 @@ void install_mouse() {
   set_mouse_pointer(mp_arrow);
   reset_mouse_area();
   set_mouse_position(START_X, START_Y);
-  register_exit(remove_mouse);
+  register_exit_once(remove_mouse);
   mouse_dont_change_palette = 0;
   send_window_request(WindowRequest::HIDE_CURSOR, 0);
 
@@ -258,6 +258,9 @@ void remove_mouse() {
   remove_mouse_device();
   set_file_progress_hook(nullptr);
   set_pointer_centre_hook(nullptr);
+  // A program that installs it again (a test program's next case, its
+  // threads closed) starts from blank shapes.
+  mouse_installed = false;
 }
 
 void mouse_on() {

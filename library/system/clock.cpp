@@ -41,6 +41,11 @@ int32_t fast_clock() {
   return last;
 }
 
+void restart_clock() {
+  db_16bit.tick_counter.store(0, std::memory_order_release);
+  last_fast_clock.store(0, std::memory_order_relaxed);
+}
+
 int32_t clock() {
   return static_cast<int32_t>(
       static_cast<uint32_t>(db_16bit.tick_counter.load(std::memory_order_acquire)) * 2u);

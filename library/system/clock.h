@@ -13,6 +13,10 @@ inline int32_t steps_between(int32_t earlier, int32_t later) {
 
 // Twice the tick count plus the half step; never goes backwards.
 int32_t fast_clock();
+// The clock from 0, as a fresh program starts it (the tick count and the
+// last reading fast_clock keeps to), for a program started again in one
+// process (a test program's cases).
+void restart_clock();
 // Twice the tick count.
 int32_t clock();
 // Busy-waits until more than `steps` clock steps have passed; returns the

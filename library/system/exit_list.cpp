@@ -60,6 +60,15 @@ void register_exit(ExitCallback callback) {
   push_exit_node(callback);
 }
 
+void register_exit_once(ExitCallback callback) {
+  {
+    std::lock_guard lock(exit_mutex);
+    for (const ExitNode* node = first_at_exit; node; node = node->next)
+      if (node->callback == callback) return;
+  }
+  register_exit(callback);
+}
+
 void do_registered_exits() {
   if (already_exiting.exchange(1)) return;
   // Callbacks may register more; those run after the ones already taken.
@@ -72,6 +81,12 @@ void do_registered_exits() {
       node = next;
     }
   }
+}
+
+void reopen_exit_list() {
+  std::lock_guard lock(exit_mutex);
+  // Callbacks registered while it ran stay for the next run.
+  already_exiting.store(0, std::memory_order_release);
 }
 
 namespace {

@@ -67,6 +67,19 @@ const uint8_t shift_table[128] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 112..
 };
 
+void clear_input_block() {
+  std::lock_guard lock(input_block_mutex);
+  for (auto& key : db_16bit.key_down) key = 0;
+  for (auto& counter : db_16bit.hold_counters) counter = 0;
+  db_16bit.events_posted = 0;
+  db_16bit.events_pending = 0;
+  db_16bit.write_index = db_16bit.read_index = 0;
+  for (InputEvent& event : db_16bit.ring) event = InputEvent{};
+  db_16bit.pointer_moved = db_16bit.pointer_x = db_16bit.pointer_y = db_16bit.pointer_buttons = 0;
+  db_16bit.pointer_area_x1 = db_16bit.pointer_area_y1 = 0;
+  db_16bit.pointer_area_x2 = db_16bit.pointer_area_y2 = 0;
+}
+
 void lock_input_block() { input_block_mutex.lock(); }
 void unlock_input_block() { input_block_mutex.unlock(); }
 

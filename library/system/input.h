@@ -53,6 +53,11 @@ struct SharedInputBlock {
 
 extern SharedInputBlock db_16bit;
 
+// The block as a fresh program has it (no keys, events or pointer; the
+// ticks go on), for a program started again in one process (a test
+// program's cases).
+void clear_input_block();
+
 // The ring holds at most this many events (one slot always stays free).
 inline constexpr int INPUT_RING_CAPACITY = 255;
 

@@ -10,8 +10,6 @@ KeyBinding* first_key_map = nullptr;
 
 namespace {
 
-bool exit_registered = false;
-
 void free_front_binding() {
   KeyBinding* binding = first_key_map;
   first_key_map = binding->next;
@@ -43,10 +41,7 @@ void add_binding(KeyCode key, KeyCallback callback) {
 }  // namespace
 
 void register_key(KeyCode key, KeyCallback callback) {
-  if (!exit_registered) {
-    exit_registered = true;
-    register_exit(destroy_key_mappings);
-  }
+  register_exit_once(destroy_key_mappings);
   add_binding(key, callback);
 }
 

@@ -144,8 +144,8 @@ struct KeyBinding {
 // Newest first.
 extern KeyBinding* first_key_map;
 
-// Puts a new binding in front. The first call also registers
-// destroy_key_mappings with the exit list.
+// Puts a new binding in front, with destroy_key_mappings waiting in the exit
+// list.
 void register_key(KeyCode key, KeyCallback callback);
 // Starts a new layer: older bindings are out of reach until the matching
 // pop. Zeroes the hold counters of scan codes 0..126.

@@ -35,6 +35,8 @@ constexpr auto NOTHING_RUNNABLE_POLL = std::chrono::milliseconds(1);
 // be written from outside without wake_idle_thread.
 constexpr auto LONGEST_IDLE_REST = std::chrono::seconds(1);
 constexpr auto CLOCK_STEP = std::chrono::milliseconds(5);
+// How long a close waits for the other threads to leave.
+constexpr auto CLOSE_LIMIT = std::chrono::seconds(10);
 constexpr uint32_t MAX_MINIMUM_PASS = 0x7FFFFFFF;
 
 // A turn word: no turn, the turn given, its owner asleep waiting for it.
@@ -243,10 +245,21 @@ void end_current_thread() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
+// While the table is closed, every thread given its turn leaves it for good.
+std::atomic<bool> closing_threads{false};
+std::atomic<int> threads_left{0};
+
+void leave_if_closing() {
+  if (!closing_threads.load(std::memory_order_acquire)) return;
+  threads_left.fetch_add(1, std::memory_order_acq_rel);
+  park_forever();
+}
+
 // Waits for its first turn before it reads the table, which its creator may
 // still be changing.
 void start_thread(int slot, uint32_t id, ThreadFunction function) {
   take_turn(thread[slot]);
+  leave_if_closing();
   own_thread_id = id;
   if (find_slot(id) < 0) VREL_FATAL("Thread Has No Slot Of Its Own");
   // For debuggers and top: the OS thread carries the cooperative one's name.
@@ -421,6 +434,7 @@ void yield() {
   if (next >= 0 && &thread[next] == self) return;
   if (next >= 0) give_turn(thread[next]);
   take_turn(*self);
+  leave_if_closing();
 }
 
 int quick_yield() {
@@ -508,6 +522,50 @@ void set_thread_non_graphics() {
 void kill_thread(uint32_t) { VREL_FATAL("Threads Cannot Be Killed"); }
 
 uint32_t get_current_thread_id() { return own_thread_id; }
+
+void close_cooperative_threads() {
+  if (own_thread_id != 0 && (current_thread < 0 || thread[current_thread].id != own_thread_id)) {
+    VREL_FATAL("Threads Closed From A Waiting Thread");
+    return;
+  }
+  // Every other thread waits for its turn (Idle's own OS thread too, its
+  // passes run on the yielding threads): given it, each parks.
+  closing_threads.store(true, std::memory_order_release);
+  threads_left.store(0, std::memory_order_release);
+  int waiting = 0;
+  for (ThreadRecord& t : thread) {
+    if (t.id == 0 || t.id == own_thread_id) continue;
+    ++waiting;
+    give_turn(t);
+  }
+  // One that does not leave runs outside the table's turns: its slot cannot
+  // be taken from it.
+  const auto deadline = std::chrono::steady_clock::now() + CLOSE_LIMIT;
+  while (threads_left.load(std::memory_order_acquire) < waiting) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      closing_threads.store(false, std::memory_order_release);
+      VREL_FATAL("Threads Still Running At Close");
+      return;
+    }
+    std::this_thread::sleep_for(NOTHING_RUNNABLE_POLL);
+  }
+  for (ThreadRecord& t : thread) {
+    clear_slot(t);
+    t.priority = t.base_priority = t.pass = 0;
+    t.turn.store(NO_TURN, std::memory_order_relaxed);
+    std::memset(t.name, 0, sizeof t.name);
+  }
+  closing_threads.store(false, std::memory_order_release);
+  own_thread_id = 0;
+  idle_thread_id = 0;
+  current_thread = -1;
+  number_of_threads = 1;
+  tasking_count = 0;
+  thread_rescheduled = 0;
+  end_threading = 0;
+  has_been_idle = 0;
+  last_timer_count = 0;
+}
 
 namespace {
 void stop_threading() { end_threading = 1; }

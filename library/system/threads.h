@@ -118,4 +118,11 @@ void kill_thread(uint32_t id);
 // Id of the calling thread (0 for a thread the system did not start).
 uint32_t get_current_thread_id();
 
+// The table as before start-up, for a program that starts the threads more
+// than once (a test program running its cases in one process): every thread
+// but the caller, each waiting for its turn, leaves for good; the caller is
+// no cooperative thread any more. Called from the running thread, or from
+// one the system did not start while no cooperative thread runs.
+void close_cooperative_threads();
+
 }  // namespace vrel

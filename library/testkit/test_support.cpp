@@ -142,6 +142,31 @@ bool write_test_picture(const std::string& name, const uint8_t* pixels, int32_t 
   return path_exists(path);
 }
 
+namespace {
+
+class CaseRestorer : public ::testing::EmptyTestEventListener {
+ public:
+  std::vector<void (*)()> routines;
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (void (*restore)() : routines) restore();
+  }
+};
+
+}  // namespace
+
+bool restore_after_each_case(void (*restore)()) {
+  // Owned by GoogleTest once appended.
+  static CaseRestorer* const restorer = [] {
+    auto* listener = new CaseRestorer;
+    ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+    return listener;
+  }();
+  for (void (*known)() : restorer->routines)
+    if (known == restore) return true;
+  restorer->routines.push_back(restore);
+  return true;
+}
+
 std::string test_picture_name(const std::string& suffix) {
   std::string name = "picture";
   if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())

@@ -72,4 +72,11 @@ bool write_test_picture(const std::string& name, const uint8_t* pixels, int32_t 
 // golden case, named by its test.
 std::string test_picture_name(const std::string& suffix = "");
 
+// A program running many cases in one process (a test program alone, not
+// one case a process as CTest runs them) must begin each case as a fresh
+// program would: `restore` runs after every case of the program, in the
+// order registered, once its fixture is gone. Registering the same routine
+// again does nothing; returns true, for a registration at start-up.
+bool restore_after_each_case(void (*restore)());
+
 }  // namespace vrel::test_support

@@ -96,6 +96,69 @@ void radio_chosen(UiObject* menu, InputEvent* e) {
   send_action(button, 1, e);
 }
 
+// How a kind of button answers the mouse.
+struct ButtonPressRules {
+  bool keeps_state;         // false: lit only while held (a push button)
+  bool yields_after_press;  // shows itself pressed before anything else runs
+  void (*released_over)(UiObject* o, InputEvent* e);
+  void (*open_default_menu)(UiObject* o, InputEvent* e);
+};
+
+// The left button captures the button and lights it; its release over the
+// button acts, elsewhere it puts back the state the press found. The right
+// button opens the kind's default menu when the button has one.
+void notify_pressable(UiObject* o, InputEvent* e, const ButtonPressRules& rules) {
+  follow_displayable(o, e);
+  if (is_press(e, MOUSE_BUTTON_LEFT)) {
+    captured_object = o;
+    if (rules.keeps_state) widget_press.was_on = o->on;
+    set_object_on(o, 1);
+    if (rules.yields_after_press) yield();
+  } else if (is_release(e) && captured_object == o) {
+    captured_object = nullptr;
+    if (!rules.keeps_state) set_object_on(o, 0);
+    if (is_over(o, e->x, e->y)) {
+      rules.released_over(o, e);
+    } else if (rules.keeps_state) {
+      set_object_on(o, widget_press.was_on);
+    }
+  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
+    rules.open_default_menu(o, e);
+  }
+}
+
+constexpr ButtonPressRules button_rules = {
+    true, true,
+    [](UiObject* o, InputEvent* e) {
+      const int32_t now_on = !widget_press.was_on;
+      set_object_on(o, now_on);
+      send_action(o, now_on, e);
+    },
+    [](UiObject* o, InputEvent* e) {
+      create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "On", TAG_ADD_MENU_TEXT, 0, "Off",
+                  TAG_NOTIFY, on_off_chosen, 0);
+    },
+};
+
+constexpr ButtonPressRules push_button_rules = {
+    false, false,
+    [](UiObject* o, InputEvent* e) { send_action(o, 0, e); },
+    [](UiObject* o, InputEvent* e) {
+      create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Push Button", TAG_NOTIFY, push_chosen, 0);
+    },
+};
+
+constexpr ButtonPressRules radio_button_rules = {
+    true, false,
+    [](UiObject* o, InputEvent* e) {
+      do_radio_button_push(o);
+      send_action(o, 1, e);
+    },
+    [](UiObject* o, InputEvent* e) {
+      create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Push", TAG_NOTIFY, radio_chosen, 0);
+    },
+};
+
 }  // namespace
 
 void draw_ui_button(UiObject* o) {
@@ -124,41 +187,9 @@ void draw_ui_radio_button(UiObject* o) {
   draw_centred_text(o, 1);
 }
 
-void notify_button(UiObject* o, InputEvent* e) {
-  follow_displayable(o, e);
-  if (is_press(e, MOUSE_BUTTON_LEFT)) {
-    captured_object = o;
-    widget_press.was_on = o->on;
-    set_object_on(o, 1);
-    yield();
-  } else if (is_release(e) && captured_object == o) {
-    captured_object = nullptr;
-    if (is_over(o, e->x, e->y)) {
-      const int32_t now_on = !widget_press.was_on;
-      set_object_on(o, now_on);
-      send_action(o, now_on, e);
-    } else {
-      set_object_on(o, widget_press.was_on);
-    }
-  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
-    create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "On", TAG_ADD_MENU_TEXT, 0, "Off",
-                TAG_NOTIFY, on_off_chosen, 0);
-  }
-}
+void notify_button(UiObject* o, InputEvent* e) { notify_pressable(o, e, button_rules); }
 
-void notify_push_button(UiObject* o, InputEvent* e) {
-  follow_displayable(o, e);
-  if (is_press(e, MOUSE_BUTTON_LEFT)) {
-    captured_object = o;
-    set_object_on(o, 1);
-  } else if (is_release(e) && captured_object == o) {
-    captured_object = nullptr;
-    set_object_on(o, 0);
-    if (is_over(o, e->x, e->y)) send_action(o, 0, e);
-  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
-    create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Push Button", TAG_NOTIFY, push_chosen, 0);
-  }
-}
+void notify_push_button(UiObject* o, InputEvent* e) { notify_pressable(o, e, push_button_rules); }
 
 void do_radio_button_push(UiObject* button) {
   if (!button) return;
@@ -169,23 +200,6 @@ void do_radio_button_push(UiObject* button) {
   }
 }
 
-void notify_radio_button(UiObject* o, InputEvent* e) {
-  follow_displayable(o, e);
-  if (is_press(e, MOUSE_BUTTON_LEFT)) {
-    captured_object = o;
-    widget_press.was_on = o->on;
-    set_object_on(o, 1);
-  } else if (is_release(e) && captured_object == o) {
-    captured_object = nullptr;
-    if (is_over(o, e->x, e->y)) {
-      do_radio_button_push(o);
-      send_action(o, 1, e);
-    } else {
-      set_object_on(o, widget_press.was_on);
-    }
-  } else if (is_press(e, MOUSE_BUTTON_RIGHT) && (o->flags & UI_DEFAULT_MENU)) {
-    create_menu(o, e->x, e->y, TAG_ADD_MENU_TEXT, 1, "Push", TAG_NOTIFY, radio_chosen, 0);
-  }
-}
+void notify_radio_button(UiObject* o, InputEvent* e) { notify_pressable(o, e, radio_button_rules); }
 
 }  // namespace vrel

@@ -2,13 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "library/network/net.h"
 #include "library/system/keys.h"
 
 namespace vrel {
 
 struct Object3dInstance;
 
-constexpr int MAX_CONNECTIONS = 16;
 // Kill scores by connection number.
 extern int32_t multi_player_kill_record[MAX_CONNECTIONS];
 

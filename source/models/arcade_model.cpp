@@ -297,9 +297,13 @@ void register_arcade_flight_model_keys() {
 
 void initialise_arcade_flight_model() {
   ArcadeModelState& a = arcade;
-  a = ArcadeModelState{};
+  // Only these start afresh: the fuel left from the flight before still
+  // counts in the weight that set_fuel adjusts.
   a.rotor_sound = 1;
+  a.overheat_message = 0;
   a.reset_altitude = 1;
+  a.lateral_velocity = a.vertical_velocity = a.delta_vertical_velocity = 0.0;
+  a.pitch = a.delta_pitch = a.roll = a.delta_roll = 0.0;
   a.Wt = 14058.0;
   model_g_force = 1.0;
   set_fuel(start_fuel);

@@ -1048,73 +1048,34 @@ void PhysicalFlightModel::set_variables(int32_t speed, BinaryAngle heading) {
   s_.z = (model_vp->z - MODEL_OBJECT_Z_OFFSET) * METRES_PER_UNIT;
 }
 
-// The front end's view of the two instances.
+// The front end's table of one instance: every entry forwards to it.
+template <PhysicalFlightModel& instance>
+struct PhysicalModelEntries {
+  static int set_collective(int32_t key, KeyBinding*) {
+    instance.set_collective(key);
+    return 1;
+  }
+  static constexpr FlightModelOps ops = {
+      [] { register_gear_brake_and_collective_keys(set_collective); },
+      [] { instance.initialise(); },
+      [] { instance.update(); },
+      [](Vector3& result) { instance.get_world_velocity_vector(result); },
+      [](double fuel) { instance.set_fuel(fuel); },
+      [](int32_t x, int32_t y, int32_t z) { instance.move(x, y, z); },
+      [](int32_t speed, BinaryAngle heading) { instance.set_variables(speed, heading); },
+      [] { return instance.state().theta; },
+      [] { return instance.state().phi; },
+      true,
+  };
+};
 
-void register_realistic_flight_model_keys() {
-  register_gear_brake_and_collective_keys(set_realistic_model_collective);
-}
-void initialise_realistic_flight_model() { realistic_model.initialise(); }
-void reset_realistic_model() { realistic_model.initialise(); }
-void update_realistic_flight_model() { realistic_model.update(); }
-void get_realistic_world_velocity_vector(Vector3& result) {
-  realistic_model.get_world_velocity_vector(result);
-}
-void set_realistic_fuel(double fuel) { realistic_model.set_fuel(fuel); }
-void move_realistic_model(int32_t x, int32_t y, int32_t z) { realistic_model.move(x, y, z); }
-int set_realistic_model_collective(int32_t key, KeyBinding*) {
-  realistic_model.set_collective(key);
-  return 1;
-}
-void set_realistic_variables(int32_t speed, BinaryAngle heading) {
-  realistic_model.set_variables(speed, heading);
-}
-double get_realistic_delta_z_as_double() { return realistic_model.state().z_dot; }
-double get_realistic_speed_as_double() { return realistic_model.state().u; }
-double get_realistic_pitch() { return realistic_model.state().theta; }
-double get_realistic_roll() { return realistic_model.state().phi; }
+const FlightModelOps realistic_flight_model_ops = PhysicalModelEntries<realistic_model>::ops;
+const FlightModelOps stable_flight_model_ops = PhysicalModelEntries<stable_model>::ops;
+
 int model_cheat(int32_t, KeyBinding*) {
   int32_t& factor = realistic_model.state().model_acceleration;
   factor = (factor + 1) % 10;
   return 1;
 }
-
-void register_stable_flight_model_keys() {
-  register_gear_brake_and_collective_keys(set_stable_model_collective);
-}
-void initialise_stable_flight_model() { stable_model.initialise(); }
-void reset_stable_model() { stable_model.initialise(); }
-void update_stable_flight_model() { stable_model.update(); }
-void get_stable_world_velocity_vector(Vector3& result) {
-  stable_model.get_world_velocity_vector(result);
-}
-void set_stable_fuel(double fuel) { stable_model.set_fuel(fuel); }
-void move_stable_model(int32_t x, int32_t y, int32_t z) { stable_model.move(x, y, z); }
-int set_stable_model_collective(int32_t key, KeyBinding*) {
-  stable_model.set_collective(key);
-  return 1;
-}
-void set_stable_variables(int32_t speed, BinaryAngle heading) {
-  stable_model.set_variables(speed, heading);
-}
-double get_stable_delta_z_as_double() { return stable_model.state().z_dot; }
-double get_stable_speed_as_double() { return stable_model.state().u; }
-double get_stable_pitch() { return stable_model.state().theta; }
-double get_stable_roll() { return stable_model.state().phi; }
-
-const FlightModelOps realistic_flight_model_ops = {
-    register_realistic_flight_model_keys, initialise_realistic_flight_model,
-    update_realistic_flight_model,        get_realistic_world_velocity_vector,
-    set_realistic_fuel,                   move_realistic_model,
-    set_realistic_variables,              get_realistic_pitch,
-    get_realistic_roll,                   true,
-};
-
-const FlightModelOps stable_flight_model_ops = {
-    register_stable_flight_model_keys, initialise_stable_flight_model,
-    update_stable_flight_model,        get_stable_world_velocity_vector,
-    set_stable_fuel,                   move_stable_model,
-    set_stable_variables,              get_stable_pitch,
-    get_stable_roll,                   true,
-};
 
 }  // namespace vrel

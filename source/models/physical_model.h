@@ -132,34 +132,8 @@ extern const PhysicalModelTraits stable_model_traits;
 extern PhysicalFlightModel realistic_model;
 extern PhysicalFlightModel stable_model;
 
-void register_realistic_flight_model_keys();
-void initialise_realistic_flight_model();
-void reset_realistic_model();
-void update_realistic_flight_model();
-void get_realistic_world_velocity_vector(Vector3& result);
-void set_realistic_fuel(double fuel);
-void move_realistic_model(int32_t x, int32_t y, int32_t z);
-int set_realistic_model_collective(int32_t key, KeyBinding* binding = nullptr);
-void set_realistic_variables(int32_t speed, BinaryAngle heading);
-double get_realistic_delta_z_as_double();
-double get_realistic_speed_as_double();
-double get_realistic_pitch();
-double get_realistic_roll();
+// The front end reaches each instance through its table (flight_model_table.h).
 // Debug key: steps the realistic model's acceleration factor (0..9).
 int model_cheat(int32_t key = 0, KeyBinding* binding = nullptr);
-
-void register_stable_flight_model_keys();
-void initialise_stable_flight_model();
-void reset_stable_model();
-void update_stable_flight_model();
-void get_stable_world_velocity_vector(Vector3& result);
-void set_stable_fuel(double fuel);
-void move_stable_model(int32_t x, int32_t y, int32_t z);
-int set_stable_model_collective(int32_t key, KeyBinding* binding = nullptr);
-void set_stable_variables(int32_t speed, BinaryAngle heading);
-double get_stable_delta_z_as_double();
-double get_stable_speed_as_double();
-double get_stable_pitch();
-double get_stable_roll();
 
 }  // namespace vrel

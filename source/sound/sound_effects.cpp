@@ -163,18 +163,19 @@ bool read_whole_file(const char* name, std::vector<uint8_t>& bytes) {
 }
 
 // The sample of a row as it goes into a bank: the file's bytes, and silence
-// up to the least size (a shorter file is never read past its end). False
-// when the file is missing or too large; a missing sample of the small set
-// is fatal.
-bool read_row_sample(int32_t row, bool required, std::vector<uint8_t>& sample) {
+// up to the least size (a shorter file is never read past its end). The
+// file's own size, or -1 when it is missing or too large; a missing sample
+// of the small set is fatal.
+int64_t read_row_sample(int32_t row, bool required, std::vector<uint8_t>& sample) {
   const char* name = effect[row].file_name;
   if (!file_exists(name)) {
     if (required) VREL_FATAL("Cannot open : Load File %s", name);
-    return false;
+    return -1;
   }
-  if (!read_whole_file(name, sample)) return false;
+  if (!read_whole_file(name, sample)) return -1;
+  const auto file_bytes = static_cast<int64_t>(sample.size());
   if (sample.size() < MIN_SAMPLE_BYTES) sample.resize(MIN_SAMPLE_BYTES, SILENT_SAMPLE);
-  return true;
+  return file_bytes;
 }
 
 // Builds a bank from the single files, loading each row on the way, and
@@ -182,15 +183,18 @@ bool read_row_sample(int32_t row, bool required, std::vector<uint8_t>& sample) {
 void build_sound_bank(const char* bank_name, bool full) {
   std::vector<uint8_t> bank;
   std::vector<std::vector<uint8_t>> samples(NUMBER_OF_SOUND_EFFECTS);
-  int64_t total = 0;
+  int64_t total = 0;     // the files' sizes, as the bank's first word holds them
+  int64_t recorded = 0;  // the samples as recorded, short ones padded
   for (int32_t row = 0; row < NUMBER_OF_SOUND_EFFECTS; ++row) {
     if (!full && !effect[row].small) continue;
-    if (!read_row_sample(row, !full, samples[row])) continue;
-    total += static_cast<int64_t>(samples[row].size());
+    const int64_t file_bytes = read_row_sample(row, !full, samples[row]);
+    if (file_bytes < 0) continue;
+    total += file_bytes;
+    recorded += static_cast<int64_t>(samples[row].size());
   }
   // Sized once: the bank is as large as all the samples together, and
   // growing it by doubling would hold twice that at the start-up's peak.
-  bank.reserve(static_cast<std::size_t>(total) + 8 * (NUMBER_OF_SOUND_EFFECTS + 1));
+  bank.reserve(static_cast<std::size_t>(recorded) + 8 * (NUMBER_OF_SOUND_EFFECTS + 1));
   if (full) put_word(bank, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
   for (int32_t row = 0; row < NUMBER_OF_SOUND_EFFECTS; ++row) {
     std::vector<uint8_t>& sample = samples[row];
@@ -261,12 +265,6 @@ bool read_sound_bank(const char* bank_name, bool full) {
 void load_sound_bank(const char* bank_name, bool full) {
   if (cache_file_readable(bank_name) && read_sound_bank(bank_name, full)) return;
   build_sound_bank(bank_name, full);
-}
-
-void register_sound_data_exit() {
-  if (sound_effects.sound_data_exit_registered) return;
-  sound_effects.sound_data_exit_registered = 1;
-  register_exit(deinitialise_sound_data);
 }
 
 void forget_channel(int32_t channel) {
@@ -344,17 +342,11 @@ void reset_sound_effects_state() {
     effect[row].buffer = nullptr;
     effect[row].size = 0;
   }
-  const int32_t registered = sound_effects.sound_data_exit_registered;
   sound_effects = SoundEffectsState{};
-  sound_effects.sound_data_exit_registered = registered;
 }
 
 void initialise_sound() {
-  static bool exit_registered = false;
-  if (!exit_registered) {
-    exit_registered = true;
-    register_exit(fade_music_at_exit);
-  }
+  register_exit_once(fade_music_at_exit);
   load_sound_card_preferences();
   // The music plays at full level unless the player chose otherwise.
   sound_music_volume = MAX_VOLUME;
@@ -371,7 +363,7 @@ void initialise_sound_data() {
     load_sound_bank(full_sound_bank_name, true);
     sound_effects.sound_data_installed = 1;
   }
-  register_sound_data_exit();
+  register_exit_once(deinitialise_sound_data);
 }
 
 void load_minimal_sound_effects() {

@@ -67,7 +67,6 @@ struct SoundEffectsState {
   int32_t gun_playing = 0;
   int32_t radio_effects_on = 1;  // cockpit and radio effects play only while set
   int32_t sound_data_installed = 0;
-  int32_t sound_data_exit_registered = 0;
 };
 extern SoundEffectsState sound_effects;
 void reset_sound_effects_state();

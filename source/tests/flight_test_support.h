@@ -1,5 +1,6 @@
 // Running a flight's loop headless: the virtual clock advanced per frame by a
-// script, and the neighbours' calls recorded through the trace.
+// script through the loop's frame hooks, and the neighbours' calls recorded
+// through the trace.
 #pragma once
 #include <functional>
 #include <string>
@@ -46,20 +47,24 @@ struct Script {
 
 inline Script script;
 
+inline void script_frame_started() {
+  const size_t i = std::min<size_t>(script.frames_started, script.frame_steps.size() - 1);
+  advance_virtual_ticks(script.frame_steps[i] / 2);
+  ++script.frames_started;
+}
+
+inline void script_frame_drawn() {
+  ++script.frames_ended;
+  if (script.at_frame_end) script.at_frame_end(script.frames_ended);
+  if (script.frames_ended >= script.frames_to_run) game_loop_active = 0;
+}
+
 inline void follow_script(const char* name) {
   const std::string step = name;
-  if (step == "maintain_3d_object") {
-    const size_t i = std::min<size_t>(script.frames_started, script.frame_steps.size() - 1);
-    advance_virtual_ticks(script.frame_steps[i] / 2);
-    ++script.frames_started;
-  } else if (step == "update_flight_model") {
+  if (step == "update_flight_model") {
     script.flight_model_steps.push_back({frame_time, delta_time});
   } else if (step == "update_drones") {
     script.clock_at_drones.push_back(game_clock_time);
-  } else if (step == "display_debug_information") {
-    ++script.frames_ended;
-    if (script.at_frame_end) script.at_frame_end(script.frames_ended);
-    if (script.frames_ended >= script.frames_to_run) game_loop_active = 0;
   }
   if (script.at_step) script.at_step(step);
 }
@@ -99,7 +104,15 @@ inline void start_script() {
   set_timer_virtual(true);
   set_startup_tracing(true);
   set_startup_trace_hook(follow_script);
+  set_game_loop_frame_hooks({script_frame_started, script_frame_drawn});
   game_loop_active = 1;
+}
+
+// Stops following: the trace and the frame hooks are the program's again.
+inline void stop_script() {
+  set_startup_trace_hook(nullptr);
+  set_startup_tracing(false);
+  set_game_loop_frame_hooks({});
 }
 
 // What a flight's set-up reads, over the flat test theatre "VURAV.WZ": the

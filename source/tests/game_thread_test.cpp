@@ -47,7 +47,7 @@ class GameThread : public ::testing::Test {
     start_script();
     write_flight_files(tree);
   }
-  void TearDown() override { set_startup_trace_hook(nullptr); }
+  void TearDown() override { stop_script(); }
 
   // The trace between two steps, both included.
   static std::vector<std::string> between(const std::string& first, const std::string& last) {
@@ -259,8 +259,8 @@ TEST_F(GameThread, EachEndingRoutesBackToItsScreen) {
         game_mode = c.mode;
         connection_mode = c.connection;
       }
-      if (step == "display_debug_information") die_flag = c.die;
     };
+    script.at_frame_end = [&c](int32_t) { die_flag = c.die; };
     game_thread();
     std::vector<std::string> route = between("initialise_graphics_library(menu)",
                                              "redraw_map_waypoint");

@@ -59,7 +59,7 @@ class ScriptedFlight : public ::testing::TestWithParam<FlightCase> {
       user_drone->current_waypoint = &route_end;
     };
   }
-  void TearDown() override { set_startup_trace_hook(nullptr); }
+  void TearDown() override { stop_script(); }
 
   test_support::TemporaryTree tree;
   Waypoint route_start{}, route_end{};

@@ -8,8 +8,6 @@ int32_t client_server = 0;
 int32_t my_connection_number = 0;
 int32_t server_connection_number = 0;
 
-void set_sort_connections(int32_t) { trace_startup_step("set_sort_connections"); }
-
 void network_send_player_crashed() { trace_startup_step("network_send_player_crashed"); }
 void network_send_capture_the_flag_won() { trace_startup_step("network_send_capture_the_flag_won"); }
 

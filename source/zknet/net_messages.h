@@ -9,8 +9,6 @@ extern int32_t client_server;  // the network game is client-server
 extern int32_t my_connection_number;
 extern int32_t server_connection_number;
 
-void set_sort_connections(int32_t on);
-
 void network_send_player_crashed();
 void network_send_capture_the_flag_won();
 

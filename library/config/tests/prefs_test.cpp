@@ -20,6 +20,9 @@ using test_support::read_text_file;
 using test_support::TemporaryTree;
 using test_support::write_text_file;
 
+// Each case runs the exit list in its own tree; the next one starts afresh.
+const bool exit_list_reopened = test_support::restore_after_each_case(reopen_exit_list);
+
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override { install_debug_log(); }

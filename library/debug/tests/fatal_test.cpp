@@ -5,9 +5,13 @@
 
 #include "library/debug/debug_log.h"
 #include "library/system/exit_list.h"
+#include "library/testkit/test_support.h"
 
 namespace vrel {
 namespace {
+
+// Only the children of the death tests end: the reports here stay early.
+const bool reports_restored = test_support::restore_after_each_case(remove_debug_log);
 
 std::string line_for(const std::string& message, const char* path = "library/x.cpp", int source_line = 12,
                      int32_t clock = 12345) {

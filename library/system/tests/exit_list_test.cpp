@@ -21,6 +21,7 @@ void registers_late() {
 }
 
 TEST(ExitList, RunsNewestFirstOnceWithLateRegistrations) {
+  order.clear();
   register_exit(first);
   register_exit(registers_late);
   register_exit(second);
@@ -30,6 +31,21 @@ TEST(ExitList, RunsNewestFirstOnceWithLateRegistrations) {
   EXPECT_EQ(already_exiting, 1);
   do_registered_exits();
   EXPECT_EQ(order, "second registers first late ");
+}
+
+TEST(ExitList, ACallbackRegisteredOnceRunsOnceAndAReopenedListTakesItAgain) {
+  order.clear();
+  register_exit_once(first);
+  register_exit_once(second);
+  register_exit_once(first);
+  do_registered_exits();
+  EXPECT_EQ(order, "second first ");
+  reopen_exit_list();
+  EXPECT_EQ(already_exiting, 0);
+  register_exit_once(first);
+  do_registered_exits();
+  EXPECT_EQ(order, "second first first ");
+  reopen_exit_list();
 }
 
 void report_exit() { std::fputs("callback ran\n", stderr); }
@@ -49,6 +65,7 @@ void fatal_during_exit() {
 }
 
 TEST(ExitList, FatalReportsDuringTheRunReturnToTheirCaller) {
+  order.clear();
   install_debug_log();
   register_exit(first);
   register_exit(fatal_during_exit);

@@ -22,18 +22,31 @@ using test_support::read_text_file;
 using test_support::TemporaryTree;
 using test_support::write_text_file;
 
-class FileHandles : public ::testing::Test {
- protected:
-  void SetUp() override { install_debug_log(); }
-  TemporaryTree tree;
-};
-
-// Writes past `bytes` fail as on a full disk.
+// Writes past `bytes` fail as on a full disk (the hard limit stays, so the
+// fixture can lift the limit again).
 void limit_file_size(rlim_t bytes) {
   signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{bytes, bytes};
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+class FileHandles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_debug_log();
+    getrlimit(RLIMIT_FSIZE, &file_size_limit_);
+  }
+  void TearDown() override {
+    setrlimit(RLIMIT_FSIZE, &file_size_limit_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+  TemporaryTree tree;
+
+ private:
+  rlimit file_size_limit_{};
+};
 
 TEST_F(FileHandles, PositionIsKeptAcrossReadsWritesAndSeeks) {
   FileHandle* out = VREL_OPEN_FILE("data.bin", FILE_ACCESS_WRITE, FILE_MODE_CREATE);

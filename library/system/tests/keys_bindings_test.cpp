@@ -44,6 +44,7 @@ void hold(int scan, int ticks) {
 
 class KeyBindings : public ::testing::Test {
  protected:
+  void SetUp() override { calls.clear(); }
   void TearDown() override { destroy_key_mappings(); }
 };
 

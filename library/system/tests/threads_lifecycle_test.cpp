@@ -33,6 +33,37 @@ TEST(ThreadsLifecycle, NamesAreCutTo15Characters) {
   EXPECT_STREQ(thread[3].name, "Fifteen chars..");
 }
 
+int32_t worker_turns = 0;
+void counting_worker() {
+  for (;;) {
+    ++worker_turns;
+    yield();
+  }
+}
+
+TEST(ThreadsLifecycle, ClosingLeavesTheTableAsBeforeStartUpAndItStartsAgain) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    worker_turns = 0;
+    start_threads();
+    create_thread("Worker", counting_worker);
+    create_thread("Not yet run", never_runs);
+    yield();
+    ASSERT_GT(worker_turns, 0);
+    forbid();  // a close also ends a forbid left open
+    close_cooperative_threads();
+    EXPECT_EQ(current_thread, -1);
+    EXPECT_EQ(tasking_count, 0);
+    EXPECT_EQ(get_current_thread_id(), 0u);
+    for (const ThreadRecord& t : thread) EXPECT_EQ(t.id, 0u);
+    // The threads are gone for good: none runs on.
+    const int32_t turns = worker_turns;
+    yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(worker_turns, turns);
+  }
+}
+
 TEST(ThreadsLifecycleDeathTest, FatalCases) {
   EXPECT_EXIT(
       {

@@ -74,6 +74,7 @@ void ticker() {
 class SleepingSystem : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(SleepingSystem, LetsIdleRunUntilTheWakeTime) {
+  idle_seen_by_ticker.clear();
   db_16bit.tick_counter.store(GetParam());
   start_threads();
   create_thread("Ticker", ticker);

@@ -16,6 +16,8 @@ int32_t other_word = 0;
 int32_t worker_done = 0;
 
 void start_threads() {
+  trace.clear();
+  word = other_word = worker_done = 0;
   set_timer_virtual(true);
   create_system_thread();
 }

@@ -85,6 +85,9 @@ TEST(UiRepaintQueueDeathTest, FreeingAnAreaNotInUseIsFatal) {
   repaint_area(0, 0, 10, 10, 0);
   repaint_head->in_use = 0;
   EXPECT_EXIT(clear_repaint_queue(), ::testing::ExitedWithCode(255), "Cannot Free Repaint Area");
+  // Only the child died: the queue here is made whole again.
+  repaint_head->in_use = 1;
+  clear_repaint_queue();
 }
 
 int32_t redraw_count = 0;

@@ -18,7 +18,10 @@ struct StackTree {
   UiObject* main = create_object(UI_AREA, root, "Main", TAG_PARENT_AREA, 0);
   UiObject* options = create_object(UI_AREA, root, "Options", TAG_PARENT_AREA, 0);
   UiObject* briefing = create_object(UI_AREA, root, "Briefing", TAG_PARENT_AREA, 0);
-  StackTree() { ui_vertical_retrace = record_fade_level; }
+  StackTree() {
+    fade_levels.clear();
+    ui_vertical_retrace = record_fade_level;
+  }
   std::vector<int32_t> shown() const {
     std::vector<int32_t> flags;
     for (const UiObject* s : {main, options, briefing}) flags.push_back(get_object_displayable(s));

@@ -9,6 +9,8 @@
 #include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/system/keys.h"
+#include "library/system/threads.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
@@ -81,5 +83,24 @@ inline void dump_menu_screen(const std::string& suffix, int32_t width, int32_t h
                                    width, height, menu_screen->width + menu_screen->modulo,
                                    palette);
 }
+
+// Each case leaves the toolkit as a fresh program has it: no threads, no
+// objects, nothing queued for repaint, no key bindings.
+inline void restore_toolkit() {
+  close_cooperative_threads();
+  for (UiObject& object : ui_objects) {
+    if (object.magic == UI_OBJECT_MAGIC && !object.parent) destroy_object(&object);
+  }
+  root_object = mouse_object = keyboard_object = captured_object = nullptr;
+  object_count = max_object_count = 0;
+  for (UiObject*& screen : screen_stack) screen = nullptr;
+  screen_stack_pointer = 0;
+  ui_vertical_retrace = wait_for_vertical_retrace;
+  ui_continuous_move = 1;
+  clear_repaint_queue();
+  destroy_key_mappings();
+  seen.clear();
+}
+inline const bool toolkit_restored = test_support::restore_after_each_case(restore_toolkit);
 
 }  // namespace vrel::ui_test

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "library/3dvisual/ground_objects.h"
@@ -134,8 +133,7 @@ class SampleProgram {
     frames_to_fly_ = frames;
     record_ = &record;
     at_frame_end_ = at_frame_end;
-    set_startup_tracing(true);
-    set_startup_trace_hook(follow_frames);
+    set_game_loop_frame_hooks({at_frame_start, at_frame_drawn});
     running_ = this;
     first_frame_seconds_ = 0;
     flight_start_ = std::chrono::steady_clock::now();
@@ -143,8 +141,7 @@ class SampleProgram {
       // The game thread runs the flight alone; this thread waits its turn.
       while (flight_test::game_thread_running()) yield();
     }
-    set_startup_trace_hook(nullptr);
-    set_startup_tracing(false);
+    set_game_loop_frame_hooks({});
     running_ = nullptr;
     record_ = nullptr;
     record.landing_grades.assign(debrief_landing_grades, debrief_landing_grades + debrief_landings);
@@ -191,30 +188,25 @@ class SampleProgram {
     user_drone = helicopter;
   }
 
-  // The trace marks the frame's start and its drawn picture: the clock
-  // moves on at the one, the pilot acts at the other.
-  static void follow_frames(const char* name) {
+  // The clock moves on at a frame's start; the pilot acts once it is drawn.
+  static void at_frame_start() { advance_virtual_ticks(FRAME_CLOCK_STEPS / 2); }
+
+  static void at_frame_drawn() {
     SampleProgram& p = *running_;
-    const std::string_view step = name;
-    if (step == "maintain_3d_object") {
-      advance_virtual_ticks(FRAME_CLOCK_STEPS / 2);
-    } else if (step == "display_debug_information") {
-      FlightRecord& r = *p.record_;
-      ++r.frames;
-      if (r.frames == 1) {
-        p.first_frame_seconds_ =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - p.flight_start_).count();
-      }
-      r.path.push_back({r.frames, model_vp->x, model_vp->y, model_vp->z,
-                        static_cast<BinaryAngle>(model_heading)});
-      r.frame_checksums.push_back(screen_checksum(*work_screen));
-      int16_t sound[2 * MIXER_FRAMES_PER_FRAME];
-      mix_audio_frames(sound, MIXER_FRAMES_PER_FRAME);
-      for (int16_t s : sound) r.loudest_sample = std::max<int64_t>(r.loudest_sample, std::abs(s));
-      if (p.at_frame_end_) p.at_frame_end_(r.frames);
-      if (r.frames >= p.frames_to_fly_) game_loop_active = 0;
-      set_startup_tracing(true);  // only the hook is wanted: the record starts afresh
+    FlightRecord& r = *p.record_;
+    ++r.frames;
+    if (r.frames == 1) {
+      p.first_frame_seconds_ =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - p.flight_start_).count();
     }
+    r.path.push_back({r.frames, model_vp->x, model_vp->y, model_vp->z,
+                      static_cast<BinaryAngle>(model_heading)});
+    r.frame_checksums.push_back(screen_checksum(*work_screen));
+    int16_t sound[2 * MIXER_FRAMES_PER_FRAME];
+    mix_audio_frames(sound, MIXER_FRAMES_PER_FRAME);
+    for (int16_t s : sound) r.loudest_sample = std::max<int64_t>(r.loudest_sample, std::abs(s));
+    if (p.at_frame_end_) p.at_frame_end_(r.frames);
+    if (r.frames >= p.frames_to_fly_) game_loop_active = 0;
   }
 
   inline static SampleProgram* running_ = nullptr;

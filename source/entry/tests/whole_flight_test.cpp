@@ -36,7 +36,7 @@ constexpr int32_t CHECKED_FRAMES[] = {20, 200, 400, 600, 800, 1000, 1200};
 // A build with other optimisations may round a last bit otherwise: the
 // path may stray a foot and a tenth of a degree from its reference.
 constexpr int32_t PATH_TOLERANCE = FOOT;
-constexpr int64_t HEADING_TOLERANCE = 1 << 22;
+constexpr int64_t HEADING_TOLERANCE = (int64_t{1} << 32) / 3600;  // binary angle units
 
 struct ModelCase {
   int32_t model;

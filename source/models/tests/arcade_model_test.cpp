@@ -46,6 +46,26 @@ TEST_F(Arcade, AHoverHoldsItsHeightAndBurnsTheIdleFuel) {
   EXPECT_EQ(model_rate_of_climb, 0);
 }
 
+TEST_F(Arcade, ASecondFlightsWeightCountsTheFuelTheFirstLeft) {
+  start();
+  arcade.fuel = 500.0;
+  arcade.pitch = arcade.roll = 0.3;
+  arcade.vertical_velocity = arcade.lateral_velocity = 900.0;
+  arcade.delta_vertical_velocity = 0.5;
+  arcade.overheat_message = 1;
+  arcade.rotor_sound = 2;
+  start();
+  // Wt = 14058, set_fuel adds 2130 - 500, then + fuel.
+  EXPECT_DOUBLE_EQ(arcade.Wt, 17818.0);
+  EXPECT_DOUBLE_EQ(arcade.fuel, 2130.0);
+  for (double v : {arcade.pitch, arcade.roll, arcade.vertical_velocity, arcade.lateral_velocity,
+                   arcade.delta_vertical_velocity})
+    EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(arcade.overheat_message, 0);
+  EXPECT_EQ(arcade.rotor_sound, 1);
+  EXPECT_EQ(arcade.reset_altitude, 1);
+}
+
 TEST_F(Arcade, FullCollectiveClimbsFortyFeetASecond) {
   start();
   set_arcade_model_collective(KEY_0);

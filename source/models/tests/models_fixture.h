@@ -52,6 +52,9 @@ class HelicopterFixture : public test_support::SoundGameTest {
     (void)tables;
     reset_flight_state();
     reset_flight_model_front_end();
+    // The arcade model keeps some of its state from flight to flight: a
+    // test's first flight is a fresh program's.
+    arcade = ArcadeModelState{};
     // Placing the helicopter lists its instance; a list left by an earlier
     // test would point into a dead fixture.
     initialise_mobile_object_map();

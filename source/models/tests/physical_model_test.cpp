@@ -342,12 +342,12 @@ TEST_F(Physical, TheCollectiveFollowsTheLeverWithADetentOrTheDigitKeys) {
   }
   control_has_abs_throttle = 0;
   model_throttle_input = 0;
-  set_realistic_model_collective(KEY_3);
+  m.set_collective(KEY_3);
   EXPECT_EQ(m.state().collective, 30.0);
-  set_realistic_model_collective(KEY_0);
+  m.set_collective(KEY_0);
   EXPECT_EQ(m.state().collective, 100.0);
   control_mode = 1;
-  set_realistic_model_collective(KEY_5);
+  m.set_collective(KEY_5);
   EXPECT_EQ(m.state().collective, 100.0);
 }
 
@@ -614,7 +614,7 @@ TEST_F(Physical, StableFlightsBehaveAsTheirControlsSay) {
 
 TEST_F(Physical, LeavingACarrierKeepsTheDecksFullSpeedAndHeading) {
   PhysicalFlightModel& m = start(FLIGHT_MODEL_REALISTIC);
-  set_realistic_variables(8820, 0x40000000u);  // 10.5 m/s toward the east; the nose points north
+  m.set_variables(8820, 0x40000000u);  // 10.5 m/s toward the east; the nose points north
   EXPECT_NEAR(m.state().v, 10.5, 1e-6);
   EXPECT_NEAR(m.state().u, 0.0, 1e-6);
 }

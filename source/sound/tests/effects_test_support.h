@@ -9,6 +9,8 @@
 #include "library/os/audio.h"
 #include "library/os/window_requests.h"
 #include "library/sound/sound.h"
+#include "library/system/exit_list.h"
+#include "library/system/threads.h"
 #include "library/testkit/test_support.h"
 #include "source/menus/front_end.h"
 #include "source/sound/music.h"
@@ -17,6 +19,9 @@
 namespace vrel::test_support {
 
 using Bytes = std::vector<uint8_t>;
+
+// A case that runs the exit list leaves it open for the next.
+inline const bool sound_exit_list_reopened = restore_after_each_case(reopen_exit_list);
 
 class SoundGameTest : public ::testing::Test {
  protected:
@@ -39,7 +44,11 @@ class SoundGameTest : public ::testing::Test {
     reset_music_state();
   }
   void TearDown() override {
+    // The music reader of a case that started the sound leaves with it.
+    close_cooperative_threads();
     reset_music_state();
+    // The effects' buffers go before the device they were made on.
+    deinitialise_sound_data();
     send_window_request(WindowRequest::RELEASE_SOUND, 0);
   }
 

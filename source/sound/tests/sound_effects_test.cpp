@@ -73,7 +73,8 @@ class SoundBanks : public test_support::SoundGameTest {
   }
   Bytes bank_file(const char* name) { return test_support::read_bytes(tree.in_cwd(name)); }
   Bytes expected_full_bank() {
-    return join({words({300 + 4 + 1000 + 200 + 200, 0, 300}), pattern_bytes(300, 0),
+    // The total sums the files' sizes: row 2's counts 2, its record 4.
+    return join({words({300 + 2 + 1000 + 200 + 200, 0, 300}), pattern_bytes(300, 0),
                  words({2, 4}), Bytes{7, 9, 0x80, 0x80}, words({16, 200}), pattern_bytes(200, 16),
                  words({139, 1000}), pattern_bytes(1000, 139), words({443, 200}),
                  pattern_bytes(200, 16), words({-1})});
