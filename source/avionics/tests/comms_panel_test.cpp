@@ -18,8 +18,8 @@ class CommsPanel : public ::testing::Test {
     initialise_comms_panel();
     frame_time = 0.05;  // 10 ticks a step
   }
-  static std::string line1() { return comms_panel_string1; }
-  static std::string line2() { return comms_panel_string2; }
+  static std::string line1() { return comms.comms_panel_string1; }
+  static std::string line2() { return comms.comms_panel_string2; }
 };
 
 TEST_F(CommsPanel, TheTwoHighestPrioritiesShowAndOnlyShownMessagesAge) {
@@ -30,14 +30,14 @@ TEST_F(CommsPanel, TheTwoHighestPrioritiesShowAndOnlyShownMessagesAge) {
   EXPECT_EQ(line1(), "high");
   EXPECT_EQ(line2(), "middle");
   update_comms_panel();  // "high" has had its 20 ticks
-  EXPECT_EQ(number_comms_messages, 2);
+  EXPECT_EQ(comms.number_comms_messages, 2);
   update_comms_panel();
   EXPECT_EQ(line1(), "middle");
   EXPECT_EQ(line2(), "low");
   // "low" waited unshown and has aged one step since it appeared.
-  EXPECT_EQ(comms_panel[0].time_left, 10);
+  EXPECT_EQ(comms.comms_panel[0].time_left, 10);
   update_comms_panel();
-  EXPECT_EQ(number_comms_messages, 0);
+  EXPECT_EQ(comms.number_comms_messages, 0);
   // Equal priorities keep the order they were posted in.
   add_comms_panel_message("first", 2, 100);
   add_comms_panel_message("second", 2, 100);
@@ -49,7 +49,7 @@ TEST_F(CommsPanel, TheTwoHighestPrioritiesShowAndOnlyShownMessagesAge) {
 TEST_F(CommsPanel, AMessageLastsItsTicksAndAnEmptyFrameStillCountsOne) {
   add_comms_panel_message("RHS ENG FAILED", 3, 1000);
   int steps = 0;
-  while (number_comms_messages > 0 && steps < 1000) {
+  while (comms.number_comms_messages > 0 && steps < 1000) {
     update_comms_panel();
     ++steps;
   }
@@ -58,9 +58,9 @@ TEST_F(CommsPanel, AMessageLastsItsTicksAndAnEmptyFrameStillCountsOne) {
   add_comms_panel_message("Gear Up", 2, 3);
   update_comms_panel();
   update_comms_panel();
-  EXPECT_EQ(number_comms_messages, 1);
+  EXPECT_EQ(comms.number_comms_messages, 1);
   update_comms_panel();
-  EXPECT_EQ(number_comms_messages, 0);
+  EXPECT_EQ(comms.number_comms_messages, 0);
   // The lines are set up before the messages age: the next step shows none.
   EXPECT_EQ(line1(), "Gear Up");
   update_comms_panel();
@@ -71,7 +71,7 @@ TEST_F(CommsPanel, AFullPanelDropsNewMessagesAndLongTextsAreCut) {
   for (int i = 0; i < COMMS_PANEL_SLOTS; ++i) add_comms_panel_message("busy", 1, 1000);
   add_comms_panel_message("dropped", 9, 1000);
   add_comms_panel_changing_message("dropped too", 9);
-  EXPECT_EQ(number_comms_messages, COMMS_PANEL_SLOTS);
+  EXPECT_EQ(comms.number_comms_messages, COMMS_PANEL_SLOTS);
   update_comms_panel();
   EXPECT_EQ(line1(), "busy");
 
@@ -79,14 +79,14 @@ TEST_F(CommsPanel, AFullPanelDropsNewMessagesAndLongTextsAreCut) {
   initialise_comms_panel();
   add_comms_panel_message("never shown", 1, 0);
   add_comms_panel_message("never shown", 1, -5);
-  EXPECT_EQ(number_comms_messages, 0);
+  EXPECT_EQ(comms.number_comms_messages, 0);
   update_comms_panel();
   EXPECT_EQ(line1(), "No Target");
 
   initialise_comms_panel();
   const std::string long_text(200, 'x');
   add_comms_panel_message(long_text.c_str(), 1, 100);
-  EXPECT_EQ(std::string(comms_panel[0].text), std::string(COMMS_TEXT_SIZE - 1, 'x'));
+  EXPECT_EQ(std::string(comms.comms_panel[0].text), std::string(COMMS_TEXT_SIZE - 1, 'x'));
   update_comms_panel();
   EXPECT_EQ(line1().size(), static_cast<size_t>(COMMS_TEXT_SIZE - 1));
 }
@@ -101,9 +101,9 @@ TEST_F(CommsPanel, AChangingMessageFollowsItsBufferUntilRemoved) {
   update_comms_panel();
   EXPECT_EQ(line1(), "ENGINE OVRTORQ");
   remove_comms_panel_changing_message("another buffer");
-  EXPECT_EQ(number_comms_messages, 1);
+  EXPECT_EQ(comms.number_comms_messages, 1);
   remove_comms_panel_changing_message(warning);
-  EXPECT_EQ(number_comms_messages, 0);
+  EXPECT_EQ(comms.number_comms_messages, 0);
   // A new flight forgets every buffer: one freed since is never read.
   auto buffer = std::make_unique<char[]>(32);
   std::strcpy(buffer.get(), "gone");
