@@ -1,6 +1,7 @@
 #include "source/avionics/comms_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -160,7 +161,9 @@ void remove_comms_panel_changing_message(const char* buffer) {
 void update_comms_panel() {
   trace_startup_step("update_comms_panel");
   set_up_strings();
-  const int32_t step = std::max(static_cast<int32_t>(frame_time * 200), 1);
+  // The frame time is a whole number of ticks, which truncation would lose a
+  // tick of now and then (29 x 0.005 x 200 is just under 29).
+  const int32_t step = std::max(static_cast<int32_t>(std::lround(frame_time * 200)), 1);
   for (CommsMessage& slot : comms.comms_panel) {
     if (slot.time_left <= 0 || !slot.shown || slot.changing) continue;
     slot.time_left -= step;
