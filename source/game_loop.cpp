@@ -12,6 +12,7 @@
 #include "library/sound/sound.h"
 #include "library/system/clock.h"
 #include "library/system/input.h"
+#include "library/system/secure_link.h"
 #include "library/install/install_lib.h"
 #include "library/system/joystick.h"
 #include "source/avionics/cockpits.h"
@@ -191,7 +192,10 @@ void running_frame() {
   const int32_t start_up_length = advance_frames + START_UP_FRAMES;
   if (loop.start_up_frames < start_up_length) {
     unamble();
-    if (++loop.start_up_frames == start_up_length && serial_link_connected) set_game_timeouts();
+    if (++loop.start_up_frames == start_up_length && serial_link_connected) {
+      trace_startup_step("set_game_timeouts");
+      set_game_timeouts();
+    }
   } else {
     preamble();
   }
@@ -265,6 +269,7 @@ void end_game_loop() {
   if (serial_link_connected) {
     for (int32_t i = 0; i < advance_frames; ++i) rx_serial_packet();
     if (game_mode == GAME_MODE_COMBAT) credit_combat_outcome();
+    trace_startup_step("set_menu_timeouts");
     set_menu_timeouts();
     init_post_game_sequence();
   }

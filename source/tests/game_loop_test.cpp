@@ -11,6 +11,7 @@
 #include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/system/keys.h"
+#include "library/system/secure_link.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
 #include "source/avionics/cockpits.h"
@@ -406,7 +407,7 @@ TEST_F(LinkedLoop, TheModemLeaderUsesTheTicksItMeasuredThreeFramesEarlier) {
   // The pipe is emptied at the end; the link's time-outs switched both ways.
   EXPECT_EQ(count_traced("rx_serial_packet") - 10, 2);
   EXPECT_EQ(count_traced("set_game_timeouts"), 1);
-  EXPECT_EQ(serial_link_timeout, MENU_LINK_TIMEOUT);
+  EXPECT_EQ(secure.fast_timeout, MENU_LINK_TIMEOUT);
 }
 
 TEST_F(LinkedLoop, TheWingmanTakesTheLeadersTicksHeldWithinOneSecond) {

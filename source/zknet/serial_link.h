@@ -1,4 +1,5 @@
-// The reliable serial link: whether it is up and its per-byte time-outs.
+// The two-player serial link's set-up: whether it is up, and what the
+// preferences make of COM1 to COM4.
 #pragma once
 #include <cstdint>
 
@@ -7,11 +8,10 @@ namespace vrel {
 // 1 while the two-player cable or modem link is established.
 extern uint8_t serial_link_connected;
 
-constexpr int32_t GAME_LINK_TIMEOUT = 200;    // clock ticks per byte in a flight
-constexpr int32_t MENU_LINK_TIMEOUT = 2000;   // and in the set-up screens
-extern int32_t serial_link_timeout;
-
-void set_game_timeouts();
-void set_menu_timeouts();
+// Reads "COM1_DEVICE" to "COM4_DEVICE" (a device path, "pty", "tcp:HOST:PORT",
+// "listen:[HOST:]PORT" or "modem[:[HOST:]PORT]") and "COM1_FLOW_CONTROL" to
+// "COM4_FLOW_CONTROL" (1: RTS/CTS) into the port layer, writing the defaults
+// of the keys that are missing so that a player finds them.
+void load_serial_port_names();
 
 }  // namespace vrel
