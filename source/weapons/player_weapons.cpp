@@ -8,6 +8,8 @@ namespace vrel {
 int32_t current_weapon = 0;
 int32_t currently_armed_pod = -1;
 int32_t infinite_weapons = 0;
+int32_t vrel_weapons[VREL_WEAPON_STATIONS] = {};
+int32_t vrel_turret_gun_rounds = 0;
 int32_t wait_for_space_bar_release = 0;
 
 namespace {

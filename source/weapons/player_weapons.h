@@ -8,6 +8,11 @@ namespace vrel {
 extern int32_t current_weapon;
 extern int32_t currently_armed_pod;  // -1 none
 extern int32_t infinite_weapons;
+// The mission's payload codes of the helicopter's stations (0 empty; 7
+// flare, 8 chaff, 19 turret gun) and the turret gun's rounds.
+inline constexpr int32_t VREL_WEAPON_STATIONS = 11;
+extern int32_t vrel_weapons[VREL_WEAPON_STATIONS];
+extern int32_t vrel_turret_gun_rounds;
 // While set, Space does not fire.
 extern int32_t wait_for_space_bar_release;
 

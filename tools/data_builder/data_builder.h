@@ -41,7 +41,14 @@ std::string speech_cache_directory();
 
 // The title music: stereo unsigned 8-bit at the title's rate.
 std::vector<uint8_t> make_title_music();
+// The theatres with their missions.
 void add_theatre_files(std::vector<DataFile>& files);
+// The missions alone (their theatres' land planned again), for readers'
+// tests.
+std::vector<DataFile> make_mission_files();
+// "missdata\missions.blk" of the missions among `files`: number, text and
+// flow file of each, ended by -1.
+DataFile make_mission_block(const std::vector<DataFile>& files);
 void add_intro_files(std::vector<DataFile>& files);
 void add_flight_screens_files(std::vector<DataFile>& files);
 // The object library, its textures and the 3D palette files.

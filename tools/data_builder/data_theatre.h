@@ -6,6 +6,8 @@
 
 namespace vrel::data_builder {
 
+struct DataFile;
+
 constexpr int THEATRE_POSTS = 257;  // grid posts per side
 constexpr int THEATRE_CELLS = 256;
 constexpr int THEATRE_SECTORS = 64;
@@ -115,6 +117,10 @@ std::vector<uint8_t> make_star_map_file(const TheatreStyle& style);
 // The common terrain textures and their subdivision colours.
 std::vector<uint8_t> make_terrain_texture_file();
 std::vector<uint8_t> make_terrain_colour_map_file(const std::vector<uint8_t>& textures);
+
+// The missions of theatre `map` (1 Vurav .. 4 Saratov) over its land:
+// ".txt", ".mis" and ".dta" under "missdata\".
+void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& files);
 
 // Little-endian writers.
 inline void put_u8(std::vector<uint8_t>& out, int value) { out.push_back(static_cast<uint8_t>(value)); }

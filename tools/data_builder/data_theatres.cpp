@@ -50,7 +50,19 @@ void add_theatre_files(std::vector<DataFile>& files) {
     files.push_back(std::move(super_layer));
     files.push_back({dir + "STARMAP.BIN", make_star_map_file(style)});
     files.push_back({dir + "GNDOBJS.BIN", make_ground_object_file(style, land)});
+    add_theatre_missions(static_cast<int32_t>(&style - THEATRE_STYLES) + 1, land, files);
   }
+}
+
+std::vector<DataFile> make_mission_files() {
+  std::vector<DataFile> files;
+  for (const TheatreStyle& style : THEATRE_STYLES) {
+    Land land;
+    plan_scenery(style, land);
+    make_land(style, land);
+    add_theatre_missions(static_cast<int32_t>(&style - THEATRE_STYLES) + 1, land, files);
+  }
+  return files;
 }
 
 }  // namespace vrel::data_builder

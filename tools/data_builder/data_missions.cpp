@@ -1,0 +1,402 @@
+// The sample missions: for each theatre a quick start, and the training
+// missions (Saratov) or the single missions and a campaign of levels 3 to
+// 10 (the three combat theatres), drawn over the theatre's own land: the
+// player's helicopter from the first airfield's pads, the enemy about the
+// towns and the other airfield, boats on the lakes.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tools/data_builder/data_builder.h"
+#include "tools/data_builder/data_theatre.h"
+
+namespace vrel::data_builder {
+
+namespace {
+
+constexpr double FOOT = UNITS_PER_FOOT;
+constexpr int32_t KNOT = 432;  // world units per second
+constexpr double TURN = 4294967296.0;
+constexpr uint8_t LAKE_COLOUR = COLOUR_LAKE;
+
+constexpr const char* MAP_LETTERS[] = {"VURAV", "KOREA", "AFGHN", "SARAT"};
+constexpr const char* THEATRE_NAMES[] = {"Vurav", "Korea", "Afghanistan", "Saratov"};
+enum Flow { QUICK_START = 1, TRAINING = 2, SINGLE = 3, CAMPAIGN = 4 };
+constexpr char FLOW_LETTERS[] = "QTSCMMLV";
+
+// Waypoint types and target categories the routes use.
+enum { DEPARTURE = 1, TURNING = 2, TARGET = 4, LANDING = 7, INITIAL_POINT = 9 };
+enum { CAT_AIRCRAFT = 1, CAT_AAA_SAM = 2, CAT_TANKS = 5, CAT_ARTILLERY = 6, CAT_TRUCKS = 11 };
+// Task types.
+enum {
+  TASK_INTERDICTION = 1, TASK_DEFENCE_SUPPRESSION = 4, TASK_STRIKE = 5, TASK_TANKS = 8, TASK_VEHICLE = 9,
+  TASK_CAP = 15, TASK_BOATS = 17, TASK_AIR_DEFENCE = 19,
+};
+
+// The forces a theatre's missions draw on: object numbers of the drone
+// header table, formations of the formation table (0 none).
+struct Forces {
+  int32_t allied_helicopter, allied_jet, allied_tank, allied_defence;
+  int32_t enemy_helicopter, enemy_jet, enemy_tank, enemy_apc, enemy_aaa, enemy_sam, enemy_boat, enemy_truck;
+  int32_t enemy_armour_formation, enemy_defence_formation, allied_armour_formation;
+};
+constexpr Forces THEATRE_FORCES[] = {
+    // Vurav: green hills against a western-armed army.
+    {686, 237, 93, 99, 507, 231, 456, 96, 211, 469, 514, 219, 0, 0, 1},
+    // Korea: mountains, the Americans' armour and air defence.
+    {686, 228, 90, 84, 307, 225, 244, 208, 211, 80, 316, 219, 19, 37, 0},
+    // Afghanistan: desert; the rebels' trucks and guns, their allies' jets.
+    {686, 228, 90, 87, 507, 231, 240, 201, 99, 203, 0, 219, 0, 38, 0},
+    // Saratov: the training ground's targets, unarmed.
+    {686, 237, 90, 99, 686, 237, 90, 54, 99, 84, 514, 219, 0, 0, 0},
+};
+
+struct Place {
+  double x, y;
+};
+
+class MissionMaker {
+ public:
+  MissionMaker(int32_t map, const Land& land) : map_(map), land_(land), forces_(THEATRE_FORCES[map - 1]) {
+    const std::size_t airfields = land.runway_angles.size();
+    for (std::size_t k = 0; k < land.places.size(); ++k)
+      (k < airfields ? airfields_ : towns_).push_back({land.places[k].x, land.places[k].y});
+    for (const Shape& s : land.shapes) {
+      if (s.colour1 != LAKE_COLOUR || s.points.empty()) continue;
+      Place c{0, 0};
+      for (const Point2& p : s.points) c.x += p.x / s.points.size(), c.y += p.y / s.points.size();
+      lakes_.push_back(c);
+    }
+  }
+
+  void add(std::vector<DataFile>& files, int flow, int number, int level, int variant, const std::string& title) {
+    const std::string name = std::string("missdata\\") + MAP_LETTERS[map_ - 1] + FLOW_LETTERS[flow - 1] +
+                             two_digits(flow == QUICK_START ? 1 : number);
+    files.push_back({name + ".txt", bytes(text_file(flow, level, variant, title))});
+    files.push_back({name + ".mis", bytes(flow_file_war_zone(flow, level))});
+    files.push_back({name + ".dta", bytes(data_file(flow, level, variant))});
+  }
+
+ private:
+  static std::string two_digits(int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", n);
+    return b;
+  }
+  static std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+  // The ground's height under a point, in world units.
+  int32_t ground(double x, double y) const {
+    const int i = std::clamp(static_cast<int>(std::lround(x / CELL_UNITS)), 0, THEATRE_CELLS);
+    const int j = std::clamp(static_cast<int>(std::lround(y / CELL_UNITS)), 0, THEATRE_CELLS);
+    return static_cast<int32_t>(land_.at(i, j) * FOOT);
+  }
+
+  const Place& home() const { return airfields_[0]; }
+  static double feet_between(Place a, Place b) { return std::hypot(a.x - b.x, a.y - b.y) / FOOT; }
+  // The mission's objective: by a town near home (the variant picks among
+  // the nearest), no farther than a short flight.
+  Place objective(int variant) const {
+    std::vector<Place> near = towns_;
+    std::sort(near.begin(), near.end(),
+              [&](Place a, Place b) { return feet_between(a, home()) < feet_between(b, home()); });
+    const Place town = near[static_cast<std::size_t>(variant) % std::min<std::size_t>(3, near.size())];
+    const double feet = std::clamp(feet_between(town, home()), 30000.0, 70000.0);
+    const double turn = (variant % 5 - 2) * 0.25;  // towns in line with home lie apart
+    const double dx = town.x - home().x, dy = town.y - home().y, d = std::max(1.0, std::hypot(dx, dy));
+    const double ux = (dx * std::cos(turn) - dy * std::sin(turn)) / d, uy = (dx * std::sin(turn) + dy * std::cos(turn)) / d;
+    return clamp_to_map({home().x + ux * feet * FOOT, home().y + uy * feet * FOOT});
+  }
+  // The enemy's rear, beyond the objective.
+  Place enemy_base(Place target) const { return clamp_to_map(toward(target, home(), -30000)); }
+
+  // A helicopter pad of the first airfield (as the ground objects place them).
+  Place pad(int k, double* heading) const {
+    const double angle = land_.runway_angles[0], ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
+    const double along = -1500.0 + 250.0 * k, across = -420.0;
+    *heading = std::atan2(ux, uy);
+    return {home().x + (ux * along + nx * across) * FOOT, home().y + (uy * along + ny * across) * FOOT};
+  }
+
+  // A point `feet` from `p` towards `q`, shifted `side` feet to the right.
+  static Place toward(Place p, Place q, double feet, double side = 0) {
+    const double dx = q.x - p.x, dy = q.y - p.y, d = std::max(1.0, std::hypot(dx, dy));
+    return {p.x + (dx / d * feet + dy / d * side) * FOOT, p.y + (dy / d * feet - dx / d * side) * FOOT};
+  }
+  static Place clamp_to_map(Place p) {
+    constexpr double EDGE = 4.0 * CELL_UNITS, LIMIT = double(THEATRE_CELLS) * CELL_UNITS - EDGE;
+    return {std::clamp(p.x, EDGE, LIMIT), std::clamp(p.y, EDGE, LIMIT)};
+  }
+
+  struct Leg {
+    int type;
+    Place at;
+    double feet_up;
+    int32_t knots;
+    int32_t radius_feet = 0;
+    int category = 0;
+  };
+
+  std::string waypoint_lines(const std::vector<Leg>& legs) const {
+    std::string out = ":WAYPOINT\n";
+    for (const Leg& l : legs) {
+      const Place p = clamp_to_map(l.at);
+      char b[256];
+      std::snprintf(b, sizeof b, "%d,%d,%d,%d,0,%d,0,0,%d,%d,%d,0,0,0,0,0,0,0,0\n", l.type, static_cast<int>(p.x),
+                    static_cast<int>(p.y), ground(p.x, p.y) + static_cast<int>(l.feet_up * FOOT), l.knots * KNOT,
+                    static_cast<int>(l.radius_feet * FOOT), l.category, l.category ? CAT_TRUCKS : 0);
+      out += b;
+    }
+    return out;
+  }
+
+  std::string drone(int32_t object, int32_t formation, Place at, double heading, double feet_up, int32_t knots,
+                    const std::vector<Leg>& route, const std::string& extra = "") const {
+    const Place p = clamp_to_map(at);
+    char b[256];
+    std::snprintf(b, sizeof b, ":DRONE\n:DRONE TYPE\n%d\n", object);
+    std::string out = b;
+    if (formation) out += ":FORMATION TYPE\n" + std::to_string(formation) + "\n";
+    std::snprintf(b, sizeof b, ":DRONE START\n%d,%d,%d,%d,0,0,%d\n", static_cast<int>(p.x), static_cast<int>(p.y),
+                  ground(p.x, p.y) + static_cast<int>(feet_up * FOOT),
+                  static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(heading / (2 * M_PI) * TURN))),
+                  knots * KNOT);
+    return out + b + extra + waypoint_lines(route);
+  }
+
+  static std::string task(int side, int type, const std::string& drones, bool user = false) {
+    return std::string(":TASK\n") + (user ? ":USER TASK\n" : "") + ":SIDE\n" + std::to_string(side) +
+           "\n:TASK TYPE\n" + std::to_string(type) + "\n" + drones;
+  }
+
+  // A drone that holds its ground: two waypoints a few feet apart.
+  std::string post(int32_t object, int32_t formation, Place at, Place facing, const std::string& extra = "") const {
+    const double heading = std::atan2(facing.x - at.x, facing.y - at.y);
+    return drone(object, formation, at, heading, 0, 0,
+                 {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, facing, 40), 0, 5}}, extra);
+  }
+
+  // How much the enemy has: from 5 its helicopters and jets fly.
+  int mission_strength(int flow, int level, int variant) const {
+    return map_ == 4 ? 1 : flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : 4;
+  }
+
+  std::string data_file(int flow, int level, int variant) const {
+    const bool training = map_ == 4;
+    const Place target = objective(variant);
+    const Place base = enemy_base(target);
+    double heading = 0;
+    const Place start = pad(variant % 3, &heading);
+    const int strength = mission_strength(flow, level, variant);
+    std::string out = "# " + std::string(THEATRE_NAMES[map_ - 1]) + " sample mission\n";
+    char b[128];
+    std::snprintf(b, sizeof b, ":TIME\n%d:%02d\n:WIND DIRECTION\n%d\n:WIND SPEED\n%d\n:WEATHER CONDITION\n%d\n",
+                  flow == CAMPAIGN && level >= 9 ? 5 + level - 9 : 7 + (variant * 3) % 11, (variant * 17) % 60,
+                  (variant * 47 + map_ * 90) % 360, training ? 5 : 5 + (variant * 7) % 20, training ? 0 : variant % 3);
+    out += b;
+    out += ":WEAPON\n0,18\n1,16\n2,16\n3,18\n4,9\n5,9\n6,7\n7,8\n8,19\n:GUN\n1470\n";
+    if (training) out += ":INFINITE WEAPONS\n1\n";
+
+    // The player: from the pad over an initial point to the target, and home.
+    const Place ip = toward(target, home(), 9000, 3000);
+    out += task(1, TASK_STRIKE,
+                drone(607, 0, start, heading, 0, 0,
+                      {{DEPARTURE, start, 0, 0},
+                       {TURNING, toward(start, ip, 6000), 150, 110},
+                       {INITIAL_POINT, ip, 100, 100},
+                       {TARGET, toward(target, home(), 2500), 60, 60, 3000, CAT_TANKS},
+                       {TURNING, toward(home(), target, 5000, -2000), 150, 120},
+                       {LANDING, start, 0, 40}},
+                      ":KILL FAILURE\n"),
+                true);
+
+    // The target: armour about the town, and its air defence.
+    std::string enemy_armour;
+    for (int k = 0; k < std::max(1, strength / 3); ++k) {
+      const Place at = toward(target, base, 800.0 * k, 500.0 * (k % 2 ? 1 : -1));
+      enemy_armour += drone(forces_.enemy_tank, forces_.enemy_armour_formation, at, 0, 0, 15,
+                            {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, home(), 3000), 0, 15},
+                             {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
+                            ":KILL SUCCESS\n" + std::string(training ? ":DRONE UNARMED\n1\n" : ""));
+    }
+    out += task(2, TASK_TANKS, enemy_armour);
+    std::string defence = post(forces_.enemy_aaa, 0, toward(target, base, 1500, 900), home(),
+                               training ? ":DRONE UNARMED\n1\n" : "");
+    if (!training && strength >= 4)
+      defence += post(forces_.enemy_sam, forces_.enemy_defence_formation, toward(target, base, 2500, -1200), home(),
+                      ":KILL OUTSTANDING\n");
+    out += task(2, TASK_AIR_DEFENCE, defence);
+    // Supply trucks on the road from the enemy's base.
+    out += task(2, TASK_VEHICLE,
+                drone(forces_.enemy_truck, 0, toward(base, target, 2000), 0, 0, 25,
+                      {{DEPARTURE, toward(base, target, 2000), 0, 0},
+                       {TURNING, toward(target, base, 1200), 0, 25},
+                       {TURNING, toward(target, base, 300), 0, 10}}));
+    if (!training && strength >= 5) {
+      // The enemy's helicopters and jets over the front.
+      const Place front = toward(target, home(), 12000);
+      out += task(2, TASK_CAP,
+                  drone(forces_.enemy_helicopter, 0, toward(base, target, 3000), 0, 200, 100,
+                        {{DEPARTURE, toward(base, target, 3000), 200, 0}, {TURNING, front, 300, 110},
+                         {TURNING, toward(front, base, 8000, 6000), 300, 110}}));
+      out += task(2, TASK_CAP,
+                  drone(forces_.enemy_jet, 0, toward(base, target, 20000), 0, 6000, 380,
+                        {{DEPARTURE, toward(base, target, 20000), 6000, 380}, {TURNING, front, 5000, 380},
+                         {TURNING, toward(front, home(), 15000, 15000), 5000, 380},
+                         {TURNING, toward(base, front, 10000), 6000, 380}}));
+    }
+    if (!training && forces_.enemy_boat && !lakes_.empty() && strength >= 3) {
+      const Place lake = lakes_[static_cast<std::size_t>(variant) % lakes_.size()];
+      out += task(2, TASK_BOATS,
+                  drone(forces_.enemy_boat, 0, lake, 0, 0, 10,
+                        {{DEPARTURE, lake, 0, 0},
+                         {TURNING, {lake.x + 0.3 * CELL_UNITS, lake.y}, 0, 10},
+                         {TURNING, {lake.x, lake.y + 0.3 * CELL_UNITS}, 0, 10}}));
+    }
+
+    // Our side: armour holding the line, a gun by the airfield, and support.
+    const Place line = toward(home(), target, 15000);
+    out += task(1, TASK_TANKS,
+                drone(forces_.allied_tank, forces_.allied_armour_formation, line, 0, 0, 12,
+                      {{DEPARTURE, line, 0, 0}, {TURNING, toward(line, target, 2500), 0, 12},
+                       {TARGET, toward(line, target, 5000), 0, 10, 2000, CAT_TANKS}}));
+    out += task(1, TASK_AIR_DEFENCE, post(forces_.allied_defence, 0, toward(home(), target, 1800, 1200), target));
+    if (strength >= 4) {
+      out += task(1, TASK_INTERDICTION,
+                  drone(forces_.allied_helicopter, 0, pad((variant + 1) % 3, &heading), heading, 0, 0,
+                        {{DEPARTURE, pad((variant + 1) % 3, &heading), 0, 0},
+                         {TURNING, toward(home(), line, 6000, 2000), 200, 100},
+                         {TURNING, line, 200, 100}, {LANDING, pad((variant + 1) % 3, &heading), 0, 40}}));
+      out += task(1, TASK_DEFENCE_SUPPRESSION,
+                  drone(forces_.allied_jet, 0, toward(home(), target, -20000), 0, 5000, 350,
+                        {{DEPARTURE, toward(home(), target, -20000), 5000, 350},
+                         {TARGET, toward(target, home(), 1500), 1500, 380, 4000, CAT_AAA_SAM},
+                         {TURNING, toward(home(), target, -25000, 8000), 5000, 350}}));
+    }
+    out += ":GAMEPLAY\n:GAMEPLAY SIDES\n";
+    const auto sector = [](Place p) { return std::to_string(static_cast<int>(p.x) >> 22) + "," +
+                                             std::to_string(static_cast<int>(p.y) >> 22); };
+    out += sector(home()) + " 1\n" + sector(line) + " 1\n" + sector(target) + " 2\n" + sector(base) + " 2\n";
+    const Place site = clamp_to_map(toward(target, base, 2000, 1800));
+    out += ":GAMEPLAY AAA\n" + std::to_string(static_cast<int>(site.x)) + "," +
+           std::to_string(static_cast<int>(site.y)) + "\n";
+    if (flow == CAMPAIGN && level > 3) {
+      // The campaign's earlier strikes left their mark.
+      const Place ruin = clamp_to_map(toward(target, home(), 600));
+      out += ":DESTROY\n" + std::to_string(static_cast<int>(ruin.x)) + "," + std::to_string(static_cast<int>(ruin.y)) + "\n";
+    }
+    return out + ":EOF\n";
+  }
+
+  static std::string flow_file(int flow, int level) {
+    std::string out = ":GAME FLOW\n" + std::to_string(flow) + "\n";
+    return out + (flow == CAMPAIGN ? ":CAMPAIGN LEVEL\n" + std::to_string(level) + "\n" : "");
+  }
+
+  std::string flow_file_war_zone(int flow, int level) const {
+    return ":WAR ZONE\n" + std::to_string(map_) + "\n" + flow_file(flow, level);
+  }
+
+  std::string text_file(int flow, int level, int variant, const std::string& title) const {
+    static const char* const TOWNS[4][6] = {
+        {"Dravik", "Olsen Ford", "Kerneth", "Varno", "Stary Bor", "Luzhin"},
+        {"Hwasan", "Pyokdong", "Sinchon", "Ullim", "Kangso", "Mudok"},
+        {"Qalat Dar", "Sarobi", "Khost Gap", "Meshkan", "Dand", "Tezin"},
+        {"Range North", "Range Centre", "Range South", "Range East", "Range West", "Old Depot"},
+    };
+    static const char* const TRAINING[][2] = {
+        {"Lift off, fly the route at 150 feet and land on the pad you left.",
+         "Learn the collective, the turns and the hover before the range."},
+        {"Rockets and the turret gun on the target vehicles by the range town.",
+         "Come in low, unmask, fire and turn away before you overfly them."},
+        {"Guided missiles at range: lock the armour from the initial point.",
+         "Keep the target in the sight until the missile arrives."},
+    };
+    static const char* const SINGLE_TEXTS[] = {
+        "Catch the enemy armour at first light while it refuels.",
+        "Armour is massing at the river crossing. Stop it there.",
+        "Trucks bring fuel and shells to the front. Cut the road.",
+        "Our line is thin. Break the armour before it reaches it.",
+        "Strike deep behind the front and come home through the guns.",
+    };
+    const std::string town = TOWNS[map_ - 1][static_cast<std::size_t>(variant) % 6];
+    const std::string theatre = THEATRE_NAMES[map_ - 1];
+    std::string out = ":TITLE\n" + title + "\n:DESCRIPTION\n";
+    if (map_ == 4) {
+      const int n = std::clamp(variant, 1, 3) - 1;
+      out += std::string(TRAINING[n][0]) + "\n:PARA\n" + TRAINING[n][1] + "\nThe targets will not fire back.\n";
+      out += ":BRIEFING\nTake off from the pad.\nFly the route to the initial point.\n";
+      out += "Find the vehicles by " + town + " and engage them.\nReturn and land on the pad.\n";
+      out += ":HIT X\nTargets destroyed.\n:MISS X\nTargets missed.\n";
+      out += ":SUCCESS\nExercise complete. Well flown.\n:FAILURE\nExercise failed. Fly it again.\n";
+      out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
+      return out;
+    }
+    if (flow == SINGLE)
+      out += std::string(SINGLE_TEXTS[static_cast<std::size_t>(variant - 1) % 5]) + "\n";
+    else if (flow == CAMPAIGN)
+      out += "Day " + std::to_string(level - 2) + " of the war in " + theatre + ". The enemy has pushed up to " +
+             town + ".\n";
+    else
+      out += "Enemy armour is moving on " + town + ". Take off now and stop it.\n";
+    out += ":PARA\nThe armour is near " + town + ", with air defence about it";
+    out += mission_strength(flow, level, variant) >= 5 ? "; enemy helicopters and jets patrol the front.\n" : ".\n";
+    out += ":BRIEFING\nTake off from the pad and climb to 150 feet.\n";
+    out += "Fly to the initial point, then low to the target at " + town + ".\n";
+    out += "Destroy the armour marked on your map; the guns about it if you can.\n";
+    out += "Return to the airfield and land on the pad.\n";
+    out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
+    out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
+    out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";
+    out += ":OUTSTANDING\nThe air defence about " + town + " still stands.\n:EOF\n";
+    return out;
+  }
+
+  int32_t map_;
+  const Land& land_;
+  Forces forces_;
+  std::vector<Place> airfields_, towns_, lakes_;
+};
+
+}  // namespace
+
+void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& files) {
+  static const char* const SINGLE_TITLES[] = {"Dawn Strike", "Armour at the Crossing", "Cut the Supply Road",
+                                              "Hold the Line", "Deep Raid"};
+  static const char* const TRAINING_TITLES[] = {"First Flight", "Rockets and Guns", "Missiles at Range"};
+  MissionMaker maker(map, land);
+  const std::string theatre = THEATRE_NAMES[map - 1];
+  maker.add(files, QUICK_START, 0, 0, 0, "Quick Start: " + theatre);
+  if (map == 4) {
+    for (int n = 1; n <= 3; ++n) maker.add(files, TRAINING, n, 0, n, std::string("Training: ") + TRAINING_TITLES[n - 1]);
+    return;
+  }
+  for (int n = 1; n <= 5; ++n) maker.add(files, SINGLE, n, 0, n, SINGLE_TITLES[n - 1]);
+  for (int level = 3; level <= 10; ++level)
+    maker.add(files, CAMPAIGN, level, level, level + 5, theatre + " Campaign: Day " + std::to_string(level - 2));
+}
+
+DataFile make_mission_block(const std::vector<DataFile>& files) {
+  DataFile block{"missdata\\missions.blk", {}};
+  for (const DataFile& text : files) {
+    const std::size_t dot = text.name.size() - 4;
+    if (text.name.rfind("missdata\\", 0) != 0 || text.name.compare(dot, 4, ".txt") != 0) continue;
+    const std::string stem = text.name.substr(0, dot);
+    const DataFile* flow = nullptr;
+    for (const DataFile& f : files)
+      if (f.name == stem + ".mis") flow = &f;
+    if (!flow) continue;
+    // The name's digits are the number (quick starts have none of their own).
+    const int number = stem[stem.size() - 3] == 'Q' ? 0 : std::stoi(stem.substr(stem.size() - 2));
+    put_i32(block.bytes, number);
+    put_i32(block.bytes, static_cast<int32_t>(text.bytes.size()));
+    block.bytes.insert(block.bytes.end(), text.bytes.begin(), text.bytes.end());
+    put_i32(block.bytes, static_cast<int32_t>(flow->bytes.size()));
+    block.bytes.insert(block.bytes.end(), flow->bytes.begin(), flow->bytes.end());
+  }
+  put_i32(block.bytes, -1);
+  return block;
+}
+
+}  // namespace vrel::data_builder
