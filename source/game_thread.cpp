@@ -341,6 +341,7 @@ void deinitialise_game() {
   deinitialise_instrument_lights();
   deinitialise_view_mode();
   deinitialise_war_model();
+  release_gameplay_acquired_targets();
 #ifndef NDEBUG
   // The pool lasts the program: a record kept past a flight is lost to it.
   const int32_t held = get_number_active_targets() - count_gameplay_site_targets();

@@ -23,6 +23,7 @@ struct GroundObjectRecord {
 static_assert(sizeof(GroundObjectRecord) == 12);
 
 inline constexpr uint16_t GROUND_OBJECT_DESTROYED = 1;
+inline constexpr uint16_t GROUND_OBJECT_LASER_DESIGNATED = 1 << 11;
 inline constexpr uint16_t GROUND_OBJECT_LIVERY = 1 << 13;
 inline constexpr int32_t GROUND_OBJECT_SECTORS = 64 * 64;
 inline constexpr std::size_t GROUND_OBJECT_OFFSETS_SIZE = 4 * GROUND_OBJECT_SECTORS;

@@ -416,7 +416,11 @@ class SoftModem final : public BytePortDevice {
       for (char& c : address) {
         if (c == '*') c = ++stars == 4 ? ':' : '.';
       }
-      if (address.find(':') == std::string::npos) address += ":" + std::to_string(SOFT_MODEM_PORT);
+      if (address.find(':') == std::string::npos) {
+        // Appended in two steps: g++ 12 sees a false overlap in ":" + to_string().
+        address += ':';
+        address += std::to_string(SOFT_MODEM_PORT);
+      }
     }
     HostPort where;
     if (!parse_host_port(address.c_str(), false, "", &where) || where.port == 0) {

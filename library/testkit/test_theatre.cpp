@@ -1,5 +1,6 @@
 #include "library/testkit/test_theatre.h"
 
+#include <cstring>
 #include <string>
 
 #include "library/testkit/test_support.h"
@@ -53,6 +54,19 @@ void write_test_theatre(const std::string& root, const std::string& theatre,
   // An object library without objects: the ground's tests draw none.
   write_bytes(root + "/3DDATA/3DOBJS.BIN", {0, 0, 0, 0});
   write_bytes(root + "/3DDATA/OBJTEXT.BIN", {0, 0, 0, 0});
+}
+
+std::vector<uint8_t> make_test_ground_object_file(const TestGroundObjects& lists) {
+  std::vector<uint8_t> bytes(GROUND_OBJECT_OFFSETS_SIZE, 0);
+  for (const auto& [sector, records] : lists) {
+    const auto offset = static_cast<int32_t>(bytes.size());
+    std::memcpy(&bytes[4 * (64 * sector.first + sector.second)], &offset, 4);
+    const auto count = static_cast<int16_t>(records.size());
+    bytes.resize(bytes.size() + 2 + 12 * records.size());
+    std::memcpy(&bytes[offset], &count, 2);
+    if (!records.empty()) std::memcpy(&bytes[offset + 2], records.data(), 12 * records.size());
+  }
+  return bytes;
 }
 
 void write_test_3d_palette(const std::string& root) {

@@ -2,8 +2,12 @@
 // with every file the engine reads, nothing on it and no stars.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "library/3dvisual/ground_objects.h"
 
 namespace vrel::test_support {
 
@@ -22,6 +26,11 @@ std::vector<uint8_t> make_test_grid();
 // library, under `root`.
 void write_test_theatre(const std::string& root, const std::string& theatre,
                         const std::vector<uint8_t>& grid = {});
+
+// A theatre's "GNDOBJS.BIN": the records of each listed sector (x, y); the
+// other sectors have no list.
+using TestGroundObjects = std::map<std::pair<int, int>, std::vector<GroundObjectRecord>>;
+std::vector<uint8_t> make_test_ground_object_file(const TestGroundObjects& lists);
 
 // Writes the common 3D palette files under `root`: "3DDATA/3DPAL.RGB" (224
 // greys), "CLEAR.RGB", "OVERCAST.RGB" and "GLASS.CMP".

@@ -28,7 +28,6 @@ namespace {
 TargetPool& pool = target_pool;
 
 constexpr int32_t SECTOR_SHIFT = 22;
-constexpr uint16_t GROUND_OBJECT_LASER_DESIGNATED = 1 << 11;
 
 bool in_pool(const TargetRecord* record) {
   return record >= pool.targets && record < pool.targets + MAX_TARGETS;

@@ -10,24 +10,13 @@
 #include "library/3dvisual/tests/effects_fixture.h"
 #include "library/debug/debug_log.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 
 namespace vrel {
 namespace {
 
-using Lists = std::map<std::pair<int, int>, std::vector<GroundObjectRecord>>;
-
-std::vector<uint8_t> ground_object_file(const Lists& lists) {
-  std::vector<uint8_t> bytes(GROUND_OBJECT_OFFSETS_SIZE, 0);
-  for (const auto& [sector, records] : lists) {
-    const auto offset = static_cast<int32_t>(bytes.size());
-    std::memcpy(&bytes[4 * (64 * sector.first + sector.second)], &offset, 4);
-    const auto count = static_cast<int16_t>(records.size());
-    bytes.resize(bytes.size() + 2 + 12 * records.size());
-    std::memcpy(&bytes[offset], &count, 2);
-    if (!records.empty()) std::memcpy(&bytes[offset + 2], records.data(), 12 * records.size());
-  }
-  return bytes;
-}
+using Lists = test_support::TestGroundObjects;
+using test_support::make_test_ground_object_file;
 
 // An int16 count, then the records, as the game's mission code keeps them.
 std::vector<int16_t> extra_list(const std::vector<GroundObjectRecord>& records) {
@@ -52,7 +41,7 @@ class GroundObjects : public test_support::EffectsTest {
   }
   void load(const Lists& lists) {
     test_support::make_directories(tree_.in_cwd("THEATRE"));
-    test_support::write_bytes(tree_.in_cwd("THEATRE/GNDOBJS.BIN"), ground_object_file(lists));
+    test_support::write_bytes(tree_.in_cwd("THEATRE/GNDOBJS.BIN"), make_test_ground_object_file(lists));
     initialise_ground_objects();
   }
   void add_extra(int x, int y, const std::vector<GroundObjectRecord>& records) {
@@ -80,7 +69,7 @@ TEST_F(GroundObjects, LoadingListsEachSectorAndMarksTheFixedInertObjects) {
 }
 
 TEST_F(GroundObjects, AFileWhoseListsRunPastItsEndIsRefused) {
-  std::vector<uint8_t> bytes = ground_object_file({{{1, 1}, {{100, 0, 0, 0, 0, 0}}}});
+  std::vector<uint8_t> bytes = make_test_ground_object_file({{{1, 1}, {{100, 0, 0, 0, 0, 0}}}});
   bytes.resize(bytes.size() - 1);
   test_support::make_directories(tree_.in_cwd("THEATRE"));
   test_support::write_bytes(tree_.in_cwd("THEATRE/GNDOBJS.BIN"), bytes);

@@ -69,7 +69,7 @@ TEST_F(Forces, AGroundSiteOrADroneHasThePlayerWhenItAimsAtTheHelicopter) {
   gunner_view.position = {5 << 22, 7 << 22, 0};
   GameplayObject site{};
   site.own_target = &site_record;
-  GameplayCell& cell = gameplay_data[5][7];
+  GameplayCell& cell = gameplay_grid.gameplay_data[5][7];
   cell = GameplayCell{};
   cell.tanks[3] = &site;
   EXPECT_EQ(has_drone_aquired_user(&gunner_view), 0);

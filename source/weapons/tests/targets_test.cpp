@@ -209,7 +209,7 @@ TEST_F(Targets, SectorRangesRoundUpOnlyPastHalfASector) {
 }
 
 TEST_F(Targets, TheGameplaySitesGiveTheReachOfTheirWeapons) {
-  GameplayCell& cell = gameplay_data[3][4];
+  GameplayCell& cell = gameplay_grid.gameplay_data[3][4];
   const struct {
     int kind;  // 0 aaa, 1 sam, 2 tanks, 3 apc
     uint16_t object;
