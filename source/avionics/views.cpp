@@ -17,11 +17,17 @@ int32_t view_moves = 0;
 int32_t home_view_mode = VIEW_PILOT;
 uint32_t crash_view_timer = 0;
 Drone* camera_drone = nullptr;
+int32_t pnvs_status = 0;
 
 namespace {
 
 constexpr uint32_t CRASH_VIEW_LENGTH = 0x80000000u;  // about four seconds
 bool crash_view_over = false;
+
+struct Head {
+  BinaryAngle heading, pitch;
+};
+Head pilots_head{}, gunners_head{};
 
 bool view_can_move(int32_t mode) { return mode >= VIEW_PILOT && mode <= VIEW_SPECTATOR; }
 
@@ -51,6 +57,8 @@ void initialise_view_mode() {
   view_moves = 0;
   crash_view_timer = 0;
   crash_view_over = false;
+  pilots_head = {};
+  gunners_head = {};
   home_view_mode = control_mode == CONTROL_GUNNER ? VIEW_CO_PILOT : VIEW_PILOT;
 }
 
@@ -84,6 +92,21 @@ void update_view_mode() {
   if (view_mode != VIEW_CRASH || crash_view_over) return;
   crash_view_timer += static_cast<uint32_t>(delta_time) / 4;
   if (crash_view_timer >= CRASH_VIEW_LENGTH) end_crash_view();
+}
+
+void get_pilots_view_mode_position(BinaryAngle* heading, BinaryAngle* pitch) {
+  *heading = pilots_head.heading;
+  *pitch = pilots_head.pitch;
+}
+void set_pilots_view_mode_position(BinaryAngle heading, BinaryAngle pitch) {
+  pilots_head = {heading, pitch};
+}
+void get_gunners_view_mode_position(BinaryAngle* heading, BinaryAngle* pitch) {
+  *heading = gunners_head.heading;
+  *pitch = gunners_head.pitch;
+}
+void set_gunners_view_mode_position(BinaryAngle heading, BinaryAngle pitch) {
+  gunners_head = {heading, pitch};
 }
 
 void update_user_scroll() { trace_startup_step("update_user_scroll"); }

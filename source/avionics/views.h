@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "library/maths/fixed.h"
+
 namespace vrel {
 
 struct Drone;
@@ -47,6 +49,14 @@ extern Drone* camera_drone;
 void set_drone_camera_subject(Drone* drone);
 void set_drone_view_mode();
 void initialise_flight_plan_extents();
+// The seats' heads: heading and pitch relative to the helicopter, (0, 0)
+// looking straight ahead.
+void get_pilots_view_mode_position(BinaryAngle* heading, BinaryAngle* pitch);
+void set_pilots_view_mode_position(BinaryAngle heading, BinaryAngle pitch);
+void get_gunners_view_mode_position(BinaryAngle* heading, BinaryAngle* pitch);
+void set_gunners_view_mode_position(BinaryAngle heading, BinaryAngle pitch);
+// 1 while the pilot's night vision is on.
+extern int32_t pnvs_status;
 void initialise_pnvs();
 void deinitialise_pnvs();
 void initialise_gunners_optics();

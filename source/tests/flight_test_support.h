@@ -18,6 +18,7 @@
 #include "library/system/input.h"
 #include "library/system/threads.h"
 #include "library/install/install_lib.h"
+#include "source/avionics/cockpits.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/drone/player_drone.h"
@@ -115,9 +116,26 @@ inline void stop_script() {
   set_game_loop_frame_hooks({});
 }
 
+// The cockpits as blank glass: their palette, both panoramic pictures and
+// every instrument picture at its size.
+inline void write_blank_cockpit_files(const test_support::TemporaryTree& tree) {
+  test_support::make_directories(tree.in_cwd("COCKPITS"));
+  test_support::write_bytes(tree.in_cwd(COCKPIT_PALETTE_FILE),
+                            std::vector<uint8_t>(3 * COCKPIT_COLOURS, 0));
+  const std::vector<uint8_t> glass(PANORAMIC_WIDTH * PANORAMIC_HEIGHT, 0);
+  const PictureImage image{glass.data(), PANORAMIC_WIDTH, PANORAMIC_HEIGHT, PANORAMIC_WIDTH,
+                           nullptr, 1, 0};
+  for (const char* name : {"COCKPITS/PILOT.LBM", "COCKPITS/GUNNER.LBM"})
+    test_support::write_bytes(tree.in_cwd(name), encode_picture(image));
+  for (const InstrumentPicture& p : instrument_pictures) {
+    test_support::write_bytes(tree.in_cwd(std::string("COCKPITS/") + p.name),
+                              std::vector<uint8_t>(p.width * p.height * p.count, 0));
+  }
+}
+
 // What a flight's set-up reads, over the flat test theatre "VURAV.WZ": the
-// title picture, the preferences file, the 3D palette and an object library
-// of the sky dome alone.
+// title picture, the preferences file, the 3D palette, blank cockpits and an
+// object library of the sky dome alone.
 inline void write_flight_files(const test_support::TemporaryTree& tree) {
   std::vector<uint8_t> pixels(WORK_SCREEN_WIDTH * WORK_SCREEN_HEIGHT, 7);
   std::vector<uint8_t> palette(PICTURE_PALETTE_BYTES, 40);
@@ -128,6 +146,7 @@ inline void write_flight_files(const test_support::TemporaryTree& tree) {
   set_preferences_filename("prefs.cfg");
   test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
   test_support::write_test_3d_palette(tree.cwd());
+  write_blank_cockpit_files(tree);
   test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
                        test::texture_image(1));
   game_visual_init.load_flags = 0;

@@ -54,6 +54,8 @@ void add_flight_screens_files(std::vector<DataFile>& files);
 // The object library, its textures and the 3D palette files.
 void add_3d_object_files(std::vector<DataFile>& files);
 void add_effects_files(std::vector<DataFile>& files);
+// The cockpits' panoramic pictures, their palette and instrument pictures.
+void add_cockpit_files(std::vector<DataFile>& files);
 
 // The 3D palette's colours the effect sprites are drawn in, both in the
 // luminous range (168 to 191) that night does not darken: the stars' grey
