@@ -24,6 +24,18 @@ inline std::int32_t get_random_number(std::uint32_t& seed) {
   seed = step_random_seed(seed);
   return static_cast<std::int32_t>((seed >> 16) & RANDOM_NUMBER_MAX);
 }
+// One draw of a private stream (a drone's, the war model's, ...): two steps
+// taken through the shared state, which keeps the second; the stream keeps
+// bits 16 to 30 of each step and the previous state is returned.
+inline std::uint32_t step_private_random_stream(std::uint32_t& state) {
+  const std::uint32_t previous = state;
+  const std::uint32_t first = step_random_seed(previous);
+  const std::uint32_t second = step_random_seed(first);
+  random_number_seed = second;
+  state = (first & 0x7FFF0000u) | ((second >> 16) & 0x7FFFu);
+  return previous;
+}
+
 // Steps the shared seed and draws from it.
 inline std::int32_t get_random_number() { return get_random_number(random_number_seed); }
 

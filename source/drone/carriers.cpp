@@ -16,5 +16,8 @@ int32_t get_drone_carrier_speed(Drone*) { return 0; }
 BinaryAngle get_drone_carrier_heading(Drone*) { return 0; }
 Drone* get_drone_carrier(Drone*) { return nullptr; }
 void register_ship(Drone*) {}
+void drone_take_off_from_carrier(Drone* drone) { drone->flags &= ~DRONE_ON_CARRIER; }
+void drone_land_on_carrier(Drone*) {}
+int32_t get_carrier_aircraft_landing_point(Drone*, Vector3&) { return 0; }
 
 }  // namespace vrel

@@ -20,5 +20,10 @@ BinaryAngle get_drone_carrier_heading(Drone* drone);
 Drone* get_drone_carrier(Drone* drone);
 // A ship drone joins the mission's carriers when it is given its type.
 void register_ship(Drone* drone);
+// An aircraft of a carrier leaves its deck spot, or comes to rest on it.
+void drone_take_off_from_carrier(Drone* drone);
+void drone_land_on_carrier(Drone* drone);
+// 1 with the deck point the aircraft lands on; 0 when none is free.
+int32_t get_carrier_aircraft_landing_point(Drone* drone, Vector3& point);
 
 }  // namespace vrel

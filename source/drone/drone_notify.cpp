@@ -14,12 +14,10 @@
 namespace vrel {
 
 int32_t get_drone_random(Drone* drone) {
-  const uint32_t s = static_cast<uint32_t>(drone->seed);
-  const uint32_t a = step_random_seed(s);
-  const uint32_t b = step_random_seed(a);
-  random_number_seed = b;
-  drone->seed = static_cast<int32_t>((a & 0x7FFF0000u) | ((b >> 16) & 0x7FFFu));
-  return static_cast<int32_t>(0u - s);
+  uint32_t state = static_cast<uint32_t>(drone->seed);
+  const uint32_t previous = step_private_random_stream(state);
+  drone->seed = static_cast<int32_t>(state);
+  return static_cast<int32_t>(0u - previous);
 }
 
 void initialise_drone_attention_level(Drone* drone) {

@@ -13,4 +13,7 @@ int32_t get_drone_flared(const Drone* drone) {
   return drone->flare_time != 0 && drone->flare_decoy.kind != TARGET_NONE;
 }
 
+// The wreck, the score and the task's count come with the damage.
+void kill_drone(Drone* drone) { drone->killed = 1; }
+
 }  // namespace vrel

@@ -9,5 +9,7 @@ struct Drone;
 // Whether the drone's last chaff or flare is still drawing seekers off.
 int32_t get_drone_chaffed(const Drone* drone);
 int32_t get_drone_flared(const Drone* drone);
+// The drone is out of the fight for good.
+void kill_drone(Drone* drone);
 
 }  // namespace vrel
