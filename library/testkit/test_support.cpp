@@ -187,4 +187,14 @@ std::string test_picture_name(const std::string& suffix) {
   return name;
 }
 
+void write_empty_glyph_sheet(const std::string& root) {
+  // FORM, PBM and a BMHD of 640 by 480, big-endian, no CMAP and no BODY.
+  std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 32, 'P', 'B', 'M', ' ',
+                               'B', 'M', 'H', 'D', 0, 0, 0, 20, 0x02, 0x80, 0x01, 0xE0};
+  file.resize(8 + 32, 0);
+  file[24 + 4] = 8;  // planes
+  make_directories(root + "/fonts");
+  write_bytes(root + "/fonts/11x15.lbm", file);
+}
+
 }  // namespace vrel::test_support

@@ -60,6 +60,10 @@ class TemporaryTree {
   std::string previous_;
 };
 
+// Writes "<root>/fonts/11x15.lbm", a glyph sheet without a body: every
+// glyph empty. Enough for a start-up that builds the menu fonts.
+void write_empty_glyph_sheet(const std::string& root);
+
 // When VREL_TEST_PICTURES names a directory, writes an 8-bit picture there as
 // a binary PPM "<name>.ppm" (`palette_rgb`: 256 entries of 8-bit r, g, b; a
 // null palette shows the bytes as greys). Off by default and never part of a

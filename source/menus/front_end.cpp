@@ -1,5 +1,9 @@
 #include "source/menus/front_end.h"
 
+#include "library/graphics/mouse.h"
+#include "library/ui/ui_widgets.h"
+#include "source/menus/menu_fonts.h"
+#include "source/menus/menu_screens.h"
 #include "source/menus/pilot_log.h"
 
 namespace vrel {
@@ -21,8 +25,14 @@ UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
 
 int32_t game_detail_slider = 0;
 
-// The screens and debrief tables come with the front end.
-void setup_menus() { load_logs(); }
+// The debrief's tables and the preferences screen's settings join here as
+// their pages come.
+void setup_menus() {
+  create_menu_objects();
+  load_logs();
+  set_mouse_pointer(mp_arrow);
+  menu_font = menu_11x15;
+}
 
 // The detail settings of the 3D view come with the game loop's visual
 // configuration; the slider value is kept already.

@@ -4,6 +4,8 @@
 
 namespace vrel {
 
+UiObject* map_screen = nullptr;
+
 void redraw_map_waypoint() { trace_startup_step("redraw_map_waypoint"); }
 
 }  // namespace vrel

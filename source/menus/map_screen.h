@@ -3,6 +3,10 @@
 
 namespace vrel {
 
+struct UiObject;
+
+extern UiObject* map_screen;
+
 void redraw_map_waypoint();
 
 }  // namespace vrel

@@ -14,6 +14,7 @@
 #include "library/animplay/animation_player.h"
 #include "library/config/preferences.h"
 #include "library/graphics/mouse.h"
+#include "library/graphics/tests/display_test_support.h"
 #include "library/install/install_lib.h"
 #include "library/os/startup_window.h"
 #include "library/os/timer.h"
@@ -41,6 +42,8 @@ class ApplicationStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+    // The menus build their fonts from the glyph sheet.
+    test_support::write_empty_glyph_sheet(tree.rop());
     // The start-up loads the chosen theatre from the read-only path.
     test_support::write_bytes(tree.in_rop("vrel.rop"), {});
     for (const char* theatre : {"afghan.wz", "korea.wz"})
@@ -194,6 +197,8 @@ TEST_F(ApplicationStartUp, AltXEndsTheProgramWithItsKeyCode) {
   // The exit status keeps the low 8 bits of 4141; the full code is reported.
   EXPECT_EXIT(
       {
+        // The menus are on screen now: the toolkit's threads present them.
+        test_support::start_test_display();
         start();
         register_exit(note_exit);
         InputEvent alt_x{};

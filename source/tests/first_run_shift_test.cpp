@@ -23,6 +23,8 @@ namespace {
 TEST(FirstRunChoice, LeftShiftHeldShowsTheMainScreenAndCountsTheRun) {
   test_support::TemporaryTree tree;
   setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
+  // The menus build their fonts from the glyph sheet.
+  test_support::write_empty_glyph_sheet(tree.rop());
   test_support::write_bytes(tree.in_rop("vrel.rop"), {});
   test_support::write_test_theatre(tree.rop(), "afghan.wz");
   unsetenv("VUDUZA");

@@ -51,6 +51,10 @@ std::vector<DataFile> make_mission_files();
 DataFile make_mission_block(const std::vector<DataFile>& files);
 void add_intro_files(std::vector<DataFile>& files);
 void add_flight_screens_files(std::vector<DataFile>& files);
+// The front end's screen and button pictures under "menuscrn\".
+void add_menu_screen_files(std::vector<DataFile>& files);
+// The campaign cut-scenes under "anims\".
+void add_cut_scene_files(std::vector<DataFile>& files);
 // The object library, its textures and the 3D palette files.
 void add_3d_object_files(std::vector<DataFile>& files);
 void add_effects_files(std::vector<DataFile>& files);

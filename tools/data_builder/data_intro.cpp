@@ -364,6 +364,128 @@ std::vector<uint8_t> make_publisher_logo() {
   return out.finish();
 }
 
+// --- The campaign cut-scenes ----------------------------------------------------
+
+enum class Land { STEPPE, DESERT, COAST };
+
+struct CutScene {
+  const char* file;
+  const char* caption;
+  Land land;
+  bool night;
+  int32_t props;  // 0 open ground, 1 buildings, 2 a column of vehicles, 3 a blast
+};
+
+std::vector<uint8_t> cut_scene_palette(Land land, bool night) {
+  std::vector<uint8_t> rgb = intro_palette(land == Land::DESERT && !night);
+  const int dim = night ? 4 : 1;
+  auto sky = [&](std::array<int, 3> a, std::array<int, 3> b) {
+    ramp(rgb, 0, 64, {a[0] / dim, a[1] / dim, a[2] / dim}, {b[0] / dim, b[1] / dim, b[2] / dim});
+  };
+  auto ground = [&](std::array<int, 3> a, std::array<int, 3> b) {
+    ramp(rgb, 64, 32, {a[0] / dim, a[1] / dim, a[2] / dim}, {b[0] / dim, b[1] / dim, b[2] / dim});
+  };
+  switch (land) {
+    case Land::STEPPE:
+      sky({40, 70, 130}, {190, 210, 230});
+      ground({30, 60, 30}, {140, 160, 80});
+      break;
+    case Land::DESERT:
+      if (night) sky({20, 10, 60}, {250, 120, 60}), ground({60, 30, 20}, {170, 110, 70});
+      break;
+    case Land::COAST:
+      sky({60, 90, 140}, {210, 220, 235});
+      ground({20, 50, 80}, {80, 140, 120});
+      break;
+  }
+  return rgb;
+}
+
+void draw_props(Painter& p, int32_t kind, int32_t frame) {
+  switch (kind) {
+    case 1:
+      for (int32_t k = 0; k < 6; ++k) {
+        const int32_t x = 20 + k * 50, h = 18 + (k * 37) % 25;
+        p.rect(x, 180 - h, x + 30, 180, static_cast<uint8_t>(98 + k % 3));
+        for (int32_t w = 0; w < h - 6; w += 7) p.rect(x + 6, 180 - h + 4 + w, x + 9, 180 - h + 6 + w, 120);
+      }
+      break;
+    case 2:
+      for (int32_t k = 0; k < 5; ++k) {
+        const int32_t x = (k * 60 + frame * 3) % (W + 40) - 20;
+        p.rect(x, 176, x + 22, 183, 97);
+        p.rect(x + 6, 172, x + 14, 176, 99);
+        p.rect(x + 14, 173, x + 26, 174, 99);
+      }
+      break;
+    case 3:
+      if (frame >= 8) {
+        const int32_t r = std::min(30, (frame - 8) * 4);
+        p.disc(230, 172, r, static_cast<uint8_t>(112 + std::max(0, 15 - (frame - 8))));
+        p.disc(230, 172, r / 2, 143);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<uint8_t> make_cut_scene(const CutScene& scene, int32_t index) {
+  AnimationWriter out(cut_scene_palette(scene.land, scene.night));
+  Canvas c(W * H);
+  Painter p{c, W, H};
+  constexpr int32_t FRAMES = 30;
+  const bool left_to_right = index % 2 == 0;
+  for (int32_t f = 0; f < FRAMES; ++f) {
+    draw_sky_and_dunes(p, f * 5 + index * 40);
+    draw_props(p, scene.props, f);
+    const double hx = left_to_right ? -40 + f * 20.0 : W + 40 - f * 20.0;
+    const double hy = 60 + (index * 13) % 50 + 6 * std::sin(f * 0.3);
+    // Mirrored when flying left: drawn on a scratch canvas and flipped.
+    Canvas heli(W * H, 0);
+    Painter hp{heli, W, H};
+    draw_helicopter(hp, left_to_right ? hx : W - hx, hy, f);
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x)
+        if (const uint8_t v = heli[y * W + (left_to_right ? x : W - 1 - x)]) c[y * W + x] = v;
+    const std::string caption = scene.caption;
+    if (f >= 6) {
+      p.text(caption, (W - p.text_width(caption, 2)) / 2 + 1, 16 + 1, 2, 96);
+      p.text(caption, (W - p.text_width(caption, 2)) / 2, 16, 2,
+             static_cast<uint8_t>(112 + std::min(15, (f - 6) * 2)));
+    }
+    out.add(c);
+  }
+  return out.finish();
+}
+
+constexpr CutScene cut_scenes[] = {
+    {"anims\\kaz01.q3", "THE BORDER", Land::STEPPE, false, 0},
+    {"anims\\base.q3", "FORWARD BASE", Land::STEPPE, false, 1},
+    {"anims\\night.q3", "NIGHT RAID", Land::STEPPE, true, 3},
+    {"anims\\bunker.q3", "THE BUNKERS", Land::STEPPE, false, 1},
+    {"anims\\drop.q3", "AIR DROP", Land::STEPPE, false, 0},
+    {"anims\\recon.q3", "RECONNAISSANCE", Land::STEPPE, false, 2},
+    {"anims\\kazcity.q3", "THE CITY", Land::STEPPE, true, 1},
+    {"anims\\dump.q3", "SUPPLY DUMP", Land::STEPPE, false, 3},
+    {"anims\\cvoy.q3", "CONVOY", Land::DESERT, false, 2},
+    {"anims\\scram.q3", "SCRAMBLE", Land::DESERT, false, 0},
+    {"anims\\mine.q3", "MINEFIELD", Land::DESERT, false, 3},
+    {"anims\\ammo.q3", "AMMUNITION", Land::DESERT, false, 1},
+    {"anims\\fly.q3", "LOW LEVEL", Land::DESERT, false, 0},
+    {"anims\\flyby.q3", "FLY-BY", Land::DESERT, true, 0},
+    {"anims\\dead.q3", "NO SURVIVORS", Land::DESERT, true, 3},
+    {"anims\\afcity.q3", "THE CAPITAL", Land::DESERT, false, 1},
+    {"anims\\airport.q3", "THE AIRPORT", Land::COAST, false, 1},
+    {"anims\\zrnok.q3", "ZARNOK", Land::COAST, false, 0},
+    {"anims\\battle.q3", "THE BATTLE", Land::COAST, false, 2},
+    {"anims\\field.q3", "AIRFIELD", Land::COAST, false, 1},
+    {"anims\\radar.q3", "RADAR SITE", Land::COAST, true, 3},
+    {"anims\\river.q3", "THE RIVER", Land::COAST, false, 0},
+    {"anims\\tora.q3", "OPERATION TORA", Land::COAST, false, 2},
+    {"anims\\water.q3", "OVER WATER", Land::COAST, true, 0},
+};
+
 // --- The pictures --------------------------------------------------------------
 
 Canvas big_canvas() { return Canvas(static_cast<std::size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT, MENU_BLACK); }
@@ -445,6 +567,11 @@ void add_intro_files(std::vector<DataFile>& files) {
                               "and few roads; hot thin air saps the lift.\r\n"
                               "#MAP4 Saratov\r\nA flat training plain of fields, farm roads and a railway, its "
                               "airfields close together.\r\n")});
+}
+
+void add_cut_scene_files(std::vector<DataFile>& files) {
+  int32_t index = 0;
+  for (const CutScene& scene : cut_scenes) files.push_back({scene.file, make_cut_scene(scene, index++)});
 }
 
 }  // namespace vrel::data_builder

@@ -52,6 +52,8 @@ std::vector<DataFile> make_data_files() {
   add_theatre_files(files);
   add_intro_files(files);
   add_flight_screens_files(files);
+  add_menu_screen_files(files);
+  add_cut_scene_files(files);
   add_cockpit_files(files);
   add_3d_object_files(files);
   add_effects_files(files);

@@ -1,5 +1,5 @@
-// The intro's animations, pictures and the text files, read back by the
-// game's own readers.
+// The intro's animations, the campaign cut-scenes, the pictures and the text
+// files, read back by the game's own readers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,6 +24,7 @@ const std::map<std::string, Bytes>& intro_files() {
   static const std::map<std::string, Bytes> files = [] {
     std::vector<data_builder::DataFile> list;
     data_builder::add_intro_files(list);
+    data_builder::add_cut_scene_files(list);
     std::map<std::string, Bytes> by_name;
     for (auto& f : list) by_name[f.name] = f.bytes;
     return by_name;
@@ -90,7 +91,12 @@ std::set<int> block_modes(const Bytes& file, std::set<int>* kinds) {
 TEST(DataIntroReadBack, EveryAnimationPlaysToItsEndThroughThePlayersReader) {
   std::set<int> modes, kinds;
   static std::vector<uint8_t> ring(ANIMATION_RING_SIZE);
-  for (const char* name : {"anims\\vq.q3", "anims\\tesmir.q3", "anims\\intro.q3", "anims\\intro2.q3"}) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : intro_files())
+    if (name.rfind("anims\\", 0) == 0) names.push_back(name);
+  // The intro's four and the campaigns' 24 cut-scenes.
+  EXPECT_EQ(names.size(), 4u + 24u);
+  for (const std::string& name : names) {
     const Bytes& file = intro_files().at(name);
     ASSERT_EQ(check_animation_header(file.data(), file.size(), &Animation), nullptr) << name;
     EXPECT_EQ(Animation.width, 320);
@@ -117,7 +123,7 @@ TEST(DataIntroReadBack, EveryAnimationPlaysToItsEndThroughThePlayersReader) {
     modes.insert(used.begin(), used.end());
     uint8_t grey[768];
     for (int i = 0; i < 768; ++i) grey[i] = static_cast<uint8_t>(i / 3);
-    std::string stem = std::string(name).substr(6);
+    std::string stem = name.substr(6);
     stem.resize(stem.size() - 3);
     test_support::write_test_picture(test_support::test_picture_name(stem + "-middle"),
                                      frames_seen[frames_seen.size() / 2].data(), 320, 200, 320, grey);

@@ -1,0 +1,383 @@
+// The front end's pictures: every screen a 640 by 480 picture in one look
+// (olive-drab camouflage, riveted steel panels, stencilled labels in the
+// menu font), and each picture button the lit face of the plate its screen
+// draws at the button's rectangle, so that pressing it lights the plate.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/graphics/picture.h"
+#include "tools/data_builder/data_canvas.h"
+
+namespace vrel::data_builder {
+
+namespace {
+
+struct Rect {
+  int32_t x1, y1, x2, y2;
+  int32_t width() const { return x2 - x1 + 1; }
+  int32_t height() const { return y2 - y1 + 1; }
+};
+
+// A plate a button lies over; `lit` names the button's picture.
+struct Plate {
+  Rect at;
+  const char* label;
+  const char* lit;
+};
+
+enum class Art { NONE, DUSK, STEPPE, DESERT, RANGE, WORLD, MEDAL_RED, MEDAL_LENIN, MEDAL_GOLD, RANK };
+
+struct MenuPicture {
+  const char* file;
+  const char* title;
+  const char* subtitle;
+  int32_t subtitle_y;
+  Art art;
+  Rect art_at;
+  std::vector<Plate> plates;
+  std::vector<Rect> wells;  // dark recesses for the screen's own texts and lists
+};
+
+const uint8_t STEEL_DARK = MENU_BLACK + 5;
+const uint8_t STEEL = MENU_BLACK + 11;
+const uint8_t STEEL_LIGHT = MENU_BLACK + 19;
+const uint8_t STEEL_EDGE = MENU_BLACK + 24;
+const uint8_t PAINT = menu_ramp_colour(RAMP_SAND, 13);
+const uint8_t PAINT_LIT = menu_ramp_colour(RAMP_YELLOW, 14);
+
+// Camouflage: a few large blobs of olive, brown and dark green, dithered.
+void draw_camouflage(Canvas& c) {
+  for (int32_t y = 0; y < c.height; ++y)
+    for (int32_t x = 0; x < c.width; ++x) {
+      const double a = std::sin(x * 0.021 + std::sin(y * 0.017) * 2.1) +
+                       std::sin(y * 0.027 + std::sin(x * 0.013) * 1.7);
+      const MenuRamp ramp = a > 0.9 ? RAMP_BROWN : a < -0.7 ? RAMP_GREEN : RAMP_OLIVE;
+      const double shade = (ramp == RAMP_OLIVE ? 3.2 : 2.4) + 0.6 * std::sin(x * 0.11 + y * 0.07);
+      c.put(x, y, dithered_shade(ramp, shade, x, y));
+    }
+}
+
+void draw_rivet(Canvas& c, int32_t x, int32_t y) {
+  c.fill(x, y, x + 1, y + 1, STEEL_EDGE);
+  c.put(x + 2, y + 2, STEEL_DARK);
+}
+
+// A riveted steel panel with a bevelled edge.
+void draw_panel(Canvas& c, const Rect& r, uint8_t face = STEEL) {
+  c.fill(r.x1, r.y1, r.x2, r.y2, STEEL_DARK);
+  c.fill(r.x1, r.y1, r.x2 - 1, r.y2 - 1, STEEL_EDGE);
+  c.fill(r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2, face);
+  for (int32_t y = r.y1 + 2; y <= r.y2 - 2; y += 3)
+    for (int32_t x = r.x1 + 2 + (y % 2); x <= r.x2 - 2; x += 7) c.put(x, y, STEEL_LIGHT);
+  if (r.width() > 20 && r.height() > 20) {
+    draw_rivet(c, r.x1 + 5, r.y1 + 5);
+    draw_rivet(c, r.x2 - 7, r.y1 + 5);
+    draw_rivet(c, r.x1 + 5, r.y2 - 7);
+    draw_rivet(c, r.x2 - 7, r.y2 - 7);
+  }
+}
+
+void draw_well(Canvas& c, const Rect& r) {
+  c.fill(r.x1 - 2, r.y1 - 2, r.x2 + 2, r.y2 + 2, STEEL_EDGE);
+  c.fill(r.x1 - 2, r.y1 - 2, r.x2 + 1, r.y2 + 1, STEEL_DARK);
+  c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 2);
+}
+
+// Stencilled paint in the menu font, `scale` times its height (and width;
+// condensed bold when the full width would not fit), cut by a bridge along
+// its middle row, with a dark shadow.
+void draw_stencil(Canvas& c, const std::string& s, int32_t cx, int32_t cy, int32_t scale,
+                  uint8_t colour, int32_t room = PICTURE_WIDTH) {
+  const int32_t scale_x = scale > 1 && menu_text_width(s, scale) > room ? 0 : scale;
+  const int32_t w = menu_text_width(s, scale_x) - std::max(scale_x, 1);
+  const int32_t x = cx - w / 2 - std::max(scale_x, 1), y = cy - 7 * scale;
+  draw_menu_text(c, s, x + 1, y + 1, scale_x, scale, MENU_BLACK);
+  draw_menu_text(c, s, x, y, scale_x, scale, colour);
+  if (scale > 1) {
+    const int32_t bridge = y + 7 * scale;
+    for (int32_t px = x; px <= x + w + 2; ++px)
+      if (c.at(px, bridge) == colour) c.put(px, bridge, STEEL_DARK);
+  }
+}
+
+// A plate of a button, dark as it stands or lit as while pressed.
+void draw_plate(Canvas& c, const Rect& r, const char* label, bool lit) {
+  const uint8_t face = lit ? menu_ramp_colour(RAMP_OLIVE, 8) : menu_ramp_colour(RAMP_GREEN, 3);
+  c.fill(r.x1, r.y1, r.x2, r.y2, lit ? STEEL_EDGE : STEEL_DARK);
+  c.fill(r.x1, r.y1, r.x2 - 1, r.y2 - 1, lit ? STEEL_DARK : STEEL_EDGE);
+  c.fill(r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2, face);
+  for (int32_t y = r.y1 + 3; y <= r.y2 - 3; y += 2) c.put(r.x1 + 5, y, lit ? PAINT_LIT : STEEL_LIGHT);
+  draw_rivet(c, r.x1 + 6, r.y1 + 4);
+  draw_rivet(c, r.x2 - 8, r.y2 - 6);
+  const int32_t scale = r.height() >= 40 ? 2 : 1;
+  const int32_t shift = lit ? 1 : 0;
+  draw_stencil(c, label, (r.x1 + r.x2) / 2 + shift, (r.y1 + r.y2) / 2 + 1 + shift, scale,
+               lit ? PAINT_LIT : PAINT, r.width() - 24);
+}
+
+// Two ramps, the lower taking over through a dithered band.
+void draw_sky(Canvas& c, const Rect& r, MenuRamp top, MenuRamp bottom, int32_t horizon) {
+  static constexpr int32_t order[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int32_t y = r.y1; y <= std::min(horizon, r.y2); ++y)
+    for (int32_t x = r.x1; x <= r.x2; ++x) {
+      const double t = static_cast<double>(y - r.y1) / std::max(1, horizon - r.y1);
+      const double blend = std::clamp((t - 0.45) / 0.3, 0.0, 1.0);
+      const bool lower = blend * 16 > order[y & 3][x & 3];
+      c.put(x, y, lower ? dithered_shade(bottom, 6 + 8 * t, x, y)
+                        : dithered_shade(top, 2 + 14 * t, x, y));
+    }
+}
+
+// A land mass: an ellipse whose edge wanders.
+void draw_land(Canvas& c, int32_t cx, int32_t cy, int32_t rx, int32_t ry, MenuRamp ramp, double phase) {
+  for (int32_t y = cy - ry - 20; y <= cy + ry + 20; ++y)
+    for (int32_t x = cx - rx - 20; x <= cx + rx + 20; ++x) {
+      const double dx = static_cast<double>(x - cx) / rx, dy = static_cast<double>(y - cy) / ry;
+      const double a = std::atan2(dy, dx);
+      const double edge = 1 + 0.18 * std::sin(3 * a + phase) + 0.1 * std::sin(7 * a + 2 * phase) +
+                          0.05 * std::sin(17 * a + phase);
+      const double d = std::hypot(dx, dy);
+      if (d <= edge) c.put(x, y, dithered_shade(ramp, 4 + 5 * (1 - d / edge), x, y));
+    }
+}
+
+void draw_ground(Canvas& c, const Rect& r, int32_t horizon, MenuRamp far, MenuRamp near,
+                 double height, double phase) {
+  for (int32_t x = r.x1; x <= r.x2; ++x) {
+    const int32_t far_top = horizon - ridge(x, height, phase);
+    const int32_t near_top = horizon + 20 - ridge(x, height * 0.7, phase + 1.4);
+    for (int32_t y = std::max(far_top, r.y1); y <= r.y2; ++y) {
+      const bool is_near = y >= near_top;
+      const double depth = (y - (is_near ? near_top : far_top)) / 160.0;
+      c.put(x, y, is_near ? dithered_shade(near, std::max(1.0, 7.0 - 6 * depth), x, y)
+                          : dithered_shade(far, 4.0 + 2 * depth, x, y));
+    }
+  }
+}
+
+void draw_medal(Canvas& c, const Rect& r, MenuRamp ribbon, MenuRamp metal) {
+  const int32_t cx = (r.x1 + r.x2) / 2, top = r.y1 + 30;
+  for (int32_t y = top; y < top + 120; ++y)
+    for (int32_t x = cx - 40; x <= cx + 40; ++x) {
+      const int32_t stripe = (x - cx + 40) / 10;
+      c.put(x, y, stripe % 3 == 1 ? menu_ramp_colour(RAMP_YELLOW, 12)
+                                  : dithered_shade(ribbon, 7 + (stripe % 2) * 2, x, y));
+    }
+  c.ellipse(cx, top + 190, 72, 72, menu_ramp_colour(metal, 6));
+  c.ellipse(cx, top + 188, 66, 66, menu_ramp_colour(metal, 11));
+  c.ellipse(cx, top + 188, 50, 50, menu_ramp_colour(metal, 8));
+  // A five-pointed star: inside when the even-odd rule over its ten
+  // corners says so.
+  double corners[10][2];
+  for (int32_t k = 0; k < 10; ++k) {
+    const double a = -1.5707963 + k * 0.62831853, d = k % 2 ? 19.0 : 46.0;
+    corners[k][0] = cx + d * std::cos(a);
+    corners[k][1] = top + 188 + d * std::sin(a);
+  }
+  for (int32_t y = top + 140; y <= top + 236; ++y)
+    for (int32_t x = cx - 48; x <= cx + 48; ++x) {
+      bool inside = false;
+      for (int32_t i = 0, j = 9; i < 10; j = i++) {
+        const double yi = corners[i][1], yj = corners[j][1];
+        if ((yi > y + 0.5) != (yj > y + 0.5) &&
+            x + 0.5 < (corners[j][0] - corners[i][0]) * (y + 0.5 - yi) / (yj - yi) + corners[i][0])
+          inside = !inside;
+      }
+      if (inside) c.put(x, y, menu_ramp_colour(metal, 14));
+    }
+}
+
+void draw_art(Canvas& c, Art art, const Rect& r) {
+  if (art == Art::NONE) return;
+  draw_panel(c, {r.x1 - 6, r.y1 - 6, r.x2 + 6, r.y2 + 6});
+  const int32_t horizon = r.y1 + r.height() * 3 / 5;
+  switch (art) {
+    case Art::DUSK:
+      draw_sky(c, r, RAMP_PURPLE, RAMP_ORANGE, horizon);
+      for (int32_t k = 5; k > 0; --k)
+        c.ellipse(r.x1 + r.width() * 2 / 3, horizon - 8, k * 12, k * 12,
+                  menu_ramp_colour(RAMP_ORANGE, 15 - k));
+      draw_ground(c, r, horizon, RAMP_PURPLE, RAMP_OLIVE, 80, 0.7);
+      draw_helicopter(c, (r.x1 + r.x2) / 2, r.y1 + r.height() / 3, MENU_BLACK, 1.2);
+      break;
+    case Art::STEPPE:
+      draw_sky(c, r, RAMP_SKY, RAMP_SKY, horizon);
+      draw_ground(c, r, horizon, RAMP_TEAL, RAMP_GREEN, 40, 2.0);
+      for (int32_t y = horizon + 10; y <= r.y2; ++y) {
+        const int32_t x = (r.x1 + r.x2) / 2 + static_cast<int32_t>(40 * std::sin(y * 0.05)) + (y - horizon);
+        c.fill(std::max(r.x1, x - (y - horizon) / 12 - 1), y, std::min(r.x2, x + (y - horizon) / 12 + 1), y,
+               menu_ramp_colour(RAMP_BLUE, 9));
+      }
+      draw_helicopter(c, r.x1 + r.width() / 3, r.y1 + r.height() / 4, MENU_BLACK + 3, 0.6);
+      break;
+    case Art::DESERT:
+      draw_sky(c, r, RAMP_SKY, RAMP_ORANGE, horizon);
+      draw_ground(c, r, horizon, RAMP_BROWN, RAMP_SAND, 140, 4.1);
+      draw_helicopter(c, r.x1 + r.width() * 2 / 3, r.y1 + r.height() / 4, MENU_BLACK + 3, 0.6);
+      break;
+    case Art::RANGE:
+      draw_sky(c, r, RAMP_BLUE, RAMP_SKY, horizon);
+      draw_ground(c, r, horizon, RAMP_OLIVE, RAMP_SAND, 25, 1.0);
+      for (int32_t k = 0; k < 4; ++k) {
+        const int32_t x = r.x1 + 40 + k * (r.width() - 80) / 3, y = horizon + 40 + (k % 2) * 30;
+        for (int32_t ring = 3; ring > 0; --ring)
+          c.ellipse(x, y, ring * 9, ring * 4, ring % 2 ? MENU_RED : MENU_WHITE);
+      }
+      break;
+    case Art::WORLD:
+      for (int32_t y = r.y1; y <= r.y2; ++y)
+        for (int32_t x = r.x1; x <= r.x2; ++x)
+          c.put(x, y, dithered_shade(RAMP_BLUE, 3 + 2 * std::sin(x * 0.05 + y * 0.03), x, y));
+      for (int32_t x = r.x1; x <= r.x2; x += 32) c.fill(x, r.y1, x, r.y2, menu_ramp_colour(RAMP_BLUE, 7));
+      for (int32_t y = r.y1; y <= r.y2; y += 32) c.fill(r.x1, y, r.x2, y, menu_ramp_colour(RAMP_BLUE, 7));
+      draw_land(c, r.x1 + r.width() / 3, r.y1 + r.height() / 3, 95, 60, RAMP_GREEN, 0.4);
+      draw_land(c, r.x1 + r.width() * 2 / 3, r.y1 + r.height() * 2 / 3, 85, 62, RAMP_SAND, 2.2);
+      c.ellipse(r.x1 + r.width() / 3, r.y1 + r.height() / 3 + 14, 4, 4, MENU_RED);
+      c.ellipse(r.x1 + r.width() * 2 / 3, r.y1 + r.height() * 2 / 3 + 14, 4, 4, MENU_RED);
+      draw_stencil(c, "VURAV", r.x1 + r.width() / 3, r.y1 + r.height() / 3, 1, MENU_WHITE);
+      draw_stencil(c, "AFGHAN", r.x1 + r.width() * 2 / 3, r.y1 + r.height() * 2 / 3, 1, MENU_WHITE);
+      break;
+    case Art::MEDAL_RED:
+    case Art::MEDAL_LENIN:
+    case Art::MEDAL_GOLD:
+      c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
+      draw_medal(c, r, RAMP_RED,
+                 art == Art::MEDAL_RED ? RAMP_RED : art == Art::MEDAL_LENIN ? RAMP_SAND : RAMP_YELLOW);
+      break;
+    case Art::RANK:
+      c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
+      {
+        // A shoulder board: a gold field, a red stripe and two stars.
+        const int32_t cx = (r.x1 + r.x2) / 2;
+        c.fill(cx - 50, r.y1 + 30, cx + 50, r.y2 - 30, menu_ramp_colour(RAMP_YELLOW, 9));
+        c.fill(cx - 6, r.y1 + 30, cx + 6, r.y2 - 30, MENU_RED);
+        for (int32_t k = 0; k < 2; ++k) c.ellipse(cx - 25 + 50 * k, r.y1 + r.height() / 2, 9, 9, MENU_WHITE);
+      }
+      break;
+    case Art::NONE:
+      break;
+  }
+}
+
+std::vector<uint8_t> encode(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                            const uint8_t* palette) {
+  return encode_picture({pixels.data(), width, height, width, palette, PICTURE_BYTERUN1, 0});
+}
+
+// Each plate's lit face, the picture of the button over it.
+void add_lit_faces(std::vector<DataFile>& files, const std::vector<Plate>& plates,
+                   const uint8_t* palette) {
+  for (const Plate& p : plates) {
+    if (!p.lit) continue;
+    std::vector<uint8_t> face(static_cast<std::size_t>(p.at.width()) * p.at.height());
+    Canvas f{face, p.at.width(), p.at.height()};
+    draw_plate(f, {0, 0, p.at.width() - 1, p.at.height() - 1}, p.label, true);
+    files.push_back({p.lit, encode(face, p.at.width(), p.at.height(), palette)});
+  }
+}
+
+// The corner the toolkit's Exit and GoTo buttons sit in.
+void draw_corner(Canvas& c) { draw_panel(c, {576, 434, 639, 479}, STEEL_DARK); }
+
+void add_menu_picture(std::vector<DataFile>& files, const MenuPicture& m, const uint8_t* palette) {
+  std::vector<uint8_t> pixels(PICTURE_WIDTH * PICTURE_HEIGHT);
+  Canvas c{pixels, PICTURE_WIDTH, PICTURE_HEIGHT};
+  draw_camouflage(c);
+  draw_panel(c, {0, 0, 639, 30});
+  draw_stencil(c, "VREL", 50, 16, 2, PAINT);
+  draw_stencil(c, m.title, 250, 16, 2, PAINT);
+  if (m.subtitle) draw_stencil(c, m.subtitle, 320, m.subtitle_y, m.subtitle_y < 440 ? 2 : 1, PAINT);
+  draw_art(c, m.art, m.art_at);
+  for (const Rect& w : m.wells) draw_well(c, w);
+  for (const Plate& p : m.plates) draw_plate(c, p.at, p.label, false);
+  draw_corner(c);
+  files.push_back({m.file, encode(pixels, PICTURE_WIDTH, PICTURE_HEIGHT, palette)});
+  add_lit_faces(files, m.plates, palette);
+}
+
+// The quick-start options: a panel over the main screen's plates, its own
+// plates lit by their buttons.
+void add_quick_start_panel(std::vector<DataFile>& files, const uint8_t* palette) {
+  constexpr int32_t W = 226, H = 322;
+  const std::vector<Plate> plates = {{{18, 43, 225, 86}, "ARCADE", "menuscrn\\arcade.bbm"},
+                          {{18, 101, 225, 144}, "INVINCIBLE", "menuscrn\\invin.bbm"},
+                          {{18, 160, 224, 203}, "TOP TEN", "menuscrn\\topten.bbm"}};
+  std::vector<uint8_t> pixels(W * H);
+  Canvas c{pixels, W, H};
+  draw_panel(c, {0, 0, W - 1, H - 1});
+  draw_stencil(c, "QUICK START", W / 2 + 8, 22, 1, PAINT_LIT);
+  for (const Plate& p : plates) draw_plate(c, p.at, p.label, false);
+  draw_stencil(c, "FLY AT ONCE", W / 2 + 8, 250, 1, PAINT);
+  draw_stencil(c, "IN THE THEATRE", W / 2 + 8, 270, 1, PAINT);
+  draw_stencil(c, "YOU CHOOSE", W / 2 + 8, 290, 1, PAINT);
+  files.push_back({"menuscrn\\quick_op.bbm", encode(pixels, W, H, palette)});
+  add_lit_faces(files, plates, palette);
+}
+
+const Rect ART_LEFT{22, 48, 392, 420};
+const Rect ART_TOP{16, 46, 623, 296};
+const Rect ART_CENTRE{170, 60, 470, 410};
+
+std::vector<MenuPicture> menu_pictures() {
+  return {
+      {"menuscrn\\exit.lbm", "QUIT", "LEAVE THE GAME?", 412, Art::DUSK, {120, 50, 520, 380},
+       {{{267, 429, 367, 472}, "YES", "menuscrn\\yes.bbm"},
+        {{370, 429, 473, 472}, "NO", "menuscrn\\no.bbm"}},
+       {}},
+      {"menuscrn\\main.lbm", "MAIN MENU", nullptr, 0, Art::DUSK, ART_LEFT,
+       {{{416, 43, 622, 86}, "QUICK START", "menuscrn\\quick.bbm"},
+        {{416, 101, 622, 144}, "FLIGHT", "menuscrn\\flight.bbm"},
+        {{416, 160, 622, 202}, "PREFERENCES", "menuscrn\\prefs.bbm"},
+        {{416, 218, 622, 261}, "PILOT LOG", "menuscrn\\log.bbm"}},
+       {}},
+      {"menuscrn\\topten.lbm", "TOP TEN", "THE BEST QUICK-START SCORES", 458, Art::NONE, {}, {},
+       {{164, 134, 476, 344}}},
+      {"menuscrn\\flight.lbm", "FLIGHT", nullptr, 0, Art::STEPPE, ART_LEFT,
+       {{{416, 43, 622, 85}, "TRAINING", "menuscrn\\training.bbm"},
+        {{416, 101, 622, 144}, "SINGLE MISSION", "menuscrn\\single.bbm"},
+        {{416, 160, 622, 203}, "CAMPAIGN", "menuscrn\\campaign.bbm"},
+        {{416, 218, 622, 261}, "TWO PLAYER", "menuscrn\\2player.bbm"},
+        {{416, 276, 622, 319}, "NETWORK", "menuscrn\\netplay.bbm"}},
+       {}},
+      {"menuscrn\\world.lbm", "THEATRE", "CHOOSE WHERE TO FLY", 458, Art::WORLD, ART_LEFT,
+       {{{415, 42, 622, 86}, "VURAV", "menuscrn\\w_vurav.bbm"},
+        {{415, 159, 622, 203}, "AFGHAN", "menuscrn\\w_afghan.bbm"}},
+       {}},
+      {"menuscrn\\c_afghan.lbm", "AFGHAN CAMPAIGN", nullptr, 0, Art::DESERT, ART_TOP, {},
+       {{8, 310, 592, 458}, {608, 310, 624, 437}}},
+      {"menuscrn\\c_vurav.lbm", "VURAV CAMPAIGN", nullptr, 0, Art::STEPPE, ART_TOP, {},
+       {{8, 310, 592, 458}, {608, 310, 624, 437}}},
+      {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_TOP, {},
+       {{16, 312, 340, 460}}},
+      {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_TOP, {},
+       {{16, 312, 340, 460}}},
+      {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_TOP, {},
+       {{16, 312, 340, 460}}},
+      {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
+       {}, {{16, 46, 312, 220}, {328, 46, 623, 220}, {16, 236, 312, 420}, {328, 236, 623, 420}}},
+      {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},
+       {{16, 46, 623, 180}, {16, 196, 623, 420}}},
+      {"menuscrn\\v_recon.lbm", "RECOGNITION", nullptr, 0, Art::NONE, {}, {}, {{16, 46, 623, 420}}},
+      {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::NONE, {}, {},
+       {{16, 46, 312, 420}, {328, 46, 623, 420}}},
+      {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
+       {{16, 46, 312, 420}, {328, 46, 623, 420}}},
+      {"menuscrn\\prm_lt.lbm", "PROMOTION", "PROMOTED TO LIEUTENANT", 436, Art::RANK, ART_CENTRE, {}, {}},
+      {"menuscrn\\med_red.lbm", "DECORATION", "ORDER OF THE RED STAR", 436, Art::MEDAL_RED, ART_CENTRE, {}, {}},
+      {"menuscrn\\med_leni.lbm", "DECORATION", "ORDER OF VALOUR", 436, Art::MEDAL_LENIN, ART_CENTRE, {}, {}},
+      {"menuscrn\\med_gold.lbm", "DECORATION", "GOLD STAR", 436, Art::MEDAL_GOLD, ART_CENTRE, {}, {}},
+  };
+}
+
+}  // namespace
+
+void add_menu_screen_files(std::vector<DataFile>& files) {
+  uint8_t palette[PICTURE_PALETTE_BYTES];
+  make_menu_palette(palette);
+  for (const MenuPicture& m : menu_pictures()) add_menu_picture(files, m, palette);
+  add_quick_start_panel(files, palette);
+}
+
+}  // namespace vrel::data_builder
