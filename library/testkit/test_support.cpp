@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -140,6 +141,15 @@ bool write_test_picture(const std::string& name, const uint8_t* pixels, int32_t 
   const std::string path = std::string(directory) + "/" + name + ".ppm";
   write_bytes(path, bytes);
   return path_exists(path);
+}
+
+uint32_t picture_checksum(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch) {
+  uint32_t h = 2166136261u;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int32_t x = 0; x < width; ++x) h = (h ^ row[x]) * 16777619u;
+  }
+  return h;
 }
 
 namespace {

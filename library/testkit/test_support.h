@@ -71,6 +71,10 @@ void write_empty_glyph_sheet(const std::string& root);
 bool write_test_picture(const std::string& name, const uint8_t* pixels, int32_t width,
                         int32_t height, int32_t pitch, const uint8_t* palette_rgb);
 
+// FNV-1a of an 8-bit picture's pixels, row after row: what golden picture
+// cases compare.
+uint32_t picture_checksum(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
+
 // "<Suite>.<Test>" of the running GoogleTest case plus "-<suffix>" when one
 // is given, with characters unsafe in file names replaced: one file per
 // golden case, named by its test.

@@ -4,8 +4,13 @@
 
 namespace vrel {
 
-// Targets come with the target records.
-void initialise_silicon_gunner() { trace_startup_step("initialise_silicon_gunner"); }
+SiliconGunnerFlight silicon_gunner{};
+
+// The scan that finds targets comes with the computer gunner.
+void initialise_silicon_gunner() {
+  trace_startup_step("initialise_silicon_gunner");
+  silicon_gunner = {};
+}
 void register_silicon_gunner_keys() { trace_startup_step("register_silicon_gunner_keys"); }
 void silicon_gunner_scan() { trace_startup_step("silicon_gunner_scan"); }
 int32_t get_silicon_gunner_state() { return 0; }

@@ -243,7 +243,7 @@ TEST_F(SampleTheatres, GroundSkyAndObjectsAtEachDetailFromLowAndHigh) {
     for (uint8_t p : pixels) ++colours[p];
     EXPECT_EQ(colours.count(0xee), 0u);  // every pixel drawn
     EXPECT_GT(colours.size(), 16u);
-    const uint32_t sum = test::frame_checksum(pixels);
+    const uint32_t sum = test_support::picture_checksum(pixels.data(), 640, 480, 640);
     if (c.checksum) {
       EXPECT_EQ(sum, c.checksum) << std::hex << sum;
     }

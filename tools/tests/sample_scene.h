@@ -69,13 +69,6 @@ inline void place_standing_objects(const Viewpoint& eye) {
   }
 }
 
-// FNV-1a of a frame's pixels.
-inline uint32_t frame_checksum(const std::vector<uint8_t>& pixels) {
-  uint32_t h = 2166136261u;
-  for (uint8_t p : pixels) h = (h ^ p) * 16777619u;
-  return h;
-}
-
 inline void remove_standing_objects() {
   for (Object3dInstance& instance : standing.instances) destruct_3d_object(&instance);
   standing = {};

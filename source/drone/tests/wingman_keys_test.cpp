@@ -22,9 +22,9 @@ TEST(WingmanKeys, EachOrderIsAnsweredOnTheCommsPanel) {
   for (const auto& c : cases) {
     initialise_comms_panel();
     EXPECT_EQ(dispatch_key(c.key), 1);
-    EXPECT_EQ(std::string(comms_panel[0].text), c.reply);
-    EXPECT_EQ(comms_panel[0].priority, 2);
-    EXPECT_EQ(comms_panel[0].time_left, 1000);
+    EXPECT_EQ(std::string(comms.comms_panel[0].text), c.reply);
+    EXPECT_EQ(comms.comms_panel[0].priority, 2);
+    EXPECT_EQ(comms.comms_panel[0].time_left, 1000);
   }
   EXPECT_EXIT(send_wingman_message(0x2006, nullptr), ::testing::ExitedWithCode(255),
               "attempting to pass UNKNOWN message to wingman!");

@@ -66,14 +66,9 @@ struct FlightRecord {
   int64_t loudest_sample = 0;  // the mixer's output while flying
 };
 
-// FNV-1a of a screen's pixels, row after row.
 inline uint32_t screen_checksum(const Screen& screen) {
-  uint32_t h = 2166136261u;
-  for (int32_t y = 0; y < screen.height; ++y) {
-    const uint8_t* row = screen.pixels + static_cast<std::ptrdiff_t>(y) * (screen.width + screen.modulo);
-    for (int32_t x = 0; x < screen.width; ++x) h = (h ^ row[x]) * 16777619u;
-  }
-  return h;
+  return test_support::picture_checksum(screen.pixels, screen.width, screen.height,
+                                        screen.width + screen.modulo);
 }
 
 // The first helicopter pad of the theatre in memory, heading as it faces;

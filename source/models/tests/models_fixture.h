@@ -210,7 +210,7 @@ class HelicopterFixture : public test_support::SoundGameTest {
 
   // A message of the comms panel still showing or waiting.
   static const CommsMessage* find_message(const std::string& text) {
-    for (const CommsMessage& m : comms_panel) {
+    for (const CommsMessage& m : comms.comms_panel) {
       if (m.time_left <= 0 && !m.changing) continue;
       const char* shown = m.changing ? m.changing_text : m.text;
       if (shown && text == shown) return &m;
@@ -221,12 +221,12 @@ class HelicopterFixture : public test_support::SoundGameTest {
   // How often the text was posted: nothing counts the panel down here.
   static int count_messages(const std::string& text) {
     int count = 0;
-    for (const CommsMessage& m : comms_panel) count += m.time_left > 0 && text == m.text;
+    for (const CommsMessage& m : comms.comms_panel) count += m.time_left > 0 && text == m.text;
     return count;
   }
   static int messages_in_use() {
     int used = 0;
-    for (const CommsMessage& m : comms_panel) used += m.time_left > 0 || m.changing;
+    for (const CommsMessage& m : comms.comms_panel) used += m.time_left > 0 || m.changing;
     return used;
   }
 
