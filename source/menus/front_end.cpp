@@ -2,6 +2,7 @@
 
 #include "library/graphics/mouse.h"
 #include "library/ui/ui_widgets.h"
+#include "source/menus/debrief.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/pilot_log.h"
@@ -25,10 +26,10 @@ UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
 
 int32_t game_detail_slider = 0;
 
-// The debrief's tables and the preferences screen's settings join here as
-// their pages come.
+// The preferences screen's settings join here as its page comes.
 void setup_menus() {
   create_menu_objects();
+  initialise_debrief();
   load_logs();
   set_mouse_pointer(mp_arrow);
   menu_font = menu_11x15;

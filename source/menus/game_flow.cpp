@@ -205,10 +205,6 @@ void notify_cancel_quit_game(UiObject*, InputEvent* event) {
 void notify_training_infinite_weapons(UiObject*, InputEvent*) {}
 void notify_training_no_crashes(UiObject*, InputEvent*) {}
 
-void notify_promotion_exit_button(UiObject*, InputEvent* event) {
-  if (is_action(event)) pop_screen();
-}
-
 // The mission lists' filters come with the mission list; until then each
 // road shows the mission select screen of its theatre.
 void do_training_missions() { push_screen(mission_select_screen); }

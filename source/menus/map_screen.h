@@ -6,6 +6,8 @@ namespace vrel {
 struct UiObject;
 
 extern UiObject* map_screen;
+// Its own Exit, hidden while the debrief shows its own.
+extern UiObject* map_exit_button;
 
 void redraw_map_waypoint();
 

@@ -7,6 +7,7 @@
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "source/menus/front_end.h"
+#include "source/menus/debrief.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/goto_menu.h"
 #include "source/menus/map_screen.h"
@@ -216,7 +217,8 @@ void create_menu_objects() {
   create_world_screen();
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
-  map_screen = create_stand_in_screen("Map Screen", "menuscrn\\afghan.lbm");
+  map_screen = build_screen("Map Screen", "menuscrn\\afghan.lbm");
+  map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",
