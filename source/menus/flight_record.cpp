@@ -17,7 +17,7 @@
 
 namespace vrel {
 
-FlightRecord flight_record = {};
+DebriefRecordList flight_record = {};
 MissionBill mission_bill = {};
 int32_t num_mine_lay_waypoints = 0, num_successful_minelay_waypoints = 0;
 
@@ -102,7 +102,7 @@ bool is_marked_target(int32_t handle) {
 
 void actually_add_debrief_record(int32_t type, int32_t a, int32_t b, int32_t value, int32_t remote,
                                  int32_t object, int32_t side) {
-  FlightRecord& f = flight_record;
+  DebriefRecordList& f = flight_record;
   const DebriefRecord record{type, a, b, value, remote, object, side};
   if (!f.last_debrief_group) {
     f.first_debrief_group = f.last_debrief_group = new_block(nullptr);
@@ -130,7 +130,7 @@ void record_time_elapsed(int32_t ticks) {
 }
 
 void record_player_position(int32_t x, int32_t y) {
-  FlightRecord& f = flight_record;
+  DebriefRecordList& f = flight_record;
   const int64_t dx = static_cast<int64_t>(x) - f.last_debrief_position_x;
   const int64_t dy = static_cast<int64_t>(y) - f.last_debrief_position_y;
   if (f.number_debrief_player_position_records > 0 && std::llabs(dx) < POSITION_RECORD_STEP &&
@@ -189,7 +189,7 @@ void record_recon_point_complete(int32_t any) { check_and_count_recon_point_comp
 
 void clear_debrief_record() {
   trace_startup_step("clear_debrief_record");
-  FlightRecord& f = flight_record;
+  DebriefRecordList& f = flight_record;
   for (DebriefRecordBlock* block = f.first_debrief_group; block;) {
     DebriefRecordBlock* next = block->next;
     std::free(block);

@@ -72,14 +72,14 @@ struct DebriefRecordBlock {
 };
 
 // From one clear_debrief_record to the next.
-struct FlightRecord {
+struct DebriefRecordList {
   DebriefRecordBlock* first_debrief_group;
   DebriefRecordBlock* last_debrief_group;
   int32_t total_number_debrief_records;
   int32_t number_debrief_player_position_records;
   int32_t last_debrief_position_x, last_debrief_position_y;
 };
-extern FlightRecord flight_record;
+extern DebriefRecordList flight_record;
 
 // More than a route's Target waypoints can ever be.
 inline constexpr int32_t MAX_BILL_TARGETS = 64;
