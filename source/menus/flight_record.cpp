@@ -113,7 +113,8 @@ void actually_add_debrief_record(int32_t type, int32_t a, int32_t b, int32_t val
   DebriefRecord* records = f.last_debrief_group->records;
   int32_t free = 0;
   while (free < DEBRIEF_RECORDS_PER_BLOCK && records[free].type != DEBRIEF_RECORD_UNUSED) ++free;
-  if (free > 0 && type == DEBRIEF_TIME_ELAPSED && records[free - 1].type == DEBRIEF_TIME_ELAPSED) {
+  if (free > 0 && free < DEBRIEF_RECORDS_PER_BLOCK && type == DEBRIEF_TIME_ELAPSED &&
+      records[free - 1].type == DEBRIEF_TIME_ELAPSED) {
     records[free - 1].a += a;
     return;
   }
