@@ -12,6 +12,7 @@
 
 #include "library/3dvisual/effects_support.h"
 #include "library/3dvisual/ground_objects.h"
+#include "library/graphics/display.h"
 #include "library/graphics/screen.h"
 #include "library/maths/random.h"
 #include "library/system/input.h"
@@ -456,6 +457,158 @@ TEST_F(DebriefFlight, APilotDeadWithoutAFateIsAFault) {
   debrief.you_are_dead = 1;
   debrief.pilot_status = PILOT_FATE_NONE;
   EXPECT_EXIT(log_this_mission(), ::testing::ExitedWithCode(255), "Pilot is dead and alive!");
+}
+
+
+void no_retrace() {}
+
+// The debrief over the built menus: the map screen turned into the debrief
+// view, the log box, and the award screens that logging brings.
+class DebriefScreen : public DebriefFlight {
+ protected:
+  void SetUp() override {
+    DebriefFlight::SetUp();
+    std::vector<data_builder::DataFile> files;
+    data_builder::add_toolkit_files(files);
+    data_builder::add_menu_screen_files(files);
+    for (const data_builder::DataFile& f : files) {
+      const std::string path = disc_name(f.name);
+      test_support::make_directories(tree_->in_cwd(path.substr(0, path.rfind('/'))));
+      test_support::write_bytes(tree_->in_cwd(path), f.bytes);
+    }
+    video_screen_width = 640;
+    video_screen_height = 480;
+    video_screen_x_min = video_screen_y_min = 0;
+    video_screen_x_max = 639;
+    video_screen_y_max = 479;
+    ui_vertical_retrace = no_retrace;
+    create_menu_screen();
+    create_menu_objects();
+    initialise_debrief();
+    push_screen_dark(mission_select_screen);
+    push_screen_dark(map_screen);
+    current_mission_number = 3;
+    add_log_mission(log_, get_map(), 0, 3);
+  }
+  static UiObject* top() { return screen_stack_pointer ? screen_stack[screen_stack_pointer - 1] : nullptr; }
+  static void press(UiObject* button) {
+    InputEvent event{EVENT_ACTION, 0, 0, 0, 0};
+    ASSERT_NE(button, nullptr);
+    notify(button, &event);
+  }
+  // Successful single missions already in the log, on the sample map.
+  void log_successes(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      add_log_mission(log_, get_map(), 0, 10 + i);
+      set_log_mission_state(log_, get_map(), 10 + i, 0, MISSION_SUCCESS);
+    }
+  }
+};
+
+TEST_F(DebriefScreen, TheMapScreenShowsTheVerdictAndTheLogBoxLeavesIt) {
+  debrief_tables.debrief_success_text = "The convoy is stopped.";
+  landed();
+  do_debrief();
+  EXPECT_EQ(top(), map_screen);
+  EXPECT_EQ(special_exit_button, check_debrief_exit);
+  EXPECT_STREQ(get_object_text(debrief_view.title), "Debrief - SUCCESS");
+  EXPECT_EQ(std::string(get_object_text(debrief_view.text)).rfind("The convoy is stopped.\n", 0), 0u);
+  EXPECT_TRUE(get_object_displayable(debrief_view.exit_button));
+  EXPECT_FALSE(get_object_displayable(map_exit_button));
+  EXPECT_FALSE(get_object_displayable(debrief_view.log_box));
+
+  press(debrief_view.exit_button);
+  EXPECT_EQ(top(), map_screen);
+  EXPECT_TRUE(get_object_displayable(debrief_view.log_box));
+  EXPECT_TRUE(get_object_displayable(debrief_view.retry_button));
+
+  press(debrief_view.log_button);
+  EXPECT_EQ(top(), mission_select_screen);
+  EXPECT_EQ(special_exit_button, nullptr);
+  EXPECT_TRUE(get_object_displayable(map_exit_button));
+  EXPECT_EQ(get_log_mission_state(log_, get_map(), 0, 3), MISSION_SUCCESS);
+  EXPECT_EQ(get_log_success_missions(log_), 1);
+}
+
+TEST_F(DebriefScreen, DontLogLeavesTheLogAsItWasAndAFlightWithoutARecordHasNoVerdict) {
+  do_debrief();
+  EXPECT_STREQ(get_object_text(debrief_view.title), "Debrief");
+  const char* text = get_object_text(debrief_view.text);
+  EXPECT_TRUE(!text || !*text) << text;
+  game_mode = GAME_MODE_COOPERATIVE;
+  press(debrief_view.exit_button);
+  EXPECT_FALSE(get_object_displayable(debrief_view.retry_button));  // no retry in a shared game
+  game_mode = GAME_MODE_SINGLE;
+  press(debrief_view.do_not_log_button);
+  EXPECT_EQ(top(), mission_select_screen);
+  EXPECT_EQ(get_log_total_missions(log_), 0);
+  EXPECT_EQ(get_log_mission_state(log_, get_map(), 0, 3), MISSION_NOT_FLOWN);
+}
+
+// Logging the mission that reaches a threshold of the log's: the new rank's
+// picture first, the medals under it, each closed in turn.
+TEST_F(DebriefScreen, ThresholdsReachedByTheLoggedMissionBringTheirAwardScreens) {
+  const struct {
+    const char* name;
+    int32_t rank, successes, campaigns_won;
+    bool cheat_level, shift;
+    std::vector<UiObject* const*> screens;  // top first
+    const char* picture;
+  } cases[] = {
+      {"fifth success", PILOT_RANK_SERGEANT, 4, 0, false, false, {&promotion_screen}, "menuscrn\\prm_lt.lbm"},
+      {"fifteenth success", PILOT_RANK_LIEUTENANT, 14, 0, false, false, {&promotion_screen},
+       "menuscrn\\prm_cpt.lbm"},
+      {"thirtieth success", PILOT_RANK_CAPTAIN, 29, 0, false, false, {&promotion_screen},
+       "menuscrn\\prm_mjr.lbm"},
+      {"fiftieth success", PILOT_RANK_MAJOR, 49, 0, false, false, {&promotion_screen},
+       "menuscrn\\prm_lcol.lbm"},
+      {"fourth success", PILOT_RANK_SERGEANT, 3, 0, false, false, {}, nullptr},
+      {"tenth success with a campaign won", PILOT_RANK_LIEUTENANT, 9, 1, false, false, {&medal_1_screen},
+       nullptr},
+      {"Left Shift without the cheat setting", PILOT_RANK_SERGEANT, 0, 0, false, true, {}, nullptr},
+      {"Left Shift with it", PILOT_RANK_SERGEANT, 0, 0, true, true,
+       {&medal_1_screen, &medal_2_screen, &medal_3_screen}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current_log = log_ = create_log();
+    set_log_name(log_, "Ivan");
+    set_log_status(log_, PILOT_STATUS_ACTIVE);
+    set_log_rank(log_, c.rank);
+    log_successes(c.successes);
+    add_log_mission(log_, get_map(), 0, 3);
+    if (c.campaigns_won) {
+      set_log_current_campaign_warzone(log_, MAP_VURAV);
+      set_log_current_campaign_level(log_, CAMPAIGN_WON_LEVEL);
+    }
+    global_debug_cheat_flag = c.cheat_level ? 1 : 0;
+    if (c.shift) windows_key_int(42);
+    while (screen_stack_pointer > 1) pop_screen_dark();
+    push_screen_dark(mission_select_screen);
+    push_screen_dark(map_screen);
+    clear_debrief_record();
+    landed();
+    do_debrief();
+    press(debrief_view.exit_button);
+    press(debrief_view.log_button);
+    if (c.shift) windows_key_int(42 | 0x80);
+    ASSERT_GE(screen_stack_pointer, static_cast<int32_t>(c.screens.size()));
+    for (std::size_t i = 0; i < c.screens.size(); ++i)
+      EXPECT_EQ(screen_stack[screen_stack_pointer - 1 - i], *c.screens[i]) << i;
+    if (c.picture) {
+      EXPECT_STREQ(promotion_screen->picture.file_name, c.picture);
+    }
+    // Each screen's Exit closes it and its bit.
+    for (std::size_t i = 0; i < c.screens.size(); ++i) {
+      UiObject* screen = top();
+      UiObject* exit = nullptr;
+      for (UiObject* o = screen->first_child; o; o = o->next_sibling)
+        if (std::string(o->name) == "Exit") exit = o;
+      press(exit);
+    }
+    EXPECT_EQ(debrief_tables.wait_for_ego_boost_screens_mask, 0);
+    EXPECT_EQ(top(), mission_select_screen);
+  }
 }
 
 }  // namespace
