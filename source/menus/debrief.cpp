@@ -46,6 +46,13 @@ constexpr int32_t FATAL_CRASH_HEIGHT = 5120;
 constexpr int32_t SOUND_CHANNELS = 2, SOUND_RATE = 22000;
 constexpr int32_t SIDES = 3;
 constexpr int32_t DEBRIEF_SCREEN_WIDTH = 640, DEBRIEF_SCREEN_HEIGHT = 480;
+// The verdict's panel sits above the screen's GoTo and Exit; the log box
+// over the map's middle.
+constexpr int32_t PANEL_X1 = 16, PANEL_Y1 = 232, PANEL_X2 = 568, PANEL_Y2 = 462;
+constexpr int32_t TITLE_HEIGHT = 18, SCROLL_BAR_WIDTH = 16;
+constexpr FillPattern PANEL_COLOUR = 0xF6F6F6F6;  // the toolkit's darkest shade
+constexpr int32_t LOG_BOX_X = 210, LOG_BOX_Y = 120, LOG_BOX_WIDTH = 220, LOG_BOX_HEIGHT = 100;
+constexpr int32_t LOG_BUTTON_WIDTH = 80, LOG_BUTTON_HEIGHT = 18;
 
 constexpr int32_t MAX_COLLECTION_RANGES = 11;
 struct Collection {
@@ -392,7 +399,8 @@ void notify_debrief_scroll_bar(UiObject* bar, InputEvent* event) {
 
 UiObject* create_log_box_button(const char* name, const char* text, int32_t x, int32_t y,
                                 UiNotifyRoutine callback) {
-  return create_object(UI_PUSH_BUTTON, debrief_view.log_box, name, TAG_MOVE, x, y, TAG_SIZE, 80, 18,
+  return create_object(UI_PUSH_BUTTON, debrief_view.log_box, name, TAG_MOVE, x, y, TAG_SIZE,
+                       LOG_BUTTON_WIDTH - 1, LOG_BUTTON_HEIGHT - 1,
                        TAG_FONT, &menu_11x15, TAG_TEXT, text, TAG_BACKGROUND, 1, TAG_NOTIFY_ONLY,
                        EVENT_ACTION, TAG_NOTIFY, callback, 0);
 }
@@ -400,22 +408,25 @@ UiObject* create_log_box_button(const char* name, const char* text, int32_t x, i
 void create_debrief_view() {
   if (!map_screen) return;
   DebriefView& v = debrief_view;
-  v.title = create_object(UI_BUTTON, map_screen, "Debrief Title", TAG_POSITION, 16, 232, 623, 249,
-                          TAG_FONT, &menu_11x15, TAG_TEXT, "Debrief", TAG_INTERACTION, 0,
-                          TAG_BACKGROUND, 1, TAG_DISPLAYABLE, 0, 0);
-  v.text = create_object(UI_TEXT, map_screen, "Debrief Text", TAG_POSITION, 16, 250, 605, 459,
-                         TAG_FONT, &menu_11x15, TAG_BACKGROUND, 1, TAG_TEXT_JUSTIFY, 0,
-                         TAG_DISPLAYABLE, 0, 0);
+  v.panel = create_object(UI_AREA, map_screen, "Debrief Panel", TAG_POSITION, PANEL_X1, PANEL_Y1, PANEL_X2,
+                          PANEL_Y2, TAG_COLOUR, PANEL_COLOUR, TAG_BACKGROUND, 1, TAG_DISPLAYABLE, 0, 0);
+  v.title = create_object(UI_BUTTON, map_screen, "Debrief Title", TAG_POSITION, PANEL_X1, PANEL_Y1, PANEL_X2,
+                          PANEL_Y1 + TITLE_HEIGHT - 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Debrief",
+                          TAG_INTERACTION, 0, TAG_BACKGROUND, 1, TAG_DISPLAYABLE, 0, 0);
+  v.text = create_object(UI_TEXT, map_screen, "Debrief Text", TAG_POSITION, PANEL_X1 + 6,
+                         PANEL_Y1 + TITLE_HEIGHT + 2, PANEL_X2 - SCROLL_BAR_WIDTH - 4, PANEL_Y2 - 2, TAG_FONT,
+                         &menu_11x15, TAG_TEXT_JUSTIFY, 0, TAG_DISPLAYABLE, 0, 0);
   v.scroll_bar = create_object(UI_VERTICAL_SCROLL_BAR, map_screen, "Debrief Scrollbar", TAG_POSITION,
-                               607, 250, 623, 459, TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY, EVENT_ACTION,
-                               TAG_NOTIFY_ALSO, EVENT_SLIDER_DRAGGED, TAG_NOTIFY,
-                               notify_debrief_scroll_bar, 0);
+                               PANEL_X2 - SCROLL_BAR_WIDTH + 1, PANEL_Y1 + TITLE_HEIGHT, PANEL_X2, PANEL_Y2,
+                               TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY_ALSO,
+                               EVENT_SLIDER_DRAGGED, TAG_NOTIFY, notify_debrief_scroll_bar, 0);
   v.exit_button = create_exit_button(map_screen, "Debrief Exit", "Exit");
   set_attr(v.exit_button, TAG_NOTIFY, notify_debrief_exit_button, TAG_DISPLAYABLE, 0, 0);
-  v.log_box = create_object(UI_BOX, map_screen, "Debrief Log Box", TAG_POSITION, 220, 150, 419, 249,
-                            TAG_DISPLAYABLE, 0, TAG_BACKGROUND, 1, 0);
-  create_object(UI_BUTTON, v.log_box, "Log Question", TAG_MOVE, 10, 10, TAG_SIZE, 179, 18, TAG_FONT,
-                &menu_11x15, TAG_TEXT, "Log this mission?", TAG_INTERACTION, 0, 0);
+  v.log_box = create_object(UI_BOX, map_screen, "Debrief Log Box", TAG_POSITION, LOG_BOX_X, LOG_BOX_Y,
+                            LOG_BOX_X + LOG_BOX_WIDTH - 1, LOG_BOX_Y + LOG_BOX_HEIGHT - 1, TAG_DISPLAYABLE, 0,
+                            TAG_BACKGROUND, 1, 0);
+  create_object(UI_BUTTON, v.log_box, "Log Question", TAG_MOVE, 10, 12, TAG_SIZE, LOG_BOX_WIDTH - 21, 18,
+                TAG_FONT, &menu_11x15, TAG_TEXT, "Log this mission?", TAG_INTERACTION, 0, 0);
   v.log_button = create_log_box_button("Debrief Log", "Log", 30, 50, notify_debrief_log_button);
   v.do_not_log_button =
       create_log_box_button("Debrief Don't Log", "Don't Log", 120, 50, notify_debrief_do_not_log_button);
@@ -424,6 +435,7 @@ void create_debrief_view() {
 }
 
 void show_debrief_view(bool on) {
+  show(debrief_view.panel, on);
   show(debrief_view.title, on);
   show(debrief_view.text, on);
   show(debrief_view.scroll_bar, on);

@@ -64,6 +64,7 @@ extern DebriefTables debrief_tables;
 
 // The debrief view's objects on the map screen.
 struct DebriefView {
+  UiObject* panel;
   UiObject* title;
   UiObject* text;
   UiObject* scroll_bar;

@@ -274,8 +274,9 @@ void draw_art(Canvas& c, Art art, const Rect& r) {
         c.fill(cx - 4, top - 18, cx + 4, top - 10, menu_ramp_colour(RAMP_YELLOW, 5));  // the button
         const int32_t size = senior ? 14 : 8;
         for (int32_t k = 0; k < stars; ++k) {
-          const int32_t y = bottom - 50 - (stars == 4 && k >= 2 ? 70 : 0) - (stars == 1 ? 60 : 0);
-          const int32_t x = stars == 1 ? cx : cx - 30 + 60 * (k % 2);
+          // Big stars stand between the stripes, one above the other.
+          const int32_t y = senior ? bottom - 60 - 60 * k : bottom - 50 - (k >= 2 ? 70 : 0);
+          const int32_t x = senior ? cx : cx - 30 + 60 * (k % 2);
           draw_star(c, x, y, size, MENU_WHITE);
         }
       }

@@ -490,6 +490,16 @@ class DebriefScreen : public DebriefFlight {
     current_mission_number = 3;
     add_log_mission(log_, get_map(), 0, 3);
   }
+  // The menu screen as drawn, for VREL_TEST_PICTURES.
+  static void picture(const std::string& suffix) {
+    while (repaint_head) update_screen();
+    uint8_t palette[256 * 3];
+    data_builder::make_menu_palette(palette);
+    const uint8_t* ui = ui_user_palette ? ui_user_palette : ui_standard_palette;
+    std::copy(ui, ui + UI_PALETTE_COLOURS * 3, palette + UI_FIRST_COLOUR * 3);
+    test_support::write_test_picture(test_support::test_picture_name(suffix), menu_screen->pixels, 640, 480,
+                                     menu_screen->width + menu_screen->modulo, palette);
+  }
   static UiObject* top() { return screen_stack_pointer ? screen_stack[screen_stack_pointer - 1] : nullptr; }
   static void press(UiObject* button) {
     InputEvent event{EVENT_ACTION, 0, 0, 0, 0};
@@ -507,6 +517,11 @@ class DebriefScreen : public DebriefFlight {
 
 TEST_F(DebriefScreen, TheMapScreenShowsTheVerdictAndTheLogBoxLeavesIt) {
   debrief_tables.debrief_success_text = "The convoy is stopped.";
+  mission_world.mission_success_count = 1;
+  mission_world.mission_outstanding_count = 3;
+  kill(drone(enemies_, SHILKA, DRONE_KILL_SUCCESS), &player_);
+  kill(drone(enemies_, BMP), &player_);
+  kill(drone(enemies_, BMP), drone(allies_, BMP));
   landed();
   do_debrief();
   EXPECT_EQ(top(), map_screen);
@@ -516,11 +531,13 @@ TEST_F(DebriefScreen, TheMapScreenShowsTheVerdictAndTheLogBoxLeavesIt) {
   EXPECT_TRUE(get_object_displayable(debrief_view.exit_button));
   EXPECT_FALSE(get_object_displayable(map_exit_button));
   EXPECT_FALSE(get_object_displayable(debrief_view.log_box));
+  picture("verdict");
 
   press(debrief_view.exit_button);
   EXPECT_EQ(top(), map_screen);
   EXPECT_TRUE(get_object_displayable(debrief_view.log_box));
   EXPECT_TRUE(get_object_displayable(debrief_view.retry_button));
+  picture("log_box");
 
   press(debrief_view.log_button);
   EXPECT_EQ(top(), mission_select_screen);
@@ -597,6 +614,7 @@ TEST_F(DebriefScreen, ThresholdsReachedByTheLoggedMissionBringTheirAwardScreens)
       EXPECT_EQ(screen_stack[screen_stack_pointer - 1 - i], *c.screens[i]) << i;
     if (c.picture) {
       EXPECT_STREQ(promotion_screen->picture.file_name, c.picture);
+      picture(c.name);
     }
     // Each screen's Exit closes it and its bit.
     for (std::size_t i = 0; i < c.screens.size(); ++i) {
