@@ -124,12 +124,13 @@ void fail_goal(const char* text) {
   work.kill_goal_failed = true;
 }
 
-// "Enough" sets the state only where a goal of its own decides it.
+// "Enough" sets the state only where a goal of its own decides it, and
+// never lifts a failure another goal gave.
 void check_goal(int32_t done, int32_t needed, const char* enough, const char* not_enough,
                 bool sets_success) {
   if (done >= needed) {
     add_explanation("%s", enough);
-    if (sets_success) debrief.mission_state = MISSION_SUCCESS;
+    if (sets_success && !work.kill_goal_failed) debrief.mission_state = MISSION_SUCCESS;
   } else {
     fail_goal(not_enough);
   }
@@ -446,19 +447,26 @@ void show_debrief_view(bool on) {
 
 void push_award_screens() {
   const int32_t mask = debrief_tables.wait_for_ego_boost_screens_mask;
-  if (mask & LOG_TO_DO_THIRD_MEDAL) push_screen(medal_3_screen);
-  if (mask & LOG_TO_DO_SECOND_MEDAL) push_screen(medal_2_screen);
-  if (mask & LOG_TO_DO_FIRST_MEDAL) push_screen(medal_1_screen);
+  if (mask & LOG_TO_DO_THIRD_MEDAL) push_screen_dark(medal_3_screen);
+  if (mask & LOG_TO_DO_SECOND_MEDAL) push_screen_dark(medal_2_screen);
+  if (mask & LOG_TO_DO_FIRST_MEDAL) push_screen_dark(medal_1_screen);
   if (mask & LOG_TO_DO_PROMOTION) {
     const int32_t rank = current_log ? get_log_rank(current_log) : 0;
     const char* picture = rank >= 0 && rank < PILOT_RANKS ? promotion_pictures[rank] : nullptr;
     if (picture && promotion_screen) {
       set_attr(promotion_screen, TAG_PICTURE_FILE, picture, 0);
-      push_screen(promotion_screen);
+      push_screen_dark(promotion_screen);
     } else {
       debrief_tables.wait_for_ego_boost_screens_mask &= ~LOG_TO_DO_PROMOTION;
     }
   }
+}
+
+// A pilot who flies on: the Immortal one too.
+bool pilot_flies_on() {
+  if (!current_log) return false;
+  const int32_t status = get_log_status(current_log);
+  return status == PILOT_STATUS_ACTIVE || status == PILOT_STATUS_IMMORTAL;
 }
 
 bool cheat_key_held() { return global_debug_cheat_flag != 0 && check_key(LEFT_SHIFT_SCAN_CODE); }
@@ -827,7 +835,7 @@ void notify_debrief_log_button(UiObject*, InputEvent* event) {
   debrief_restore_ground_objects();
   set_special_exit_button(nullptr);
   const int32_t flow = get_game_flow();
-  const bool active = current_log && get_log_status(current_log) == PILOT_STATUS_ACTIVE;
+  const bool active = pilot_flies_on();
   if (current_log && !active) {
     save_campaign_data(current_log);
     push_screen(log_screen);
@@ -872,7 +880,7 @@ void notify_promotion_exit_button(UiObject* button, InputEvent* event) {
   if (item >= 1 && item <= 4) debrief_tables.wait_for_ego_boost_screens_mask &= ~(1 << (item - 1));
   pop_screen();
   if (debrief_tables.wait_for_ego_boost_screens_mask == 0 && get_game_flow() == GAME_FLOW_CAMPAIGN &&
-      current_log && get_log_status(current_log) == PILOT_STATUS_ACTIVE)
+      pilot_flies_on())
     do_campaign_missions();
 }
 

@@ -629,5 +629,46 @@ TEST_F(DebriefScreen, ThresholdsReachedByTheLoggedMissionBringTheirAwardScreens)
   }
 }
 
+
+// A campaign flight is logged as the debrief is left: the campaign's
+// record, its seed one step on, and the campaign's next mission; a pilot
+// who did not come back is shown in the log screen instead. The Immortal
+// pilot flies on.
+TEST_F(DebriefScreen, ACampaignFlightIsLoggedOnLeavingAndTheCampaignGoesOn) {
+  const struct {
+    const char* name;
+    int32_t status;
+    int32_t die;
+    UiObject* const* next;
+  } cases[] = {{"active", PILOT_STATUS_ACTIVE, DIE_FLYING, &situation_screen},
+               {"immortal", PILOT_STATUS_IMMORTAL, DIE_FLYING, &situation_screen},
+               {"shot down", PILOT_STATUS_ACTIVE, DIE_SHOT_DOWN, &log_screen}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current_log = log_ = create_log();
+    set_log_name(log_, "Ivan");
+    set_log_status(log_, PILOT_STATUS_ACTIVE);
+    if (c.status == PILOT_STATUS_IMMORTAL) log_->status = PILOT_STATUS_IMMORTAL;
+    set_log_current_campaign_warzone(log_, MAP_VURAV);
+    set_log_current_campaign_seed(log_, 5);
+    ASSERT_NE(add_log_current_campaign_mission(log_, 3), nullptr);
+    set_game_flow(GAME_FLOW_CAMPAIGN);
+    die_flag = c.die;
+    while (screen_stack_pointer > 1) pop_screen_dark();
+    push_screen_dark(situation_screen);
+    push_screen_dark(map_screen);
+    clear_debrief_record();
+    landed();
+    do_debrief();
+    press(debrief_view.exit_button);
+    EXPECT_FALSE(get_object_displayable(debrief_view.log_box));
+    const int32_t state = c.die == DIE_FLYING ? MISSION_SUCCESS : MISSION_FAILURE;
+    EXPECT_EQ(get_log_current_campaign_mission_state(log_, 3), state);
+    EXPECT_EQ(get_log_current_campaign_seed(log_), static_cast<int32_t>(step_random_seed(5)));
+    EXPECT_EQ(top(), *c.next);
+    EXPECT_EQ(screen_stack_pointer, 2) << "the situation screen is not stacked twice";
+  }
+}
+
 }  // namespace
 }  // namespace vrel
