@@ -104,25 +104,20 @@ void actually_add_debrief_record(int32_t type, int32_t a, int32_t b, int32_t val
                                  int32_t object, int32_t side) {
   DebriefRecordList& f = flight_record;
   const DebriefRecord record{type, a, b, value, remote, object, side};
+  // The last block's fill is kept, so no append searches it.
+  int32_t& used = f.last_group_used;
   if (!f.last_debrief_group) {
     f.first_debrief_group = f.last_debrief_group = new_block(nullptr);
-    f.last_debrief_group->records[0] = record;
-    ++f.total_number_debrief_records;
-    return;
-  }
-  DebriefRecord* records = f.last_debrief_group->records;
-  int32_t free = 0;
-  while (free < DEBRIEF_RECORDS_PER_BLOCK && records[free].type != DEBRIEF_RECORD_UNUSED) ++free;
-  if (free > 0 && free < DEBRIEF_RECORDS_PER_BLOCK && type == DEBRIEF_TIME_ELAPSED &&
-      records[free - 1].type == DEBRIEF_TIME_ELAPSED) {
-    records[free - 1].a += a;
-    return;
-  }
-  if (free == DEBRIEF_RECORDS_PER_BLOCK) {
+    used = 0;
+  } else if (used == DEBRIEF_RECORDS_PER_BLOCK) {
     f.last_debrief_group = new_block(f.last_debrief_group);
-    free = 0;
+    used = 0;
+  } else if (used > 0 && type == DEBRIEF_TIME_ELAPSED &&
+             f.last_debrief_group->records[used - 1].type == DEBRIEF_TIME_ELAPSED) {
+    f.last_debrief_group->records[used - 1].a += a;
+    return;
   }
-  f.last_debrief_group->records[free] = record;
+  f.last_debrief_group->records[used++] = record;
   ++f.total_number_debrief_records;
 }
 

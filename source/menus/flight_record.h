@@ -78,6 +78,7 @@ struct DebriefRecordList {
   int32_t total_number_debrief_records;
   int32_t number_debrief_player_position_records;
   int32_t last_debrief_position_x, last_debrief_position_y;
+  int32_t last_group_used;  // records written in the last block
 };
 extern DebriefRecordList flight_record;
 
