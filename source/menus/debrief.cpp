@@ -341,8 +341,7 @@ void tell_pilot_fate() {
 }
 
 void reset_evaluation() {
-  const int32_t count_bytes = sizeof debrief.debrief_count;
-  std::memset(&debrief.debrief_count, 0, count_bytes);
+  std::memset(&debrief.debrief_count, 0, sizeof debrief.debrief_count);
   debrief.mission_state = MISSION_FAILURE;
   debrief.targets_state = MISSION_FAILURE;
   debrief.player_state = MISSION_SUCCESS;
