@@ -262,7 +262,10 @@ Waypoint* first_mine_lay_route() {
 
 void initialise_rounds() {
   for (WeaponRound& round : round_pool.rounds_in_flight) {
-    if (round.type != 0 && round.instance.world) destruct_3d_object(&round.instance);
+    if (round.type != 0 && round.instance.world) {
+      remove_mobile_object(&round.instance);
+      destruct_3d_object(&round.instance);
+    }
     std::memset(&round, 0, sizeof round);
   }
   round_pool.number_active_rounds = 0;

@@ -1249,7 +1249,7 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
   models.back().destroyed_form = MOTOR_FLAME;
   // The flame, and the glow a spent rocket motor leaves.
   const auto flame = [](double length, double radius, int colour) {
-    return Pieces{solid(cylinder_y(0, 0, -length, 0, 0, radius, 6), flat(colour))};
+    return Pieces{solid(cylinder_y(0, 0, -length, 0, 0.12 * F, radius, 6), flat(colour))};
   };
   models.push_back(named(MOTOR_FLAME, flame(2.5 * F, 0.35 * F, EFFECT_FIRE_FIRST + EFFECT_FIRE_COUNT - 3), 0, 0));
   models.push_back(named(SPENT_MOTOR_GLOW, flame(1 * F, 0.3 * F, EFFECT_FIRE_FIRST + 2), 0, 0));

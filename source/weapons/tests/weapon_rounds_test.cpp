@@ -291,5 +291,68 @@ TEST_F(WeaponRounds, AMineCloudNearAMineLayPointScoresOnce) {
   destroy_all_tasks();
 }
 
+TEST_F(WeaponRounds, ASalvoOfEveryWeaponEndsWithEveryRoundAccountedFor) {
+  set_step(0.05);
+  accelerated_time = 1;
+  header_strength(TANK);
+  Drone* shooter = make_drone(SIDE_ALLIED, TANK, {MID, MID, 60000});
+  shooter->speed = 20000;
+  Drone* tank = make_drone(SIDE_ENEMY, TANK, {MID, MID + 300000, 0});
+  Drone* jet = make_drone(SIDE_ENEMY, TANK, {MID + 50000, MID + 600000, 200000});
+  jet->drone_class = DRONE_CLASS_FIXED_WING;
+  const Viewpoint at = launch_point({MID, MID, 60000});
+  int32_t fired = 0;
+  for (int32_t type = 1; type < WEAPON_TYPE_COUNT; ++type) {
+    const WeaponData& data = get_weapon_data(type);
+    TargetRecord* shooter_record = &shooter->own_target;
+    WeaponRound* round = nullptr;
+    switch (data.round_class) {
+      case ROUND_UNGUIDED: round = construct_unguided_weapon(type, at, shooter_record, shooter); break;
+      case ROUND_GUIDED: {
+        const TargetRecord* target = data.category == WEAPON_CATEGORY_AIR_TO_AIR ||
+                                             data.category == WEAPON_CATEGORY_SURFACE_TO_AIR
+                                         ? &jet->own_target
+                                         : &tank->own_target;
+        round = construct_guided_weapon(type, at, shooter_record, shooter_record, target, shooter);
+        break;
+      }
+      case ROUND_BALLISTIC: round = construct_balistic_weapon(type, {MID, MID + 300000, 0}, shooter_record); break;
+      case ROUND_SIMPLE: round = construct_simple_weapon(type, at, shooter_record, 0, shooter); break;
+      default: break;
+    }
+    ASSERT_NE(launch_round(round), nullptr) << type;
+    ++fired;
+  }
+  EXPECT_EQ(get_number_active_rounds(), fired);
+
+  // A minute and more of flight.
+  for (int step = 0; step < 2400 && get_number_active_rounds() > 1; ++step) {
+    game_clock_time += 10;
+    update_weapons();
+  }
+  // Only the mine cloud stays: it lies where it landed, waiting for vehicles.
+  ASSERT_EQ(get_number_active_rounds(), 1);
+  int32_t left = 0;
+  for (const WeaponRound& round : round_pool.rounds_in_flight) {
+    if (round.type == 0) continue;
+    ++left;
+    EXPECT_EQ(round.type, WEAPON_MINE_CLOUD);
+    EXPECT_EQ(round.landed, 1);
+  }
+  EXPECT_EQ(left, 1);
+  EXPECT_GT(explosions_made(), 0);
+  EXPECT_GT(tank->damage + tank->killed + jet->damage + jet->killed, 0);
+  // The next mission's load leaves the pool empty and the map without rounds.
+  initialise_weapons();
+  EXPECT_EQ(get_number_active_rounds(), 0);
+  const auto* pool_begin = reinterpret_cast<const char*>(&round_pool);
+  for (Object3dInstance* o : mobile_object_map) {
+    for (; o; o = o->next) {
+      const auto* at = reinterpret_cast<const char*>(o);
+      EXPECT_FALSE(at >= pool_begin && at < pool_begin + sizeof round_pool);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrel
