@@ -111,11 +111,6 @@ bool eye_looks_steeply() {
 
 int32_t height_above_ground(const Vector3& p) { return p.z - get_terrain_elevation(p.x, p.y); }
 
-// (s AND 0x7FFF0000) x range / 2^31 from one step of the program-wide generator.
-int32_t program_fraction_of(int32_t range) {
-  random_number_seed = step_random_seed(random_number_seed);
-  return static_cast<int32_t>((int64_t{random_number_seed & 0x7FFF0000u} * range) >> 31);
-}
 
 int32_t weapon_mod(int64_t n) { return n > 0 ? static_cast<int32_t>(get_weapon_random() % n) : 0; }
 
@@ -585,9 +580,9 @@ void blow_up_weapon_object(WeaponRound* round, const Vector3* point) {
     const int32_t size = round->type == WEAPON_OFAB250 ? blast / 2 : blast;
     const int32_t spread = round->type == WEAPON_FAE500 ? 128000 : 12800;
     for (int32_t i = 0; i < extra; ++i) {
-      const int32_t dx = program_fraction_of(spread);
-      const int32_t dy = program_fraction_of(spread);
-      const int32_t dz = program_fraction_of(6000);
+      const int32_t dx = shared_fraction_of(spread);
+      const int32_t dy = shared_fraction_of(spread);
+      const int32_t dz = shared_fraction_of(6000);
       create_air_explosion({add_wrapping(p.x, dx), add_wrapping(p.y, dy), add_wrapping(p.z, dz)}, size, nullptr, 0);
     }
   }

@@ -189,10 +189,8 @@ void calculate_simple_round_move(WeaponRound* round, Vector3& move) {
   round->velocity.z = subtract_wrapping(round->velocity.z, gravity);
   move = {times_dtq(round->velocity.x), times_dtq(round->velocity.y), times_dtq(round->velocity.z)};
   if (type == WEAPON_KMGU) {
-    for (int32_t* axis : {&move.x, &move.y}) {
-      random_number_seed = step_random_seed(random_number_seed);
-      *axis = wrap_add(*axis, (int64_t{random_number_seed & 0x7FFF0000u} * 1000) >> 31);
-    }
+    move.x = add_wrapping(move.x, shared_fraction_of(1000));
+    move.y = add_wrapping(move.y, shared_fraction_of(1000));
   }
   if (type == WEAPON_MINE_CLOUD) {
     if (bound_move_with_ground(round, move)) {

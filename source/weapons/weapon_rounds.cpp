@@ -64,13 +64,6 @@ uint32_t fresh_program_draw() {
   return state;
 }
 
-// (s AND 0x7FFF0000) x range / 2^31 from one step of the program-wide
-// generator, in 64 bits.
-int32_t program_fraction_of(int32_t range) {
-  random_number_seed = step_random_seed(random_number_seed);
-  const int64_t bits = random_number_seed & 0x7FFF0000u;
-  return static_cast<int32_t>((bits * range) >> 31);
-}
 
 bool is_bomb_or_mine(int32_t type) {
   return (type >= WEAPON_KMGU && type <= WEAPON_FAE500) || type == WEAPON_MINE_CLOUD;
@@ -142,7 +135,7 @@ void initialise_visible_weapon(WeaponRound* round, const Viewpoint& launch, cons
   round->position.x = clamp_to_theatre(launch.x);
   round->position.y = clamp_to_theatre(launch.y);
   round->position.z = launch.z;
-  if (round->type == WEAPON_KMGU) round->position.z -= program_fraction_of(1000);
+  if (round->type == WEAPON_KMGU) round->position.z -= shared_fraction_of(1000);
   round->previous_position = {round->position.x, round->position.y, round->position.z};
 
   // Level the round: no bank at launch.
@@ -450,6 +443,10 @@ int32_t calculate_external_sound_panning(const Vector3& position) {
 }
 
 // ---- The weapons' stream -----------------------------------------------------
+
+int32_t shared_fraction_of(int32_t range) {
+  return static_cast<int32_t>((int64_t{draw_shared_random_fraction()} * range) >> 31);
+}
 
 uint32_t get_weapon_random() { return step_private_random_stream(weapons.random); }
 uint32_t get_weapon_random_seed() { return weapons.random; }

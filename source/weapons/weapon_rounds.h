@@ -120,6 +120,10 @@ int32_t calculate_external_sound_panning(const Vector3& position);
 // The point sounds are heard from: the eye of the current view.
 Vector3 get_sound_listener_position();
 
+// One step of the program-wide generator as a share of `range`: its bits 16
+// to 30 times the range over 2^31, formed in 64 bits.
+int32_t shared_fraction_of(int32_t range);
+
 // The weapons' stream; the seed is exchanged with network peers at game start.
 uint32_t get_weapon_random();
 uint32_t get_weapon_random_seed();
