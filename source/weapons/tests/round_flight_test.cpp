@@ -268,6 +268,35 @@ TEST_F(RoundFlight, ChaffAndFlaresLureSeekersThatFailTheirDecoyTest) {
   EXPECT_NEAR(lured, 100, 40);
 }
 
+TEST_F(RoundFlight, TheHelicoptersJammerBreaksInfraRedLocksUntilItFails) {
+  set_step(0.05);
+  Drone* shooter = make_drone(SIDE_ENEMY, TANK, {MID, MID, 0});
+  Drone* helicopter = make_drone(SIDE_ALLIED, VREL_HELICOPTER_OBJECT, {MID, MID + 2000000, 100000});
+  for (const uint32_t faults : {0u, static_cast<uint32_t>(FAULT_IR_JAMMER)}) {
+    SCOPED_TRACE(faults);
+    vrel_faults = faults;
+    int32_t broken = 0;
+    for (int i = 0; i < 800; ++i) {
+      WeaponRound* r = fire(WEAPON_STINGER, {MID, MID, 100000}, &shooter->own_target, &helicopter->own_target);
+      r->distance_flown = 1 << 30;
+      Vector3 move{};
+      calculate_round_movement(r, move);
+      if (r->lock_time == LOCK_NEVER) {
+        ++broken;
+        EXPECT_EQ(r->target.kind, TARGET_NONE);
+        EXPECT_EQ(r->homing_record, nullptr);
+      }
+      destroy_round(r);
+    }
+    // 3 in 4 of 1 in 20: about 30 of 800 while it works, none once it failed.
+    if (faults == 0) {
+      EXPECT_NEAR(broken, 30, 15);
+    } else {
+      EXPECT_EQ(broken, 0);
+    }
+  }
+}
+
 TEST_F(RoundFlight, AMoveEndsAtTheEdgeThenAnObjectThenTheGroundInThatOrder) {
   set_step(0.05);
   Drone* tank = make_drone(SIDE_ENEMY, TANK, {MID, MID + 5000, 0});
