@@ -162,10 +162,10 @@ int32_t area_range(int32_t blast, int32_t object, bool destroyed_now) {
   return static_cast<int32_t>(std::min<int64_t>(2 * radius, INT32_MAX));
 }
 
-void kill_drone_or_soldier(Drone* drone) {
-  // Soldiers fall as soldiers once their animation is kept.
+// Soldiers fall as soldiers once their animation is kept.
+void kill_drone_or_soldier(Drone* drone, Object3dInstance* instance) {
   kill_drone(drone);
-  drone->instance.flags |= INSTANCE_DESTROYED;
+  instance->flags |= INSTANCE_DESTROYED;
 }
 
 }  // namespace
@@ -418,25 +418,25 @@ void do_the_killing_bit(Object3dInstance* instance, int32_t) {
   if (!drone) return;
   const int32_t object = instance->object_number;
   if (is_soldier(object)) {
-    kill_drone_or_soldier(drone);
+    kill_drone_or_soldier(drone, instance);
     return;
   }
   if (is_heavy_machine_gun(object)) {
-    kill_drone_or_soldier(drone);
+    kill_drone_or_soldier(drone, instance);
     blow_up_mobile_object(instance);
     return;
   }
   if (object == CASUALTY_OBJECT) {
-    kill_drone_or_soldier(drone);
+    kill_drone_or_soldier(drone, instance);
     if (drone->task && drone->task->live_count > 0) --drone->task->live_count;
     drone->speed = 0;
     drone->viewpoint.z = 0;
     return;
   }
   if (game_mode != GAME_MODE_DEATHMATCH && game_mode != GAME_MODE_CAPTURE_THE_FLAG) {
-    kill_drone_or_soldier(drone);
+    kill_drone_or_soldier(drone, instance);
   } else if (object == DEATHMATCH_TARGET_OBJECT) {
-    kill_drone_or_soldier(drone);
+    kill_drone_or_soldier(drone, instance);
   }
   blow_up_mobile_object(instance);
 }

@@ -77,7 +77,6 @@ void give_up_for_good(WeaponRound* round) {
   round->lock_time = LOCK_NEVER;
 }
 
-int32_t wrap_add(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 // The height of a point above the ground, as the ground test sees it.
 bool above_ground(int32_t type, const Vector3& p) {
@@ -88,8 +87,8 @@ bool above_ground(int32_t type, const Vector3& p) {
 }
 
 Vector3 point_between(const Vector3& from, const Vector3& move, int32_t step, int32_t steps) {
-  return {wrap_add(from.x, int64_t{move.x} * step / steps), wrap_add(from.y, int64_t{move.y} * step / steps),
-          wrap_add(from.z, int64_t{move.z} * step / steps)};
+  const auto part = [&](int32_t m) { return static_cast<int32_t>(int64_t{m} * step / steps); };
+  return {add_wrapping(from.x, part(move.x)), add_wrapping(from.y, part(move.y)), add_wrapping(from.z, part(move.z))};
 }
 
 void fly_straight(WeaponRound* round, Vector3& move) { move = along_forward(round, times_dtq(round->speed)); }
@@ -111,9 +110,7 @@ void calculate_guided_round_move(WeaponRound* round, Vector3& move) {
   const Vector3 t = get_target_pos(homing);
   int32_t dh_target, dp_target;
   get_rounds_direction_change_to_target(round, t, dh_target, dp_target);
-  const int32_t seeker = data.round_class == ROUND_GUIDED || data.round_class == ROUND_UNGUIDED
-                             ? data.seeker_or_spread
-                             : 0;
+  const int32_t seeker = data.seeker_or_spread;
   const int64_t h = std::abs(int64_t{dh_target}), p = std::abs(int64_t{dp_target});
   if (h > PASSED_TARGET || p > PASSED_TARGET) {
     const Vector3 last = round->previous_position, here = position_of(round);
@@ -202,8 +199,8 @@ void calculate_simple_round_move(WeaponRound* round, Vector3& move) {
   // Bombs turn their nose along their path.
   const Matrix3& m = round->position.matrix;
   const auto scaled = [](int32_t axis) { return (axis >> 18) + ((axis >> 17) & 1); };
-  Vector3 forward{wrap_add(scaled(m.m[1][0]), move.x), wrap_add(scaled(m.m[1][1]), move.y),
-                  wrap_add(scaled(m.m[1][2]), move.z)};
+  Vector3 forward{add_wrapping(scaled(m.m[1][0]), move.x), add_wrapping(scaled(m.m[1][1]), move.y),
+                  add_wrapping(scaled(m.m[1][2]), move.z)};
   if (forward.x == 0 && forward.y == 0 && forward.z == 0) forward = {m.m[2][0], m.m[2][1], m.m[2][2]};
   get_3d_normalised_unit_vector(forward);
   if (forward.x == 0 && forward.y == 0) return;  // straight down: keep the last orientation
@@ -299,7 +296,7 @@ int32_t get_round_turn_limit(int32_t lateral_acceleration, int32_t speed) {
 int32_t bound_move_with_ground(const WeaponRound* round, const Vector3& move) {
   const int32_t type = round->type;
   const Vector3 start = collision.move_start = position_of(round);
-  collision.move_end = {wrap_add(start.x, move.x), wrap_add(start.y, move.y), wrap_add(start.z, move.z)};
+  collision.move_end = {add_wrapping(start.x, move.x), add_wrapping(start.y, move.y), add_wrapping(start.z, move.z)};
   collision.bounded_move = move;
   if (above_ground(type, collision.move_end)) return 0;
   // Eight steps along the move, then the step found twice more in eights.

@@ -138,15 +138,8 @@ void initialise_visible_weapon(WeaponRound* round, const Viewpoint& launch, cons
   if (round->type == WEAPON_KMGU) round->position.z -= shared_fraction_of(1000);
   round->previous_position = {round->position.x, round->position.y, round->position.z};
 
-  // Level the round: no bank at launch.
+  // Levelled: heading and pitch of the launch's nose, no bank.
   Matrix3& m = round->position.matrix;
-  BinaryAngle bank = 0;
-  if (m.m[0][2] != 0) {
-    bank = get_arcsin(m.m[0][2]);
-  } else if (m.m[2][2] < 0) {
-    bank = ANGLE_HALF;
-  }
-  if (bank != 0) rotate_matrix_3x3(m, 0, 0, bank);
   round->heading = iarctan360f(m.m[1][0], m.m[1][1]);
   round->pitch = get_arcsin(m.m[1][2]);
   round->roll = 0;
@@ -165,10 +158,7 @@ int32_t listener_heading_view() {
 
 // The player's gun heard from outside: one loop that follows the helicopter.
 void play_players_gun(int32_t row, int32_t volume, int32_t pan) {
-  if (view_mode == VIEW_PILOT || view_mode == VIEW_CO_PILOT || view_mode == VIEW_TURRET ||
-      view_mode == VIEW_OPTICS) {
-    return;
-  }
+  if (is_cockpit_view()) return;
   if (weapons.gun_channel < 0) {
     weapons.gun_channel = play_sound_effect(row, 0, volume, pan);
   } else {
@@ -206,7 +196,7 @@ void play_launch_sound(const WeaponRound* round) {
   const int32_t type = round->type;
   if (type == WEAPON_CHAIN_GUN || type == WEAPON_TURRET_GUN || type == WEAPON_UPK23_250) {
     if (players) {
-      const Vector3 helicopter{model_vp->x, model_vp->y, model_vp->z};
+      const Vector3 helicopter = model_vp ? Vector3{model_vp->x, model_vp->y, model_vp->z} : at;
       const int32_t row = type == WEAPON_UPK23_250 ? EFFECT_CANNON : EFFECT_GATLING_GUN;
       const int32_t gun_volume = type == WEAPON_UPK23_250 ? volume : calculate_external_sound_volume(helicopter);
       play_players_gun(row, gun_volume, calculate_external_sound_panning(helicopter));
@@ -219,7 +209,7 @@ void play_launch_sound(const WeaponRound* round) {
   if (row >= 0) play_sound_effect(row, 0, volume, pan);
 }
 
-// Wraps a signed angle difference to its smallest magnitude.
+// An angle as a signed turn, -half to +half.
 int32_t signed_angle(BinaryAngle a) { return static_cast<int32_t>(a); }
 
 void update_guns() {
