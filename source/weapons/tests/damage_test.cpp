@@ -261,6 +261,27 @@ TEST_F(Damage, RemoteKillsOfABadCodeOrObjectAreDroppedAndCounted) {
   EXPECT_EQ(damage_state.bad_remote_kills, 6);
 }
 
+TEST_F(Damage, OpenGroundTakesACraterOfTheBurstsSize) {
+  struct Case {
+    int32_t size, object;
+    bool short_life;
+  };
+  const Case cases[] = {{0, CANNON_CRATER_OBJECT, true},     {19199, SMALL_CRATER_OBJECT, false},
+                        {19200, MEDIUM_CRATER_OBJECT, false}, {51199, MEDIUM_CRATER_OBJECT, false},
+                        {51200, MEDIUM_CRATER_OBJECT, false}};  // the large crater is the medium one
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    initialise_craters();
+    create_creative_crater(c.size, {MID, MID, 0}, 0);
+    const CraterRecord& made = c.short_life ? short_life_crater_buffer[0] : long_life_crater_buffer[0];
+    EXPECT_EQ(made.object_number, c.object);
+    EXPECT_EQ(craters_made(), 1);
+  }
+  initialise_craters();
+  create_creative_crater(30000, {-1, MID, 0}, 0);  // off the map: nothing
+  EXPECT_EQ(craters_made(), 0);
+}
+
 TEST_F(Damage, ExplosionsSoundFainterFartherOff) {
   vp = {};
   struct Case {
