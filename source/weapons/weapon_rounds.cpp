@@ -19,6 +19,7 @@
 #include "source/avionics/views.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/drone_weapons.h"
+#include "source/drone/player_drone.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
@@ -212,6 +213,24 @@ void play_launch_sound(const WeaponRound* round) {
 // An angle as a signed turn, -half to +half.
 int32_t signed_angle(BinaryAngle a) { return static_cast<int32_t>(a); }
 
+// A pod's muzzle flash is its first sub-object, hidden as object 0. The
+// pods are looked up afresh each time: re-arming rebuilds them.
+void show_cannon_flashes(bool shown) {
+  const Object3dInstance* pods[2] = {cannon_pod_object, cannon_pod_object_2};
+  for (int32_t i = 0; i < 2; ++i) {
+    const Object3dInstance* pod = pods[i];
+    Object3dInstance* flash = pod && pod->sub_instance_count > 0 && pod->sub_instances ? pod->sub_instances[0] : nullptr;
+    if (!flash) continue;
+    if (flash->object_number != 0) weapons.muzzle_objects[i] = flash->object_number;
+    if (weapons.muzzle_objects[i] == 0) {
+      // Hidden before it was seen: the pod's own sub-object table names it.
+      const Object3dLists* lists = find_3d_object_lists(pod->object_number);
+      if (lists && lists->sub_object_count > 0) weapons.muzzle_objects[i] = read_image_32(lists->sub_objects);
+    }
+    flash->object_number = shown ? weapons.muzzle_objects[i] : 0;
+  }
+}
+
 void update_guns() {
   // The turret gun's loop starts and stops on the edges of its firing.
   if (weapons.turret_gun_fired_last && !weapons.turret_gun_fired) {
@@ -223,11 +242,19 @@ void update_guns() {
   weapons.turret_gun_fired_last = weapons.turret_gun_fired;
   weapons.turret_gun_fired = 0;
 
-  if (weapons.cannon_pod_fired_last && !weapons.cannon_pod_fired) {
-    stop_cannon_gun_sound();
-    weapons.gun_channel = -1;
-  } else if (!weapons.cannon_pod_fired_last && weapons.cannon_pod_fired && is_cockpit_view()) {
-    start_cannon_gun_sound();
+  if (inner_pod_cannon_flag) {
+    if (!weapons.muzzle_flashes_captured) {
+      weapons.muzzle_flashes_captured = 1;
+      show_cannon_flashes(false);
+    }
+    if (weapons.cannon_pod_fired_last && !weapons.cannon_pod_fired) {
+      stop_cannon_gun_sound();
+      weapons.gun_channel = -1;
+      show_cannon_flashes(false);
+    } else if (!weapons.cannon_pod_fired_last && weapons.cannon_pod_fired) {
+      if (is_cockpit_view()) start_cannon_gun_sound();
+      show_cannon_flashes(true);
+    }
   }
   weapons.cannon_pod_fired_last = weapons.cannon_pod_fired;
   weapons.cannon_pod_fired = 0;

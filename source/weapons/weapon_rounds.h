@@ -72,6 +72,9 @@ struct WeaponsState {
   int32_t turret_gun_fired, turret_gun_fired_last;
   int32_t cannon_pod_fired, cannon_pod_fired_last;
   int32_t gun_channel;  // the player's gun loop heard from outside, -1 none
+  // The cannon pods' muzzle flashes, hidden until the first shot.
+  int32_t muzzle_flashes_captured;
+  int32_t muzzle_objects[2];  // their object numbers while shown
   int32_t rounds_since_launch_sound;  // shared by the gun sites' types
   int32_t spiral_offset;  // of the type 18 missile: 0 or 840
   // The mine-lay waypoints of the player's task leader's route.

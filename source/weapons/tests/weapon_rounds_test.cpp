@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "source/drone/player_drone.h"
 #include "source/weapons/tests/rounds_fixture.h"
 
 namespace vrel {
@@ -267,6 +268,41 @@ TEST_F(WeaponRounds, ChatterWaitsItsTurnAndIsOffWhereItDoesNotBelong) {
   accelerated_time = 1;
   EXPECT_EQ(radio_effects[18], 377);
   EXPECT_EQ(radio_effects[79], 438);
+}
+
+TEST_F(WeaponRounds, CannonPodFlashesShowOnlyWhileThePodsFire) {
+  Object3dInstance flash_1{}, flash_2{};
+  flash_1.object_number = flash_2.object_number = 872;
+  Object3dInstance* children_1[1] = {&flash_1};
+  Object3dInstance* children_2[1] = {&flash_2};
+  Object3dInstance pod_1{}, pod_2{};
+  pod_1.object_number = pod_2.object_number = 871;
+  pod_1.sub_instances = children_1;
+  pod_2.sub_instances = children_2;
+  pod_1.sub_instance_count = pod_2.sub_instance_count = 1;
+  cannon_pod_object = &pod_1;
+  cannon_pod_object_2 = &pod_2;
+  inner_pod_cannon_flag = 1;
+  struct Step {
+    int32_t fired;
+    int32_t shown;
+  };
+  const Step steps[] = {{0, 0}, {1, 872}, {1, 872}, {0, 0}, {1, 872}};
+  for (const Step& step : steps) {
+    weapons.cannon_pod_fired = step.fired;
+    update_weapons();
+    EXPECT_EQ(flash_1.object_number, step.shown);
+    EXPECT_EQ(flash_2.object_number, step.shown);
+  }
+  // Pods rebuilt on re-arming, their flash already hidden: found again by the pod.
+  Object3dInstance rebuilt{};
+  children_1[0] = &rebuilt;
+  weapons = {};
+  weapons.cannon_pod_fired = 1;
+  update_weapons();
+  EXPECT_EQ(rebuilt.object_number, 0);  // the pod object's own slot is variable: nothing to show
+  cannon_pod_object = cannon_pod_object_2 = nullptr;
+  inner_pod_cannon_flag = 0;
 }
 
 TEST_F(WeaponRounds, AMineCloudNearAMineLayPointScoresOnce) {
