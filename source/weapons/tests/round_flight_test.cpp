@@ -268,6 +268,50 @@ TEST_F(RoundFlight, ChaffAndFlaresLureSeekersThatFailTheirDecoyTest) {
   EXPECT_NEAR(lured, 100, 40);
 }
 
+TEST_F(RoundFlight, ImpossibleRoundsStopTheProgramNamingTheFault) {
+  Drone* tank = make_drone(SIDE_ENEMY, TANK, {MID, MID + 400000, 0});
+  struct Case {
+    const char* message;
+    void (*make)(Drone* tank);
+  };
+  const Case cases[] = {
+      {"Couldn't find empty weapon round slot",
+       [](Drone*) {
+         for (WeaponRound& r : round_pool.rounds_in_flight) r.type = WEAPON_FLARE;
+         round_pool.number_active_rounds = 5;
+         get_next_round_slot();
+       }},
+      {"Trying to update unknown class of weapon round.",
+       [](Drone*) {
+         launch_round(construct_unguided_weapon(WEAPON_CHAIN_GUN, launch_point({MID, MID, 1000}), nullptr, nullptr));
+         row(WEAPON_CHAIN_GUN).round_class = static_cast<RoundClass>(5);
+         update_rounds();
+       }},
+      {"Laser guided missile with no designator",
+       [](Drone* t) {
+         WeaponRound* r = construct_guided_weapon(WEAPON_AGM_114A, launch_point({MID, MID, 1000}), nullptr, nullptr,
+                                                  &t->own_target, nullptr);
+         check_round_target_lock(r, &r->target);
+       }},
+      {"Missile has undefined/illegal guidence type",
+       [](Drone* t) {
+         row(WEAPON_AGM_114A).guidance = static_cast<GuidanceKind>(7);
+         WeaponRound* r = construct_guided_weapon(WEAPON_AGM_114A, launch_point({MID, MID, 1000}), nullptr, nullptr,
+                                                  &t->own_target, nullptr);
+         check_round_target_lock(r, &r->target);
+       }},
+      {"Killed by something strange!",
+       [](Drone* t) {
+         TargetRecord* point = designate_fixed_point_target({MID, MID, 0});
+         WeaponRound* r = construct_unguided_weapon(WEAPON_CHAIN_GUN, launch_point({MID, MID, 1000}), point, nullptr);
+         GroundObjectRecord* site = place_ground_object(BUNKER, {MID, MID + 300000, 0}, SIDE_ENEMY);
+         kill_ground_object(site, {MID, MID + 300000, 0}, r);
+         (void)t;
+       }},
+  };
+  for (const Case& c : cases) EXPECT_EXIT(c.make(tank), ::testing::ExitedWithCode(255), c.message) << c.message;
+}
+
 TEST_F(RoundFlight, TheHelicoptersJammerBreaksInfraRedLocksUntilItFails) {
   set_step(0.05);
   Drone* shooter = make_drone(SIDE_ENEMY, TANK, {MID, MID, 0});
