@@ -35,7 +35,7 @@ void BM_DebriefKillCounts(benchmark::State& state) {
   constexpr int32_t KILLS = 1000;
   for (int32_t i = 0; i < KILLS; ++i)
     actually_add_debrief_record(DEBRIEF_MOBILE_OBJECT_DESTROYED, NO_RECORD_HANDLE, NO_RECORD_HANDLE,
-                                i % DEBRIEF_OBJECTS, KILLER_ALLIED_FORCES + i % 2, NO_RECORD_HANDLE,
+                                i % DEBRIEF_OBJECTS, KILL_BY_ALLIED + i % 2, NO_RECORD_HANDLE,
                                 GAMEPLAY_SIDE_ALLIED + i % 3);
   for (auto _ : state) {
     debrief_count_object_kills();

@@ -30,6 +30,7 @@
 #include "source/menus/pilot_log.h"
 #include "source/models/flight_model.h"
 #include "source/sound/music.h"
+#include "source/weapons/weapon_rounds.h"
 
 namespace vrel {
 
@@ -500,9 +501,9 @@ void add_explanation(const char* format, ...) {
 }
 
 int32_t get_destroyer(int32_t firing_ground_object, int32_t firing_drone, int32_t remote) {
-  if (remote == KILLER_THIS_PLAYER) return DESTROYED_BY_PLAYER;
-  if (remote == KILLER_ALLIED_FORCES) return DESTROYED_BY_ALLIED_FORCES;
-  if (remote == KILLER_ENEMY_FORCES) return DESTROYED_BY_ENEMY_FORCES;
+  if (remote == KILL_BY_PLAYER) return DESTROYED_BY_PLAYER;
+  if (remote == KILL_BY_ALLIED) return DESTROYED_BY_ALLIED_FORCES;
+  if (remote == KILL_BY_ENEMY) return DESTROYED_BY_ENEMY_FORCES;
   int32_t side = 0;
   if (const Drone* drone = drone_from_handle(firing_drone)) {
     if (drone == user_drone) return DESTROYED_BY_PLAYER;
@@ -576,7 +577,7 @@ void debrief_check_mobiles_for_kills() {
     }
   const MissionWorld& m = mission_world;
   const bool evacuate = m.mission_humans_loaded_count > 0, deploy = m.mission_humans_deployed_count > 0,
-             mines = num_mine_lay_waypoints > 0;
+             mines = weapons.mine_waypoints > 0;
   const int32_t achieved = d.success_objects + d.outstanding_objects;
   if (d.failure_objects > m.mission_failure_count) {
     fail_goal("Allied or civilian casualties too high.");
@@ -596,7 +597,7 @@ void debrief_check_mobiles_for_kills() {
       check_goal(number_of_humans_deployed, m.mission_humans_deployed_count,
                  "and enough personnel deployed.", "but not enough personnel deployed.", false);
     if (mines)
-      check_goal(num_successful_minelay_waypoints, num_mine_lay_waypoints,
+      check_goal(weapons.successful_mine_lays, weapons.mine_waypoints,
                  "and enough mines successfully layed.", "but not enough mines successfully layed.", false);
   } else if (m.mission_success_count == 0 && d.outstanding_objects > 0 &&
              achieved >= m.mission_outstanding_count) {
@@ -610,7 +611,7 @@ void debrief_check_mobiles_for_kills() {
       check_goal(number_of_humans_deployed, m.mission_humans_deployed_count,
                  "Enough personel deployed for success.", "Not enough personel deployed for success.", false);
     if (mines)
-      check_goal(num_successful_minelay_waypoints, num_mine_lay_waypoints,
+      check_goal(weapons.successful_mine_lays, weapons.mine_waypoints,
                  "Enough mines successfully layed.", "Not enough mines successfully layed.", false);
   } else if (m.mission_success_count > 0) {
     fail_goal("Insufficient targets destroyed.");
@@ -623,7 +624,7 @@ void debrief_check_mobiles_for_kills() {
       check_goal(number_of_humans_deployed, m.mission_humans_deployed_count,
                  "Enough personel deployed for success.", "Not enough personel deployed for success.", true);
     if (mines)
-      check_goal(num_successful_minelay_waypoints, num_mine_lay_waypoints,
+      check_goal(weapons.successful_mine_lays, weapons.mine_waypoints,
                  "Enough mines successfully layed.", "Not enough mines successfully layed.", true);
     if (!evacuate && !deploy && !mines &&
         (work.landing_grade > 0 || (die_flag != DIE_FLYING && die_flag != DIE_QUIT)) &&

@@ -14,12 +14,12 @@
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/missions.h"
 #include "source/sound/sound_effects.h"
+#include "source/weapons/weapon_rounds.h"
 
 namespace vrel {
 
 DebriefRecordList flight_record = {};
 MissionBill mission_bill = {};
-int32_t num_mine_lay_waypoints = 0, num_successful_minelay_waypoints = 0;
 
 static_assert(PLAYER_DRONE_HANDLE == MAX_DRONES);
 
@@ -58,7 +58,7 @@ int32_t instance_drone(const Object3dInstance* instance) {
 }
 
 int32_t valid_killer_code(int32_t code) {
-  return code >= KILLER_ALLIED_FORCES && code <= KILLER_THIS_PLAYER ? code : KILLER_LOCAL;
+  return code >= KILL_BY_ALLIED && code <= KILL_BY_PLAYER ? code : KILLER_LOCAL;
 }
 
 void add_kill(int32_t type, int32_t firing_ground_object, int32_t firing_drone, int32_t remote,
@@ -155,7 +155,7 @@ void record_ground_object_destroyed(GroundObjectRecord* record,
 
 void record_remote_ground_object_destroyed(GroundObjectRecord* record, int32_t killer_code) {
   const int32_t code = valid_killer_code(killer_code);
-  const int32_t drone = code == KILLER_THIS_PLAYER ? drone_handle(user_drone) : NO_RECORD_HANDLE;
+  const int32_t drone = code == KILL_BY_PLAYER ? drone_handle(user_drone) : NO_RECORD_HANDLE;
   record_ground_kill(record, NO_RECORD_HANDLE, drone, code);
 }
 
@@ -168,7 +168,7 @@ void record_mobile_object_destroyed(const Object3dInstance* instance,
 
 void record_remote_mobile_object_destroyed(const Object3dInstance* instance, int32_t killer_code) {
   const int32_t code = valid_killer_code(killer_code);
-  const int32_t drone = code == KILLER_THIS_PLAYER ? drone_handle(user_drone) : NO_RECORD_HANDLE;
+  const int32_t drone = code == KILL_BY_PLAYER ? drone_handle(user_drone) : NO_RECORD_HANDLE;
   record_mobile_kill(instance, NO_RECORD_HANDLE, drone, code);
 }
 
@@ -337,7 +337,7 @@ void check_mission_accomplished() {
       number_of_humans_boarded < m.mission_humans_loaded_count ||
       number_of_humans_deployed < m.mission_humans_deployed_count ||
       recon_reached_count < m.mission_recon_target_count ||
-      num_successful_minelay_waypoints < num_mine_lay_waypoints)
+      weapons.successful_mine_lays < weapons.mine_waypoints)
     return;
   play_cockpit_effect(MISSION_ACCOMPLISHED_EFFECT);
   add_comms_panel_message("  Mission", ACCOMPLISHED_PRIORITY, ACCOMPLISHED_DURATION);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "source/weapons/damage.h"
+
 namespace vrel {
 
 struct Drone;
@@ -30,13 +32,9 @@ enum DebriefRecordType : int32_t {
   DEBRIEF_KILLED_BY_GROUND_OBJECT = 14,
 };
 
-// Who a remote kill report names as the destroyer.
-enum KillerCode : int32_t {
-  KILLER_LOCAL = 0,
-  KILLER_ALLIED_FORCES = 1,
-  KILLER_ENEMY_FORCES = 2,
-  KILLER_THIS_PLAYER = 3,
-};
+// A kill of this machine's shooters; a remote report names the destroyer by
+// its KillCode.
+inline constexpr int32_t KILLER_LOCAL = 0;
 
 inline constexpr int32_t NO_RECORD_HANDLE = -1;
 
@@ -58,7 +56,7 @@ struct DebriefRecord {
   int32_t type;  // DebriefRecordType
   int32_t a, b;
   int32_t value;
-  int32_t remote;  // KillerCode
+  int32_t remote;  // KillCode, KILLER_LOCAL for this machine's
   int32_t object;
   int32_t side;  // GameplaySide of a destroyed object
 };
@@ -95,10 +93,6 @@ struct MissionBill {
   int32_t marked_target_count;
 };
 extern MissionBill mission_bill;
-
-// The mine-lay points of the player's route and those laid well; the
-// mine-laying rounds set them at take-off and as mines fall.
-extern int32_t num_mine_lay_waypoints, num_successful_minelay_waypoints;
 
 // Appends one record; consecutive time records of one block merge.
 void actually_add_debrief_record(int32_t type, int32_t a, int32_t b, int32_t value, int32_t remote,

@@ -30,6 +30,7 @@
 #include "source/menus/pilot_log.h"
 #include "source/menus/tests/missions_fixture.h"
 #include "source/models/flight_model.h"
+#include "source/weapons/weapon_rounds.h"
 #include "tools/data_builder/data_3d.h"
 
 namespace vrel {
@@ -84,7 +85,7 @@ class DebriefFlight : public Missions {
     collision_object = 0;
     mission_world = {};
     number_of_humans_boarded = number_of_humans_deployed = recon_reached_count = 0;
-    num_mine_lay_waypoints = num_successful_minelay_waypoints = 0;
+    weapons.mine_waypoints = weapons.successful_mine_lays = 0;
     set_game_flow(GAME_FLOW_SINGLE_MISSIONS);
     game_mode = GAME_MODE_SINGLE;
     global_debug_cheat_flag = 0;

@@ -14,6 +14,7 @@
 #include "source/menus/flight_record.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/missions.h"
+#include "source/weapons/weapon_rounds.h"
 
 namespace vrel {
 namespace {
@@ -49,7 +50,7 @@ class FlightRecordTest : public ::testing::Test {
     static_sector_lists[SECTOR] = list_.data();
     mission_world = {};
     number_of_humans_boarded = number_of_humans_deployed = recon_reached_count = 0;
-    num_mine_lay_waypoints = num_successful_minelay_waypoints = 0;
+    weapons.mine_waypoints = weapons.successful_mine_lays = 0;
     set_game_flow(GAME_FLOW_SINGLE_MISSIONS);
     initialise_comms_panel();
   }
@@ -134,7 +135,7 @@ TEST_F(FlightRecordTest, GroundKillsAreUndoneAfterTheFlightThroughTheirHandles) 
   object(0)->flags |= GROUND_OBJECT_DESTROYED;
   record_ground_object_destroyed(object(0), object(2), nullptr);
   object(0)->object_number = 41;  // its crater
-  record_remote_ground_object_destroyed(object(1), KILLER_ALLIED_FORCES);
+  record_remote_ground_object_destroyed(object(1), KILL_BY_ALLIED);
   object(1)->flags |= GROUND_OBJECT_DESTROYED;
   object(1)->object_number = 0;
   const std::vector<DebriefRecord> r = all_records();
@@ -143,7 +144,7 @@ TEST_F(FlightRecordTest, GroundKillsAreUndoneAfterTheFlightThroughTheirHandles) 
   EXPECT_EQ(ground_object_from_handle(r[0].a), object(2));
   EXPECT_EQ(r[0].value, 156);
   EXPECT_EQ(r[0].side, 2);
-  EXPECT_EQ(r[1].remote, KILLER_ALLIED_FORCES);
+  EXPECT_EQ(r[1].remote, KILL_BY_ALLIED);
   debrief_restore_ground_objects();
   EXPECT_EQ(object(0)->object_number, 156);
   EXPECT_EQ(object(1)->object_number, 216);
@@ -163,9 +164,9 @@ TEST_F(FlightRecordTest, RemoteKillerCodesOutsideOneToThreeAreKeptAsNoShooter) {
   const struct {
     int32_t code, stored, shooter;
   } cases[] = {{KILLER_LOCAL, KILLER_LOCAL, NO_RECORD_HANDLE},
-               {KILLER_ALLIED_FORCES, KILLER_ALLIED_FORCES, NO_RECORD_HANDLE},
-               {KILLER_ENEMY_FORCES, KILLER_ENEMY_FORCES, NO_RECORD_HANDLE},
-               {KILLER_THIS_PLAYER, KILLER_THIS_PLAYER, PLAYER_DRONE_HANDLE},
+               {KILL_BY_ALLIED, KILL_BY_ALLIED, NO_RECORD_HANDLE},
+               {KILL_BY_ENEMY, KILL_BY_ENEMY, NO_RECORD_HANDLE},
+               {KILL_BY_PLAYER, KILL_BY_PLAYER, PLAYER_DRONE_HANDLE},
                {4, KILLER_LOCAL, NO_RECORD_HANDLE},
                {255, KILLER_LOCAL, NO_RECORD_HANDLE},
                {-1, KILLER_LOCAL, NO_RECORD_HANDLE}};
@@ -243,7 +244,7 @@ TEST_F(FlightRecordTest, TheAnnouncementWaitsForEveryGoal) {
     mission_world.mission_humans_loaded_count = c.loaded;
     mission_world.mission_humans_deployed_count = c.deployed;
     mission_world.mission_recon_target_count = c.recon;
-    num_mine_lay_waypoints = c.mines;
+    weapons.mine_waypoints = c.mines;
     initialise_bill();
     check_mission_accomplished();
     EXPECT_EQ(mission_bill.mission_accomplished, c.accomplished) << c.name;
@@ -254,7 +255,7 @@ TEST_F(FlightRecordTest, TheAnnouncementWaitsForEveryGoal) {
   set_game_flow(GAME_FLOW_SINGLE_MISSIONS);
   mission_world = {};
   mission_world.mission_recon_target_count = 2;
-  num_mine_lay_waypoints = 0;
+  weapons.mine_waypoints = 0;
   initialise_bill();
   record_recon_point_complete(0);
   EXPECT_EQ(mission_bill.mission_accomplished, 0);
