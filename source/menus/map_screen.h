@@ -1,5 +1,6 @@
 // The planning map's screen.
 #pragma once
+#include <cstdint>
 
 namespace vrel {
 
@@ -8,5 +9,13 @@ struct UiObject;
 extern UiObject* map_screen;
 
 void redraw_map_waypoint();
+// The sides layer on (1) or off (0), kept as the preference "Key Sides".
+void set_map_sides(int32_t on);
+// The view that shows the whole route of the player's task.
+void set_map_to_fit();
+// The briefing panel's subtitles: a title and the text from its first line.
+void set_briefing_subtitles(const char* title, const char* text);
+// The mission's briefing script into the panel's steps and subtitles.
+void do_briefing(const char* script);
 
 }  // namespace vrel
