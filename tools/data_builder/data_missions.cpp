@@ -362,7 +362,7 @@ class MissionMaker {
 // The campaign's texts between missions: file 0 its start, loss and win,
 // file n what stands before a mission of level n and after one failed.
 void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
-  static const char* const ENEMY[] = {"the Western Alliance", "the Southern Command", "the rebel fronts"};
+  static const char* const ENEMY[] = {"The Western Alliance has", "The Southern Command has", "The rebel fronts have"};
   static const char* const STAGES[] = {
       "",
       "",
@@ -376,15 +376,15 @@ void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
       "The fight has reached the city. Every street the enemy holds costs us dearly.",
       "One push more: their supply dumps feed the whole front. Burn them.",
   };
-  const std::string theatre = THEATRE_NAMES[map - 1], enemy = ENEMY[map - 1];
+  const std::string theatre = THEATRE_NAMES[map - 1], enemy_has = ENEMY[map - 1];
   const auto name = [&](int n) {
     char b[32];
     std::snprintf(b, sizeof b, "missdata\\%sL%02d.txt", MAP_LETTERS[map - 1], n);
     return std::string(b);
   };
-  std::string start = ":Description\nThe war in " + theatre + " begins. " + enemy +
-                      " has massed on the border and our squadron is all that stands in the way.\n" +
-                      "You have four lives: a pilot lost or a mission failed too often ends the campaign.\n" +
+  std::string start = ":Description\nThe war in " + theatre + " begins. " + enemy_has +
+                      " massed on the border and our squadron is all that stands in the way.\n" +
+                      "You have four lives. Every mission failed costs one, and the campaign ends with the last.\n" +
                       ":Failure\nThe front has broken. " + theatre + " is lost, and the squadron is withdrawn.\n" +
                       ":Success\nThe enemy's last dumps burn and his armour has gone home. " + theatre +
                       " is ours: well done, Comrade::the war is won.\n";
@@ -392,8 +392,7 @@ void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
   for (int level = 1; level <= 10; ++level) {
     const std::string stage = level >= 3 ? STAGES[level] : "The squadron trains behind the lines.";
     std::string text = ":Situation\nDay " + std::to_string(std::max(1, level - 2)) + " of the war in " + theatre +
-                       ". " + stage + "\n:Failure\nThe mission failed, and " + enemy +
-                       " presses on. We fall back and try again.\n";
+                       ". " + stage + "\n:Failure\nThe mission failed, and the enemy presses on. We fall back and try again.\n";
     files.push_back({name(level), {text.begin(), text.end()}});
   }
 }
