@@ -82,6 +82,14 @@ void choose_map(int32_t map, int32_t selection, InputEvent* event, const char* s
 
 }  // namespace
 
+uint32_t take_off_from_mission() {
+  // The flight model is set up from the start values before the flight's
+  // own exchange takes them from the route: without this a flight would
+  // start where the one before it did.
+  do_dataxchg();
+  return do_takeoff();
+}
+
 int32_t get_game_flow() { return game_flow; }
 
 void set_game_flow(int32_t flow) {
@@ -265,7 +273,7 @@ void do_vrel_v_zarnok_missions() {
 void start_quick_start_flight() {
   load_quick_start_mission();
   update_quick_start_game_runs();
-  do_takeoff();
+  take_off_from_mission();
   // The game thread takes over the display before the options are hidden.
   sleep(QUICK_START_SETTLE_TICKS);
 }

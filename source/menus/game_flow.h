@@ -73,5 +73,7 @@ void do_single_missions();
 void do_vrel_v_zarnok_missions();
 // The quick start's flight in the chosen theatre.
 void start_quick_start_flight();
+// Starts the "Game Thread" on the loaded mission, from its player's route.
+uint32_t take_off_from_mission();
 
 }  // namespace vrel

@@ -30,7 +30,7 @@ void notify_preferences_exit(UiObject* button, InputEvent* event) {
   load_quick_start_mission();
   update_quick_start_game_runs();
   save_preferences_file();
-  do_takeoff();
+  take_off_from_mission();
   permit();
   first_run_flight_pending = 1;
   // The main screen below has its GoTo button once the flight is over.
