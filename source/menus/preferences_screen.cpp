@@ -1,7 +1,6 @@
 #include "source/menus/preferences_screen.h"
 
 #include "library/config/preferences.h"
-#include "library/install/install_lib.h"
 #include "library/system/input.h"
 #include "library/system/threads.h"
 #include "source/game_thread.h"
@@ -15,7 +14,7 @@ namespace vrel {
 int32_t first_run_flight_pending = 0;
 
 // The controls come with the screen's pages; the settings are loaded already.
-void update_preferences_screen() { trace_startup_step("update_preferences_screen"); }
+void update_preferences_screen() {}
 
 void notify_preferences_exit(UiObject* button, InputEvent* event) {
   if (get_quick_start_game_runs() != 0) {

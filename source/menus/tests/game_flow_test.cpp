@@ -23,14 +23,13 @@
 #include "source/menus/mission_select.h"
 #include "source/menus/missions.h"
 #include "source/menus/pilot_log.h"
+#include "source/menus/tests/menu_test_support.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
 namespace {
 
 using test_support::TemporaryTree;
-
-void no_retrace() {}
 
 UiObject* top_screen() { return screen_stack_pointer ? screen_stack[screen_stack_pointer - 1] : nullptr; }
 
@@ -57,25 +56,13 @@ class GameFlow : public ::testing::Test {
     data_builder::add_toolkit_files(files);
     data_builder::add_menu_screen_files(files);
     data_builder::add_3d_object_files(files);
-    for (const data_builder::DataFile& f : files) {
-      std::string path = f.name;
-      for (char& c : path)
-        if (c == '\\') c = '/';
-      test_support::make_directories(tree_.in_cwd(path.substr(0, path.rfind('/'))));
-      test_support::write_bytes(tree_.in_cwd(path), f.bytes);
-    }
+    menu_test::write_data_files(tree_, files);
     for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
       test_support::write_test_theatre(tree_.cwd(), theatre);
     set_preferences_filename("prefs.cfg");
-    video_screen_width = 640;
-    video_screen_height = 480;
-    video_screen_x_min = video_screen_y_min = 0;
-    video_screen_x_max = 639;
-    video_screen_y_max = 479;
-    ui_vertical_retrace = no_retrace;
+    menu_test::use_menu_display();
     initialise_drone_headers();
     initialise_missions();
-    create_menu_screen();
     create_menu_objects();
     load_logs();
     ASSERT_NE(current_log, nullptr);
