@@ -222,7 +222,11 @@ void notify_situation_ok_button(UiObject*, InputEvent* event) {
 void notify_situation_scrollbar(UiObject* bar, InputEvent* event) {
   if (!event || !situation_text) return;
   if (event->type != EVENT_ACTION && event->type != EVENT_SLIDER_DRAGGED) return;
-  set_attr(situation_text, TAG_TEXT_START_LINE, event->x, TAG_SCROLL, bar, 0);
+  // The bar's value is a line of the laid-out text: never before its first
+  // or past its last.
+  const int32_t last_line = situation_text->text.line_count > 0 ? situation_text->text.line_count - 1 : 0;
+  const int32_t line = event->x < 0 ? 0 : event->x > last_line ? last_line : event->x;
+  set_attr(situation_text, TAG_TEXT_START_LINE, line, TAG_SCROLL, bar, 0);
 }
 
 void notify_situation_exit_button(UiObject*, InputEvent* event) {
