@@ -382,5 +382,48 @@ TEST_F(GameFlow, SpeechFilesAreNamedByKindMapAndLevel) {
   EXPECT_STREQ(name, "speech\\SARATT07.raw");
 }
 
+// The versus game's drone set comes in on the way into flow 8 and goes on the
+// way out, once each: a row changed in between shows whether it ran again.
+TEST(GameFlowDrones, TheVersusSetIsSwappedOnlyWhenFlow8IsEnteredOrLeft) {
+  initialise_drone_headers();
+  game_flow = GAME_FLOW_NONE;
+  std::vector<DroneHeader> start_up;
+  for (int32_t object = 0; is_drone_header_object(object); ++object) start_up.push_back(get_drone_header(object));
+  set_game_flow(GAME_FLOW_VERSUS_ZARNOK);
+  int32_t rearmed = -1;
+  for (int32_t object = 0; object < static_cast<int32_t>(start_up.size()) && rearmed < 0; ++object)
+    if (get_drone_header(object).weapon_types[0] != start_up[object].weapon_types[0]) rearmed = object;
+  ASSERT_GE(rearmed, 0) << "the versus set arms some drone otherwise";
+  const auto clear_weapons = [&] { set_drone_weapon_types(rearmed, 0, 0, 0, 0, 0); };
+  const auto weapon = [&] { return get_drone_header(rearmed).weapon_types[0]; };
+  clear_weapons();
+  set_game_flow(GAME_FLOW_VERSUS_ZARNOK);
+  EXPECT_EQ(weapon(), 0) << "set again, the versus set is not laid on again";
+  set_game_flow(GAME_FLOW_SINGLE_MISSIONS);
+  EXPECT_EQ(weapon(), start_up[rearmed].weapon_types[0]) << "leaving flow 8 restores the start-up table";
+  clear_weapons();
+  set_game_flow(GAME_FLOW_CAMPAIGN);
+  EXPECT_EQ(weapon(), 0) << "between other flows the table is left alone";
+  initialise_drone_headers();
+  game_flow = GAME_FLOW_NONE;
+}
+
+// The scroll bar's value names the first line shown, kept within the text.
+TEST_F(GameFlow, TheSituationScrollBarKeepsToTheTextsLines) {
+  set_map(MAP_VURAV);
+  set_situation_text(MAP_VURAV, 0, 0);
+  push_screen(situation_screen);
+  const int32_t lines = situation_text->text.line_count;
+  ASSERT_GE(lines, 2);
+  struct Case {
+    int32_t x, line;
+  };
+  for (const Case& c : {Case{1, 1}, Case{-7, 0}, Case{1000, lines - 1}, Case{INT32_MIN, 0}}) {
+    InputEvent moved{EVENT_ACTION, 0, c.x, 0, 0};
+    notify_situation_scrollbar(situation_scroll_bar, &moved);
+    EXPECT_EQ(situation_text->text.start_line, c.line) << c.x;
+  }
+}
+
 }  // namespace
 }  // namespace vrel
