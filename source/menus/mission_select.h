@@ -15,6 +15,7 @@ struct InputEvent;
 struct MissionSelection {
   MissionRecord* current_selected_mission;
   int32_t speech_mission_number;
+  int32_t editing_mission;  // the map screen shows a chosen mission
   char current_speech_file[64];
 };
 extern MissionSelection mission_selection;
@@ -26,6 +27,7 @@ extern UiObject* mission_selection_number_list;
 extern UiObject* mission_selection_list;
 extern UiObject* mission_selection_tick_list;
 extern UiObject* mission_selection_info_text;
+extern UiObject* mission_selection_load_button;
 void initialise_mission_select_screen();
 // The filtered missions into the number, title and outcome-mark lists.
 void update_mission_select_screen();
@@ -36,6 +38,18 @@ void set_mission_select_pictures(const char* screen_picture, const char* panel_p
 // The road's filtered list on the mission select screen.
 void show_mission_select_list();
 void notify_mission_select_screen(UiObject* screen, InputEvent* event);
+// A press on a line selects it and shows its mission in the info panel with
+// "Commit"; a press on the selected line clears both.
+void notify_mission_selection_list(UiObject* list, InputEvent* event);
+// The line's mission into the info panel (1), or the panel hidden (0).
+int32_t update_mission_select_info_box(int32_t line);
+void notify_mission_selection_load(UiObject* button, InputEvent* event);
+// The mission onto the planning map with its briefing.
+void load_selected_mission(MissionRecord* mission);
+// The map screen's Exit while a chosen mission shows: kept once while the
+// mission needs saving, then left.
+int32_t notify_exiting_map_screen();
+void notify_mission_select_exit_button(UiObject* button, InputEvent* event);
 
 MissionRecord* get_current_selected_mission();
 void set_current_selected_mission(MissionRecord* mission);

@@ -425,5 +425,44 @@ TEST_F(GameFlow, TheSituationScrollBarKeepsToTheTextsLines) {
   }
 }
 
+// A press on a line of the single missions shows it with "Commit"; a second
+// press on it, or one below the list, clears the choice.
+TEST_F(GameFlow, APressOnAMissionLineShowsItsDescriptionAndCommit) {
+  InputEvent go = action();
+  notify_single_button(nullptr, &go);
+  notify_map_vurav_button(nullptr, &go);
+  ASSERT_EQ(top_screen(), mission_select_screen);
+  const int32_t line_height = mission_selection_list->text.font->cell_height;
+  const auto press_line = [&](int32_t line) {
+    InputEvent press{EVENT_MOUSE_BUTTON, 1, mission_selection_list->x1 + 5,
+                     mission_selection_list->y1 + line * line_height + line_height / 2, 0};
+    notify_mission_selection_list(mission_selection_list, &press);
+  };
+  struct Step {
+    int32_t line;
+    bool shown;
+    const char* title;  // the chosen mission's
+  };
+  const Step steps[] = {{1, true, "Armour at the Crossing"}, {1, false, nullptr}, {4, true, "Deep Raid"},
+                        {12, false, nullptr}, {0, true, "Dawn Strike"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    press_line(step.line);
+    EXPECT_EQ(get_object_displayable(mission_select_background), step.shown);
+    // Commit lies in the panel: it hides with it.
+    if (step.shown) {
+      EXPECT_EQ(get_object_displayable(mission_selection_load_button), 1);
+    }
+    if (step.title) {
+      ASSERT_NE(get_current_selected_mission(), nullptr);
+      EXPECT_STREQ(get_current_selected_mission()->title, step.title);
+      EXPECT_EQ(text_of(mission_selection_info_text), get_current_selected_mission()->description);
+      EXPECT_EQ(mission_selection.speech_mission_number, step.line + 1) << "speech counts lines from 1";
+    } else {
+      EXPECT_EQ(get_current_selected_mission(), nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrel
