@@ -2,10 +2,16 @@
 
 #include "library/config/preferences.h"
 #include "library/install/install_lib.h"
+#include "library/system/input.h"
+#include "source/game_state.h"
+#include "source/game_thread.h"
+#include "source/menus/game_flow.h"
+#include "source/zknet/links.h"
 
 namespace vrel {
 
 UiObject* map_screen = nullptr;
+UiObject* map_takeoff_button = nullptr;
 
 void redraw_map_waypoint() { trace_startup_step("redraw_map_waypoint"); }
 
@@ -16,5 +22,11 @@ void set_map_sides(int32_t on) { set_preferences_int("Key Sides", on ? 1 : 0); }
 void set_map_to_fit() { trace_startup_step("set_map_to_fit"); }
 void set_briefing_subtitles(const char*, const char*) { trace_startup_step("set_briefing_subtitles"); }
 void do_briefing(const char*) { trace_startup_step("do_briefing"); }
+
+void notify_takeoff_button(UiObject*, InputEvent* event) {
+  if (!event || event->type != EVENT_ACTION) return;
+  general_send_menu_selection(MENU_SELECTION_TAKE_OFF, event);
+  if (!game_thread_active && game_mode >= GAME_MODE_SINGLE && game_mode <= LAST_GAME_MODE) take_off_from_mission();
+}
 
 }  // namespace vrel

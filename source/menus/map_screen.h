@@ -5,8 +5,10 @@
 namespace vrel {
 
 struct UiObject;
+struct InputEvent;
 
 extern UiObject* map_screen;
+extern UiObject* map_takeoff_button;
 
 void redraw_map_waypoint();
 // The sides layer on (1) or off (0), kept as the preference "Key Sides".
@@ -17,5 +19,8 @@ void set_map_to_fit();
 void set_briefing_subtitles(const char* title, const char* text);
 // The mission's briefing script into the panel's steps and subtitles.
 void do_briefing(const char* script);
+// "Takeoff": mirrored to a linked partner, then the flight of the mission on
+// the map unless one is running already.
+void notify_takeoff_button(UiObject* button, InputEvent* event);
 
 }  // namespace vrel

@@ -371,6 +371,8 @@ std::vector<MenuPicture> menu_pictures() {
       {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
+      // The planning map's backdrop while its own drawing is to come.
+      {"menuscrn\\planmap.lbm", "PLANNING MAP", nullptr, 0, Art::WORLD, {16, 46, 623, 420}, {}, {}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
        {}, {{16, 46, 312, 220}, {328, 46, 623, 220}, {16, 236, 312, 420}, {328, 236, 623, 420}}},
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},

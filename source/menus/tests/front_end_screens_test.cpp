@@ -98,7 +98,7 @@ std::vector<ScreenRow> screen_table() {
       {&world_screen, "Game Screen", "menuscrn\\world.lbm", true, true},
       {&flight_screen, "Flight Screen", "menuscrn\\flight.lbm", true, true},
       {&mission_select_screen, "Missions Select Screen", "menuscrn\\afghan.lbm", true, true},
-      {&map_screen, "Map Screen", "menuscrn\\afghan.lbm", true, true},
+      {&map_screen, "Map Screen", "menuscrn\\planmap.lbm", true, true},
       {&situation_screen, "Situation Screen", "menuscrn\\c_afghan.lbm", true, true},
       {&preferences_screen, "Preferences Screen", "menuscrn\\prefswin.lbm", true, true},
       {&log_screen, "Log Screen", "menuscrn\\log.lbm", true, true},

@@ -16,7 +16,11 @@
 #include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
+#include "library/system/threads.h"
 #include "source/drone/drone_headers.h"
+#include "source/game_state.h"
+#include "source/game_thread.h"
+#include "source/menus/map_screen.h"
 #include "source/menus/campaign.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/menu_screens.h"
@@ -462,6 +466,28 @@ TEST_F(GameFlow, APressOnAMissionLineShowsItsDescriptionAndCommit) {
       EXPECT_EQ(get_current_selected_mission(), nullptr);
     }
   }
+}
+
+// Takeoff starts nothing while a flight runs or in a game mode the flight
+// cannot fly.
+TEST_F(GameFlow, TakeoffWaitsForTheFlightBeforeAndKnownGameModes) {
+  const auto game_threads = [] {
+    int32_t n = 0;
+    for (const ThreadRecord& t : thread) n += t.id && std::string(t.name) == GAME_THREAD_NAME ? 1 : 0;
+    return n;
+  };
+  InputEvent go = action();
+  struct Case {
+    int32_t running, mode;
+  };
+  for (const Case& c : {Case{1, GAME_MODE_SINGLE}, Case{0, LAST_GAME_MODE + 1}, Case{0, -1}}) {
+    game_thread_active = c.running;
+    game_mode = c.mode;
+    notify_takeoff_button(map_takeoff_button, &go);
+    EXPECT_EQ(game_threads(), 0) << c.running << "/" << c.mode;
+  }
+  game_thread_active = 0;
+  game_mode = GAME_MODE_SINGLE;
 }
 
 }  // namespace
