@@ -58,7 +58,6 @@ void choose_map(int32_t map, int32_t selection, InputEvent* event, const char* s
                 const char* panel_picture, const char* situation_picture, const char* unknown_flow_report) {
   general_send_menu_selection(selection, event);
   set_mission_select_pictures(select_picture, panel_picture);
-  if (mission_select_screen) set_attr(mission_select_screen, TAG_PICTURE_FILE, select_picture, 0);
   if (situation_screen) set_attr(situation_screen, TAG_PICTURE_FILE, situation_picture, 0);
   set_map(map);
   switch (get_game_flow()) {
