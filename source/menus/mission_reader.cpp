@@ -26,6 +26,7 @@
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
 #include "source/weapons/player_weapons.h"
+#include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
 
 namespace vrel {
@@ -496,6 +497,7 @@ void reset_mission_world() {
   set_current_waypoint(nullptr);
   destroy_all_gameplay_data();
   clear_destroy_markers();
+  initialise_weapons();
   quick_yield();
   clear_dynamic_ground_objects();
   quick_yield();
