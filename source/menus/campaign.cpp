@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t NEW_CAMPAIGN_LIVES = 4;
 constexpr int32_t FIRST_ANIMATED_LEVEL = 3;
-constexpr int32_t IDLE_WAIT_TICKS = 50;
 constexpr const char* NO_MISSION_TEXT = "No mission of this stage of the campaign is ready to fly.";
 
 void show(UiObject* object, int32_t displayable) {
@@ -188,14 +187,7 @@ void load_campaign_mission(MissionRecord* mission) {
   set_briefing_subtitles("", mission->description);
   set_map_to_fit();
   do_briefing(mission->briefing);
-  fade_out();
-  push_screen_dark(map_screen);
-  has_been_idle = 0;
-  while (!has_been_idle) sleep(IDLE_WAIT_TICKS);
-  set_display_screen_active();
-  yield();
-  fade_in();
-  set_mouse_pointer(mp_arrow);
+  show_map_screen();
   mission_selection.speech_mission_number = mission->number;
   play_speech(SPEECH_CAMPAIGN_MISSION);
 }

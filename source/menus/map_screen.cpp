@@ -2,7 +2,10 @@
 
 #include "library/config/preferences.h"
 #include "library/install/install_lib.h"
+#include "library/graphics/mouse.h"
 #include "library/system/input.h"
+#include "library/system/threads.h"
+#include "library/ui/ui_repaint.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
 #include "source/menus/game_flow.h"
@@ -12,6 +15,21 @@ namespace vrel {
 
 UiObject* map_screen = nullptr;
 UiObject* map_takeoff_button = nullptr;
+
+namespace {
+constexpr int32_t IDLE_WAIT_TICKS = 50;
+}  // namespace
+
+void show_map_screen() {
+  fade_out();
+  push_screen_dark(map_screen);
+  has_been_idle = 0;
+  while (!has_been_idle) sleep(IDLE_WAIT_TICKS);
+  set_display_screen_active();
+  yield();
+  fade_in();
+  set_mouse_pointer(mp_arrow);
+}
 
 void redraw_map_waypoint() { trace_startup_step("redraw_map_waypoint"); }
 

@@ -11,6 +11,9 @@ extern UiObject* map_screen;
 extern UiObject* map_takeoff_button;
 
 void redraw_map_waypoint();
+// Over a fade, the map screen with its mission; back once the display has
+// been idle, the arrow pointer on.
+void show_map_screen();
 // The sides layer on (1) or off (0), kept as the preference "Key Sides".
 void set_map_sides(int32_t on);
 // The view that shows the whole route of the player's task.

@@ -36,7 +36,6 @@ UiObject* mission_selection_load_button = nullptr;
 namespace {
 
 constexpr int32_t LIST_TOP = 34, LIST_BOTTOM_MARGIN = 32;
-constexpr int32_t IDLE_WAIT_TICKS = 50;
 // The glyph sheet's cells 1 to 3 hold the outcome marks.
 constexpr char MARK_OUTSTANDING = 1, MARK_SUCCESS = 2, MARK_FAILURE = 3;
 
@@ -210,14 +209,7 @@ void load_selected_mission(MissionRecord* mission) {
   set_briefing_subtitles(mission->title ? mission->title : "", mission->description ? mission->description : "");
   quick_yield();
   do_briefing(mission->briefing);
-  fade_out();
-  push_screen_dark(map_screen);
-  has_been_idle = 0;
-  while (!has_been_idle) sleep(IDLE_WAIT_TICKS);
-  set_display_screen_active();
-  yield();
-  fade_in();
-  set_mouse_pointer(mp_arrow);
+  show_map_screen();
 }
 
 int32_t notify_exiting_map_screen() {
