@@ -19,6 +19,7 @@
 #include "library/ui/ui_widgets.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/menus/campaign.h"
 #include "source/menus/flight_record.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
@@ -26,6 +27,7 @@
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
+#include "source/menus/mission_select.h"
 #include "source/menus/missions.h"
 #include "source/menus/pilot_log.h"
 #include "source/models/flight_model.h"
@@ -443,6 +445,7 @@ void show_debrief_view(bool on) {
   show(debrief_view.exit_button, on);
   if (!on) show(debrief_view.log_box, 0);
   show(map_exit_button, !on);
+  show(map_takeoff_button, !on);
 }
 
 void push_award_screens() {
@@ -761,6 +764,11 @@ void do_debrief() {
   if (debrief_view.title) set_object_text(debrief_view.title, "Debrief");
   if (debrief_view.text) set_object_text(debrief_view.text, "");
   set_special_exit_button(check_debrief_exit);
+  if (const MissionRecord* mission = get_current_selected_mission()) {
+    debrief_tables.debrief_failure_text = mission->failure;
+    debrief_tables.debrief_success_text = mission->success;
+    debrief_tables.debrief_outstanding_text = mission->outstanding;
+  }
   if (flight_record.first_debrief_group) {
     evaluate_debrief();
     show_verdict();
@@ -827,14 +835,17 @@ void log_this_mission() {
 
 void notify_debrief_log_button(UiObject*, InputEvent* event) {
   if (event && event->type != EVENT_ACTION) return;
+  stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
   show_debrief_view(false);
   trace_startup_step("pop_screen_dark");
   pop_screen_dark();
   log_this_mission();
   if (current_log) update_log(current_log);
+  update_mission_select_screen();
   debrief_restore_ground_objects();
   set_special_exit_button(nullptr);
   const int32_t flow = get_game_flow();
+  if (flow == GAME_FLOW_CAMPAIGN) set_last_campaign_mission_result(debrief.mission_state);
   const bool active = pilot_flies_on();
   if (current_log && !active) {
     save_campaign_data(current_log);
@@ -856,6 +867,7 @@ void notify_debrief_log_button(UiObject*, InputEvent* event) {
 
 void notify_debrief_do_not_log_button(UiObject*, InputEvent* event) {
   if (event && event->type != EVENT_ACTION) return;
+  stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
   show_debrief_view(false);
   pop_screen_dark();
   debrief_restore_ground_objects();
@@ -863,15 +875,14 @@ void notify_debrief_do_not_log_button(UiObject*, InputEvent* event) {
   if (get_game_flow() == GAME_FLOW_CAMPAIGN) do_campaign_missions();
 }
 
-// Flying it again starts from the mission select screen, which loads the
-// selected mission anew.
 void notify_debrief_retry_mission_button(UiObject*, InputEvent* event) {
   if (event && event->type != EVENT_ACTION) return;
+  stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
   show_debrief_view(false);
   pop_screen_dark();
   debrief_restore_ground_objects();
   set_special_exit_button(nullptr);
-  trace_startup_step("load_selected_mission");
+  if (MissionRecord* mission = get_current_selected_mission()) load_selected_mission(mission);
 }
 
 void notify_promotion_exit_button(UiObject* button, InputEvent* event) {

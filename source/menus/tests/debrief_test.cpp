@@ -20,6 +20,7 @@
 #include "library/ui/ui_repaint.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/menus/campaign.h"
 #include "source/menus/debrief.h"
 #include "source/menus/flight_record.h"
 #include "source/menus/front_end.h"
@@ -632,8 +633,8 @@ TEST_F(DebriefScreen, ThresholdsReachedByTheLoggedMissionBringTheirAwardScreens)
 
 
 // A campaign flight is logged as the debrief is left: the campaign's
-// record, its seed one step on, and the campaign's next mission; a pilot
-// who did not come back is shown in the log screen instead. The Immortal
+// record, its seed one step on, its result for the next mission's choice;
+// a pilot who did not come back is shown in the log screen. The Immortal
 // pilot flies on.
 TEST_F(DebriefScreen, ACampaignFlightIsLoggedOnLeavingAndTheCampaignGoesOn) {
   const struct {
@@ -641,9 +642,10 @@ TEST_F(DebriefScreen, ACampaignFlightIsLoggedOnLeavingAndTheCampaignGoesOn) {
     int32_t status;
     int32_t die;
     UiObject* const* next;
-  } cases[] = {{"active", PILOT_STATUS_ACTIVE, DIE_FLYING, &situation_screen},
-               {"immortal", PILOT_STATUS_IMMORTAL, DIE_FLYING, &situation_screen},
-               {"shot down", PILOT_STATUS_ACTIVE, DIE_SHOT_DOWN, &log_screen}};
+    int32_t depth;
+  } cases[] = {{"active", PILOT_STATUS_ACTIVE, DIE_FLYING, &exit_screen, 1},
+               {"immortal", PILOT_STATUS_IMMORTAL, DIE_FLYING, &exit_screen, 1},
+               {"shot down", PILOT_STATUS_ACTIVE, DIE_SHOT_DOWN, &log_screen, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     current_log = log_ = create_log();
@@ -666,8 +668,11 @@ TEST_F(DebriefScreen, ACampaignFlightIsLoggedOnLeavingAndTheCampaignGoesOn) {
     const int32_t state = c.die == DIE_FLYING ? MISSION_SUCCESS : MISSION_FAILURE;
     EXPECT_EQ(get_log_current_campaign_mission_state(log_, 3), state);
     EXPECT_EQ(get_log_current_campaign_seed(log_), static_cast<int32_t>(step_random_seed(5)));
+    EXPECT_EQ(campaign_choice.last_campaign_mission_result, state);
+    // The map and the situation screen are left (the campaign's next
+    // situation comes with the theatre the campaign flies in).
     EXPECT_EQ(top(), *c.next);
-    EXPECT_EQ(screen_stack_pointer, 2) << "the situation screen is not stacked twice";
+    EXPECT_EQ(screen_stack_pointer, c.depth);
   }
 }
 
