@@ -17,5 +17,10 @@ void register_silicon_gunner_keys();
 void silicon_gunner_scan();
 // Non-zero while the gunner or a manual track turns the views.
 int32_t get_silicon_gunner_state();
+// The gunner and the target track off, and no current target.
+void disable_silicon_gunner();
+// The current target's direction relative to the helicopter; 0 (and 0, 0)
+// without a target.
+int32_t get_heading_and_pitch_to_current_target(BinaryAngle* heading, BinaryAngle* pitch);
 
 }  // namespace vrel
