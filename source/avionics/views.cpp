@@ -786,6 +786,8 @@ void update_view_mode() {
       get_crash_camera_view(camera);
       rotor = {0, CENTRE_PAN};
       break;
+    case VIEW_NONE:  // before the flight's first view
+      return;
     default:
       VREL_FATAL("Unknown view mode.");
   }
