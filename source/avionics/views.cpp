@@ -96,13 +96,8 @@ void look_at(const Vector3& from, const Vector3& at, Viewpoint& camera) {
   get_matrix_from_unit_vector(u, camera.matrix);
 }
 
-// 0 before a theatre's terrain is loaded.
-int32_t terrain_height(int32_t x, int32_t y) {
-  return terrain_grid ? get_terrain_elevation(x, y) : 0;
-}
-
 void raise_above_terrain(Vector3& p) {
-  const int32_t floor = terrain_height(p.x, p.y) + CAMERA_TERRAIN_CLEARANCE;
+  const int32_t floor = get_terrain_elevation(p.x, p.y) + CAMERA_TERRAIN_CLEARANCE;
   if (floor >= p.z) p.z = floor;
 }
 
@@ -216,7 +211,7 @@ void enter_crash_view() {
   h->instance.object_number = VREL_HELICOPTER_OBJECT;
   fragment_3d_object(&h->instance);
   general_notify_users_that_player_killed();
-  if (p.z - terrain_height(p.x, p.y) > AIR_CRASH_HEIGHT) {
+  if (p.z - get_terrain_elevation(p.x, p.y) > AIR_CRASH_HEIGHT) {
     const Vector3 still{0, 0, 0};
     create_air_explosion(p, CRASH_EXPLOSION_SIZE, &still, 0);
     views.air_crash = 1;
@@ -439,7 +434,7 @@ void initialise_view_mode() {
   views.tracking_camera_pitch = static_cast<BinaryAngle>(-degrees(15));
   Viewpoint& s = views.spectator_camera_viewpoint;
   s.x = s.y = 0x8000000;
-  s.z = terrain_height(s.x, s.y);
+  s.z = get_terrain_elevation(s.x, s.y);
   mat_identity_3x3(s.matrix);
   views.view_point_for_sound = s;
   if (!views.crash_fader)

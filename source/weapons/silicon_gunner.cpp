@@ -269,41 +269,66 @@ bool track_aiming_point(double* ax, double* ay) {
 
 void take_candidate(const TargetRecord& candidate) { silicon_gunner.current_target = candidate; }
 
-void prioritise_for_track(const TargetRecord& candidate, int32_t visibility) {
-  const Vector3& r = candidate.relative_position;
-  if (!in_front_of_helicopter(r) || get_approx_3d_range(r.x, r.y, r.z) >= visibility) return;
+// Whether the terrain leaves the candidate in sight of `eye`; always with no
+// eye (the caller has looked).
+bool in_sight(const Vector3* eye, const TargetRecord& candidate) {
+  return !eye || terrain_weighted_los_clear(*eye, candidate.position, 3);
+}
+
+void prioritise_for_track(const TargetRecord& candidate, const Vector3* eye) {
   double sx = 0, sy = 0, ax = 0, ay = 0;
   if (!project_world_point(candidate.position, &sx, &sy)) return;
   if (sx < 0 || sx > 639 || sy < 0 || sy > 479) return;
   if (!track_aiming_point(&ax, &ay)) return;
   const double distance = std::trunc(std::sqrt((sx - ax) * (sx - ax) + (sy - ay) * (sy - ay)));
-  if (distance < silicon_gunner.closest_tgt) {
+  if (distance < silicon_gunner.closest_tgt && in_sight(eye, candidate)) {
     take_candidate(candidate);
     silicon_gunner.closest_tgt = distance;
   }
 }
 
-// The computer gunner's score; negative when the candidate is out of reach.
-int64_t gunner_score(const TargetRecord& candidate, int32_t visibility) {
+// The weapons' reach the computer gunner scores within.
+struct ReachWindow {
+  int64_t low, high;
+};
+ReachWindow gunner_reach() {
+  if (silicon_gunner.sg_mode == SG_MODE_ATTACK_AREA && get_game_flow() == GAME_FLOW_QUICK_START)
+    return {selected_min_range(), selected_max_range()};
+  return {loaded_min_range(), loaded_max_range()};
+}
+
+// What a scan's candidates are measured against, taken once a scan.
+struct ScanLimits {
+  int32_t visibility;
+  ReachWindow reach;
+};
+ScanLimits scan_limits() { return {visibility_range(), gunner_reach()}; }
+
+// The rules that rule a candidate out before it is scored: in front, and
+// within sight and the weapons' reach. Tested before the line of sight,
+// which costs most.
+bool within_reach(const TargetRecord& candidate, const ScanLimits& limits) {
   const Vector3& r = candidate.relative_position;
-  if (!in_front_of_helicopter(r)) return -1;
+  if (!in_front_of_helicopter(r)) return false;
+  if (silicon_gunner.manual_lock_mode) return get_approx_3d_range(r.x, r.y, r.z) < limits.visibility;
   const int64_t d = range_of(r);
+  return d <= limits.visibility && d <= limits.reach.high && d >= limits.reach.low;
+}
+
+// The computer gunner's score of a candidate within reach.
+int64_t gunner_score(const TargetRecord& candidate, const ReachWindow& reach) {
+  const int64_t d = range_of(candidate.relative_position);
   BinaryAngle heading = 0, pitch = 0;
   get_heading_and_pitch_to_vec3d(candidate.position, &heading, &pitch);
   const double hf = angle_factor(heading), pf = angle_factor(pitch);
   const int64_t p = threat_priority(candidate);
   int64_t score = 0;
   if (silicon_gunner.sg_mode == SG_MODE_ATTACK_AREA) {
-    const bool quick = get_game_flow() == GAME_FLOW_QUICK_START;
-    const int64_t a = quick ? selected_min_range() : loaded_min_range();
-    const int64_t b = quick ? selected_max_range() : loaded_max_range();
-    if (d > visibility || d > b || d < a) return -1;
-    score = p + static_cast<int64_t>((1.0 - fraction_of(d, a, b)) * hf * pf * 1000);
+    score = p + static_cast<int64_t>((1.0 - fraction_of(d, reach.low, reach.high)) * hf * pf * 1000);
   } else {
-    const int64_t rmin = loaded_min_range(), rmax = loaded_max_range();
+    const int64_t rmin = reach.low, rmax = reach.high;
     const int64_t tmin = get_target_min_weapon_range(&candidate);
     const int64_t tmax = get_target_max_weapon_range(&candidate);
-    if (d > visibility || d > rmax || d < rmin) return -1;
     score = p;
     if (d >= selected_min_range() && d <= selected_max_range()) score += 500;
     if (d >= tmin && d <= tmax) score += 500;
@@ -322,7 +347,9 @@ int64_t gunner_score(const TargetRecord& candidate, int32_t visibility) {
   return std::max<int64_t>(score, 0);
 }
 
-void visit_ground_list(int16_t* list, int32_t sx, int32_t sy) {
+void rank_candidate(TargetRecord& candidate, const ScanLimits& limits, const Vector3* eye);
+
+void visit_ground_list(int16_t* list, int32_t sx, int32_t sy, const ScanLimits& limits) {
   const int32_t count = get_ground_object_count(list);
   if (count <= 0) return;
   const Viewpoint& h = *helicopter_world();
@@ -335,7 +362,6 @@ void visit_ground_list(int16_t* list, int32_t sx, int32_t sy) {
       continue;
     Vector3 p{(sx << SECTOR_SHIFT) + g.x * 256, (sy << SECTOR_SHIFT) + g.y * 256, 0};
     p.z = get_terrain_elevation(p.x, p.y);
-    if (!terrain_weighted_los_clear(eye, p, 3)) continue;
     TargetRecord& c = silicon_gunner.possible_sg_target;
     c = TargetRecord{};
     c.kind = TARGET_GROUND_OBJECT;
@@ -343,11 +369,11 @@ void visit_ground_list(int16_t* list, int32_t sx, int32_t sy) {
     c.object = &g;
     c.position = p;
     c.relative_position = difference(p, h);
-    prioritise_sg_target(c);
+    if (within_reach(c, limits)) rank_candidate(c, limits, &eye);
   }
 }
 
-void visit_mobile_list(Object3dInstance* list) {
+void visit_mobile_list(Object3dInstance* list, const ScanLimits& limits) {
   const Viewpoint& h = *helicopter_world();
   const Vector3 eye{h.x, h.y, h.z};
   for (Object3dInstance* i = list; i; i = i->next) {
@@ -355,7 +381,6 @@ void visit_mobile_list(Object3dInstance* list) {
         i == &user_drone->instance || !i->world)
       continue;
     const Vector3 p{i->world->x, i->world->y, i->world->z};
-    if (!terrain_weighted_los_clear(eye, p, 3)) continue;
     const Drone* owner =
         i->owner_kind == INSTANCE_OWNER_DRONE ? static_cast<const Drone*>(i->owner) : nullptr;
     const bool aircraft = owner && (owner->drone_class == DRONE_CLASS_HELICOPTER ||
@@ -367,7 +392,7 @@ void visit_mobile_list(Object3dInstance* list) {
     c.object = i;
     c.position = p;
     c.relative_position = difference(p, h);
-    prioritise_sg_target(c);
+    if (within_reach(c, limits)) rank_candidate(c, limits, &eye);
   }
 }
 
@@ -537,30 +562,39 @@ void set_sg_target_priorities(const int32_t* list) {
   }
 }
 
-void prioritise_sg_target(TargetRecord& candidate) {
+namespace {
+
+// A candidate within reach. The line of sight, which costs most, is looked
+// along only for a candidate that would be taken: one hidden by the terrain
+// is passed over as if it had not been seen.
+void rank_candidate(TargetRecord& candidate, const ScanLimits& limits, const Vector3* eye) {
   const TargetRecord& rejected = silicon_gunner.non_viable_target;
   if ((candidate.kind == TARGET_GROUND_OBJECT || candidate.kind == TARGET_MOBILE_OBJECT) &&
       rejected.kind == candidate.kind && rejected.object == candidate.object)
     return;
-  const int32_t visibility = visibility_range();
   if (silicon_gunner.manual_lock_mode) {
-    prioritise_for_track(candidate, visibility);
+    prioritise_for_track(candidate, eye);
     return;
   }
-  int64_t score = gunner_score(candidate, visibility);
-  if (score < 0) return;
+  int64_t score = gunner_score(candidate, limits.reach);
   if (current_weapon >= FIRST_BOMB && current_weapon <= LAST_BOMB &&
       candidate.kind != TARGET_GROUND_OBJECT)
     score = 0;
   if (current_weapon == AIR_TO_AIR_MISSILE && candidate.classification != TARGET_CLASS_AIR)
     score = 0;
   candidate.priority_score = static_cast<int32_t>(std::min<int64_t>(score, INT32_MAX));
-  if (silicon_gunner.first_run) {
-    silicon_gunner.first_run = 0;
-    take_candidate(candidate);
-  } else if (candidate.priority_score >= silicon_gunner.current_target.priority_score) {
-    take_candidate(candidate);
-  }
+  const bool wins = silicon_gunner.first_run ||
+                    candidate.priority_score >= silicon_gunner.current_target.priority_score;
+  if (!wins || !in_sight(eye, candidate)) return;
+  silicon_gunner.first_run = 0;
+  take_candidate(candidate);
+}
+
+}  // namespace
+
+void prioritise_sg_target(TargetRecord& candidate) {
+  const ScanLimits limits = scan_limits();
+  if (within_reach(candidate, limits)) rank_candidate(candidate, limits, nullptr);
 }
 
 int32_t scan_for_target() {
@@ -571,14 +605,15 @@ int32_t scan_for_target() {
   const Viewpoint& h = *helicopter_world();
   const int32_t hx = h.x >> SECTOR_SHIFT, hy = h.y >> SECTOR_SHIFT;
   int16_t* const* extra = visual_initialisation ? visual_initialisation->extra_ground_objects : nullptr;
+  const ScanLimits limits = scan_limits();
   for (int32_t sx = hx - 1; sx <= hx + 1; ++sx) {
     if (sx < 0 || sx >= SECTORS) continue;
     for (int32_t sy = hy - 1; sy <= hy + 1; ++sy) {
       if (sy < 0 || sy >= SECTORS) continue;
       const int32_t sector = sx * SECTORS + sy;
-      visit_ground_list(static_sector_lists[sector], sx, sy);
-      if (extra) visit_ground_list(extra[sector], sx, sy);
-      visit_mobile_list(mobile_object_map[sector]);
+      visit_ground_list(static_sector_lists[sector], sx, sy, limits);
+      if (extra) visit_ground_list(extra[sector], sx, sy, limits);
+      visit_mobile_list(mobile_object_map[sector], limits);
     }
   }
   return silicon_gunner.current_target.kind != TARGET_NONE;

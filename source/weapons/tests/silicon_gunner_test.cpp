@@ -71,6 +71,7 @@ class SiliconGunner : public Forces {
   void TearDown() override {
     static_sector_lists[SX * 64 + SY] = nullptr;
     terrain_grid = nullptr;
+    max_terrain_elevation = 0;
     heli_->first_waypoint = nullptr;
     Forces::TearDown();
   }
@@ -188,6 +189,21 @@ TEST_F(SiliconGunner, InTheAttackAreaTheMostWantedThreatInReachIsTaken) {
   silicon_gunner_scan();
   EXPECT_EQ(silicon_gunner.sg_mode, SG_MODE_EN_ROUTE);
   EXPECT_NE(silicon_gunner.current_target.kind, TARGET_NONE);
+}
+
+TEST_F(SiliconGunner, AHillHidesTheBetterTargetBehindIt) {
+  const int32_t tank = object_of_threat(5), aaa = object_of_threat(2);
+  attack_area({5});
+  add_ground(aaa, 0, 1000);
+  add_ground(tank, 0, 6000);
+  silicon_gunner_scan();
+  EXPECT_EQ(target_record(), &ground(1));
+  // A ridge of 3000 feet 4096 feet ahead: the AAA in front of it is taken.
+  for (int i = 80; i <= 84; ++i) test_support::set_test_post(grid_, i, 83, 3000);
+  max_terrain_elevation = 3000 * FOOT;
+  silicon_gunner.current_target = {};
+  silicon_gunner_scan();
+  EXPECT_EQ(target_record(), &ground(0));
 }
 
 TEST_F(SiliconGunner, EqualScoresGoToTheLaterCandidateAndBombsTakeOnlyGround) {
