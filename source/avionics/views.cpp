@@ -498,6 +498,7 @@ int32_t set_view_mode(int32_t mode) {
   views.in_cockpit = in_cockpit_flags[mode];
   view_moves = view_moves_flags[mode];
   // The helicopter is drawn from everywhere but its own seats.
+  if (helicopter()) game_visual_config.viewer_instance = &helicopter()->instance;
   if (views.in_cockpit) {
     game_visual_config.flags &= ~VISUAL_FLAG_DRAW_VIEWER;
   } else {
