@@ -431,6 +431,9 @@ void initialise_view_mode() {
   view_mode = VIEW_NONE;
   view_moves = 0;
   views.in_cockpit = 1;
+  // The helmet sight's set-up centres them too; a flight starts looking ahead
+  // either way.
+  initialise_view_mode_positions();
   views.tracking_camera_pitch = static_cast<BinaryAngle>(-degrees(15));
   Viewpoint& s = views.spectator_camera_viewpoint;
   s.x = s.y = 0x8000000;
