@@ -12,7 +12,6 @@
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/install/install_lib.h"
-#include "library/maths/angles.h"
 #include "library/maths/matrix.h"
 #include "library/maths/random.h"
 #include "library/maths/vectors.h"
@@ -67,10 +66,6 @@ constexpr int32_t TARGET_LOCK_VIEW_DELAY = 200;
 constexpr int32_t LOCK_WORD_LOCKED = 0x02;
 constexpr int32_t PLAYER_HELICOPTER_OBJECT = 103;  // the other player helicopter type
 
-// Pan: the bearing folded to the front half, at most 44 degrees off centre.
-constexpr int32_t PAN_BEARING_LIMIT = 524940460;
-constexpr int32_t PAN_DIVISOR = 16384;
-constexpr double VOLUME_PER_UNIT = 0.0003076171875;
 
 int32_t clamp_angle(int32_t a, int32_t low, int32_t high) { return std::clamp(a, low, high); }
 
@@ -101,40 +96,13 @@ void raise_above_terrain(Vector3& p) {
   if (floor >= p.z) p.z = floor;
 }
 
-// How loud and from where a sound at `p` is heard by the listener.
-int32_t heard_volume(const Vector3& p) {
-  const Viewpoint& l = views.view_point_for_sound;
-  const int32_t range = get_3d_range(subtract_wrapping(p.x, l.x), subtract_wrapping(p.y, l.y),
-                                     subtract_wrapping(p.z, l.z));
-  const double volume = FULL_VOLUME - range * VOLUME_PER_UNIT;
-  if (volume < 5) return 5;
-  return std::min(FULL_VOLUME, static_cast<int32_t>(volume));
-}
-
-int32_t heard_pan(const Vector3& p) {
-  const Viewpoint& l = views.view_point_for_sound;
-  const bool seat = view_mode == VIEW_PILOT || view_mode == VIEW_CO_PILOT ||
-                    view_mode == VIEW_TURRET || view_mode == VIEW_OPTICS;
-  const BinaryAngle facing =
-      seat && helicopter() ? get_heading(helicopter()->viewpoint.matrix) : get_heading(l.matrix);
-  const BinaryAngle bearing =
-      iarctan360f(subtract_wrapping(p.x, l.x), subtract_wrapping(p.y, l.y));
-  auto relative = static_cast<int32_t>(bearing - facing);
-  // A sound behind is heard on the side it is on.
-  if (relative > static_cast<int32_t>(ANGLE_QUARTER)) {
-    relative = static_cast<int32_t>(ANGLE_HALF - static_cast<uint32_t>(relative));
-  } else if (relative < -static_cast<int32_t>(ANGLE_QUARTER)) {
-    relative = static_cast<int32_t>(0u - ANGLE_HALF - static_cast<uint32_t>(relative));
-  }
-  relative = std::clamp(relative, -PAN_BEARING_LIMIT, PAN_BEARING_LIMIT);
-  return CENTRE_PAN + relative / PAN_DIVISOR;
-}
-
 struct RotorSound {
   int32_t volume, pan;
 };
 
-RotorSound heard_from(const Vector3& p) { return {heard_volume(p), heard_pan(p)}; }
+RotorSound heard_from(const Vector3& p) {
+  return {calculate_external_sound_volume(p), calculate_external_sound_panning(p)};
+}
 
 bool linked_game() { return network_active || serial_link_connected; }
 
