@@ -16,4 +16,7 @@ int32_t get_drone_flared(const Drone* drone) {
 // The wreck, the score and the task's count come with the damage.
 void kill_drone(Drone* drone) { drone->killed = 1; }
 
+// Until the drones' rounds fly, a drone's shot goes nowhere.
+void make_drone_fire(Drone*) {}
+
 }  // namespace vrel

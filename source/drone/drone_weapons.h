@@ -11,5 +11,7 @@ int32_t get_drone_chaffed(const Drone* drone);
 int32_t get_drone_flared(const Drone* drone);
 // The drone is out of the fight for good.
 void kill_drone(Drone* drone);
+// The drone fires its current weapon at its target.
+void make_drone_fire(Drone* drone);
 
 }  // namespace vrel
