@@ -18,5 +18,7 @@ void kill_drone(Drone* drone) { drone->killed = 1; }
 
 // Until the drones' rounds fly, a drone's shot goes nowhere.
 void make_drone_fire(Drone*) {}
+void drone_do_chaff(Drone*) {}
+void drone_do_flare(Drone*) {}
 
 }  // namespace vrel

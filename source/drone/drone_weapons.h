@@ -13,5 +13,8 @@ int32_t get_drone_flared(const Drone* drone);
 void kill_drone(Drone* drone);
 // The drone fires its current weapon at its target.
 void make_drone_fire(Drone* drone);
+// A chaff or flare round released from the drone.
+void drone_do_chaff(Drone* drone);
+void drone_do_flare(Drone* drone);
 
 }  // namespace vrel

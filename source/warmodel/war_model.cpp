@@ -432,18 +432,26 @@ void remove_drone_from_war_model_sector(Drone* drone, int32_t sx, int32_t sy) {
   }
 }
 
+int32_t take_drone_out_of_war_model(Drone* drone) {
+  const Object3dInstance& instance = drone->instance;
+  if (!instance.world || !is_inside_theatre(instance.world->x, instance.world->y)) return 0;
+  const Object3dInstance* listed = mobile_object_map[(instance.world->x >> SECTOR_SHIFT) * WAR_MODEL_SECTORS +
+                                                     (instance.world->y >> SECTOR_SHIFT)];
+  while (listed && listed != &instance) listed = listed->next;
+  if (!listed) return 0;
+  war_model_remove_mobile_object(&drone->instance);
+  return 1;
+}
+
+void put_drone_back_in_war_model(Drone* drone, int32_t was_listed) {
+  if (was_listed) war_model_place_mobile_object(&drone->instance);
+}
+
 void change_drone_war_model_side(Drone* drone, int32_t side) {
+  const int32_t listed = take_drone_out_of_war_model(drone);
   Object3dInstance& instance = drone->instance;
-  bool listed = false;
-  if (instance.world && is_inside_theatre(instance.world->x, instance.world->y)) {
-    for (const Object3dInstance* i = mobile_object_map[(instance.world->x >> SECTOR_SHIFT) * WAR_MODEL_SECTORS +
-                                                       (instance.world->y >> SECTOR_SHIFT)];
-         i && !listed; i = i->next)
-      listed = i == &instance;
-  }
-  if (listed) war_model_remove_mobile_object(&instance);
   instance.flags = (instance.flags & ~INSTANCE_SIDE_MASK) | ((static_cast<uint32_t>(side) << 1) & INSTANCE_SIDE_MASK);
-  if (listed) war_model_place_mobile_object(&instance);
+  put_drone_back_in_war_model(drone, listed);
 }
 
 // ---------------------------------------------------------------- radar cover

@@ -71,6 +71,10 @@ void war_model_place_mobile_object(Object3dInstance* instance);
 void war_model_remove_mobile_object(Object3dInstance* instance);
 void place_drone_in_war_model_sector(Drone* drone, int32_t sector_x, int32_t sector_y);
 void remove_drone_from_war_model_sector(Drone* drone, int32_t sector_x, int32_t sector_y);
+// Around a change of a listed drone's side or type: out of its sector's
+// lists (1 when the engine lists it), then back in by its new state.
+int32_t take_drone_out_of_war_model(Drone* drone);
+void put_drone_back_in_war_model(Drone* drone, int32_t was_listed);
 // The drone out of its sector's lists, its side bits rewritten, listed again.
 void change_drone_war_model_side(Drone* drone, int32_t side);
 

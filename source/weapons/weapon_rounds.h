@@ -7,6 +7,8 @@
 
 namespace vrel {
 
+struct Drone;
+
 struct WeaponRound {
   int32_t type;  // WeaponType; 0 a free slot
   int32_t distance_flown;
@@ -29,5 +31,15 @@ struct WeaponRound {
 
 void update_weapons();
 void init_mine_waypoints();
+
+// A round made ready at the launch viewpoint; null off the map or with no
+// free slot. Nothing moves until launch_round.
+WeaponRound* construct_unguided_weapon(int32_t type, const Viewpoint& launch, TargetRecord* shooter,
+                                       Drone* launcher);
+WeaponRound* construct_guided_weapon(int32_t type, const Viewpoint& launch, TargetRecord* shooter,
+                                     TargetRecord* designator, const TargetRecord* target, Drone* launcher);
+WeaponRound* construct_simple_weapon(int32_t type, const Viewpoint& launch, TargetRecord* shooter, int32_t value,
+                                     Drone* launcher);
+void launch_round(WeaponRound* round);
 
 }  // namespace vrel
