@@ -434,6 +434,8 @@ void remove_drone_from_war_model_sector(Drone* drone, int32_t sx, int32_t sy) {
 
 int32_t take_drone_out_of_war_model(Drone* drone) {
   const Object3dInstance& instance = drone->instance;
+  // Between flights the grid hears of nothing.
+  if (user_remove_mobile_object != war_model_remove_mobile_object) return 0;
   if (!instance.world || !is_inside_theatre(instance.world->x, instance.world->y)) return 0;
   const Object3dInstance* listed = mobile_object_map[(instance.world->x >> SECTOR_SHIFT) * WAR_MODEL_SECTORS +
                                                      (instance.world->y >> SECTOR_SHIFT)];
