@@ -1,6 +1,7 @@
 #include "source/drone/player_drone.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "library/3dvisual/effects_support.h"
@@ -427,6 +428,41 @@ void update_remote_weapons(Drone* drone) {
     }
     default: VREL_FATAL("remote drone can't fire weapon requested."); return;
   }
+}
+
+int32_t network_mission_has_players_drones(char* message, int32_t size) {
+  const auto lead_numbered = [](const Task* task, int32_t number) {
+    for (Drone* d = get_task_drone(task); d; d = get_next_drone(d))
+      if (d->number == number) return true;
+    return false;
+  };
+  for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) {
+    const PlayerListEntry& entry = multi_player_list[c];
+    if (entry.connection_number < 0) continue;
+    bool found = false;
+    if (c == my_connection_number) {
+      const bool first_drone = game_mode == GAME_MODE_SINGLE || game_mode == GAME_MODE_PILOT_GUNNER ||
+                               game_mode == GAME_MODE_ZARNOK_COOPERATIVE;
+      const bool first_task = first_drone || game_mode == GAME_MODE_COMBAT ||
+                              game_mode == GAME_MODE_COOPERATIVE || game_mode == GAME_MODE_DEATHMATCH ||
+                              game_mode == GAME_MODE_CAPTURE_THE_FLAG;
+      const Task* task = first_task ? get_first_task() : get_next_task(get_first_task());
+      found = first_drone ? get_task_drone(task) != nullptr : lead_numbered(task, c);
+    } else {
+      const bool sibling =
+          entry.helicopter_object == SIBLING_HELICOPTER || entry.helicopter_object == SIBLING_HELICOPTER_B;
+      const Task* task = get_first_task();
+      if (sibling) task = get_next_task(task);
+      found = task && lead_numbered(task, game_flow == GAME_FLOW_VERSUS_SIBLING ? 0 : c);
+    }
+    if (!found) {
+      if (message && size > 0)
+        std::snprintf(message, static_cast<std::size_t>(size), "This mission has no helicopter for player %d",
+                      c + 1);
+      return 0;
+    }
+  }
+  return 1;
 }
 
 void notify_remote_user_of_kill(Drone* drone) {

@@ -63,6 +63,12 @@ const char* user_name_for_drone(const Drone* drone);
 void remove_multi_drone(Drone* drone);
 void revive_multi_drone(Drone* drone, int32_t object);
 
+// Whether the mission loaded gives every player of the list a helicopter:
+// this machine's by its game mode, each other's the lead drone of its number
+// in its team's task. 0 with the refusal in `message` when one is missing,
+// so that the mission is refused when it is chosen, not at take-off.
+int32_t network_mission_has_players_drones(char* message, int32_t size);
+
 // A remote player's report enters the player's entry only when every value
 // is one its drone can take: the connection another player's, the target
 // kind 0 to 2, the weapon code 0 to 19, a known helicopter type, the

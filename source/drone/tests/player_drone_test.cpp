@@ -324,6 +324,32 @@ TEST_F(PlayerDrones, InCaptureTheFlagTheSiblingsHelicoptersTakeTheSecondTaskAsEn
               "not enough tasks in this multiplayer mission, remote_n = 1, object 64, team 1");
 }
 
+TEST_F(PlayerDrones, AMissionWithoutADroneForEachPlayerIsRefused) {
+  game_mode = GAME_MODE_CAPTURE_THE_FLAG;
+  my_connection_number = 0;
+  placed_task(SIDE_ALLIED, 3);
+  Task* second = placed_task(SIDE_ENEMY, 2);
+  const int32_t objects[] = {VREL_HELICOPTER_OBJECT, 64, VREL_HELICOPTER_OBJECT};
+  for (int32_t c = 0; c < 3; ++c) {
+    multi_player_list[c].connection_number = static_cast<int8_t>(c);
+    multi_player_list[c].helicopter_object = objects[c];
+  }
+  char message[80] = {};
+  EXPECT_EQ(network_mission_has_players_drones(message, sizeof message), 1);
+  // A fourth player, the sibling's, finds no drone 3 in the second task.
+  multi_player_list[3].connection_number = 3;
+  multi_player_list[3].helicopter_object = 103;
+  EXPECT_EQ(network_mission_has_players_drones(message, sizeof message), 0);
+  EXPECT_STREQ(message, "This mission has no helicopter for player 4");
+  create_drone(second);
+  create_drone(second);
+  EXPECT_EQ(network_mission_has_players_drones(message, sizeof message), 1);
+  // Without its second task the sibling's players have nowhere to go.
+  destroy_task(second);
+  EXPECT_EQ(network_mission_has_players_drones(message, sizeof message), 0);
+  EXPECT_STREQ(message, "This mission has no helicopter for player 2");
+}
+
 TEST_F(PlayerDrones, ARemoteDroneFollowsItsReportsAndFiresOnlyWithEveryCoordinateSet) {
   connection_mode = CONNECTION_NETWORK;
   game_mode = GAME_MODE_COOPERATIVE;
