@@ -90,6 +90,16 @@ void enter_own_drone(Drone* drone) {
   entry.connection_number = static_cast<int8_t>(my_connection_number);
 }
 
+// The flight starts where the mission's route does (the first waypoint of
+// the player's drone, or its deck), in the world at once.
+void place_at_start(Drone* drone) {
+  get_transformation_matrix(start_heading, start_pitch, start_roll, drone->viewpoint.matrix);
+  set_drone_attitude(drone, start_heading, start_pitch, start_roll);
+  remove_mobile_object(&drone->instance);
+  set_drone_position(drone, start_x, start_y, start_z);
+  place_mobile_object(&drone->instance);
+}
+
 void fill_pod_pointers(Object3dInstance& helicopter) {
   std::fill(std::begin(vrel_pod_pointers), std::end(vrel_pod_pointers), nullptr);
   const auto take_wing = [&](int32_t sub_object, int32_t first_slot) {
@@ -209,6 +219,7 @@ void setup_vrel_drone() {
       VREL_FATAL("No vrel drone set");
       return;
     }
+    place_at_start(drone);
     construct_vrel_drone(drone);
     drone->connection_number = 0;
     enter_own_drone(drone);
@@ -222,6 +233,7 @@ void setup_vrel_drone() {
     if (drone->number != my_connection_number) continue;
     drone->connection_number = my_connection_number;
     enter_own_drone(drone);
+    place_at_start(drone);
     construct_vrel_drone(drone);
     return;
   }
