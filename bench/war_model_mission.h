@@ -9,6 +9,7 @@
 
 #include "bench/gameplay_mission.h"
 #include "bench/steered_mission.h"
+#include "library/3dvisual/object_library.h"
 #include "library/3dvisual/mobile_objects.h"
 #include "source/drone/drone_tasks.h"
 #include "source/game_state.h"
@@ -20,6 +21,13 @@ namespace vrel::bench {
 
 inline Viewpoint warring_player{};
 
+// The first drone type of the class the sample library draws.
+inline int32_t first_object_of_class(int32_t drone_class) {
+  for (int32_t n = 0; n <= MAX_DRONE_OBJECT_NUMBER; ++n)
+    if (find_3d_object_header(n) && get_drone_header_class(n) == drone_class) return n;
+  return DEFAULT_DRONE_OBJECT;
+}
+
 inline std::vector<Drone*> make_warring_mission() {
   load_vurav();
   initialise_3d_visual(sample_theatre());
@@ -30,8 +38,8 @@ inline std::vector<Drone*> make_warring_mission() {
   initialise_front_distances();
   place_dynamic_gameplay_objects();
   initialise_war_model();
-  const int32_t kinds[4] = {first_object({64, 507, 686, 307}), first_object({234, 3, 34}),
-                            first_object({700, 703, 704}), first_object({320, 489, 514, 130})};
+  const int32_t kinds[4] = {first_object_of_class(DRONE_CLASS_HELICOPTER), first_object_of_class(DRONE_CLASS_FIXED_WING),
+                            first_object_of_class(DRONE_CLASS_TRACKED), first_object_of_class(DRONE_CLASS_SHIP)};
   std::vector<Drone*> drones;
   for (int t = 0; t < STEERED_TASKS; ++t) {
     Task* task = create_task();
