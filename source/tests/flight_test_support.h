@@ -106,6 +106,7 @@ inline void install_flight_objects() {
 
 // The mission's player's task: one allied helicopter drone.
 inline void give_the_flight_a_helicopter() {
+  initialise_drone_headers();  // its class, as the program's start-up gives it
   destroy_all_tasks();
   Task* task = create_task();
   set_task_side(task, SIDE_ALLIED);
