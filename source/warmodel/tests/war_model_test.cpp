@@ -515,3 +515,22 @@ TEST_F(GroundWar, ASiteKeepsATargetInReachTurnsToItAndDropsOneGone) {
 
 }  // namespace
 }  // namespace vrel
+
+namespace vrel {
+namespace {
+
+// Every object the gameplay grid places for a site fires a weapon a site
+// can fire: the ground war would stop the program on the first shot.
+TEST(GameplaySites, EverySiteObjectCarriesASurfaceToAirWeapon) {
+  initialise_weapon_data();
+  initialise_drone_headers();
+  for (int32_t object : {99, 100, 211, 80, 203}) {
+    const int32_t weapon = get_drone_header_main_weapon_type(object);
+    const int32_t category = get_weapon_data(weapon).category;
+    EXPECT_TRUE(category == WEAPON_CATEGORY_SURFACE_TO_AIR || category == WEAPON_CATEGORY_ANTI_AIRCRAFT_GUN)
+        << object << " fires " << weapon;
+  }
+}
+
+}  // namespace
+}  // namespace vrel
