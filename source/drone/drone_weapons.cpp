@@ -20,5 +20,11 @@ void kill_drone(Drone* drone) { drone->killed = 1; }
 void make_drone_fire(Drone*) {}
 void drone_do_chaff(Drone*) {}
 void drone_do_flare(Drone*) {}
+// A drone may fire again once its round in flight is gone; its evasion of
+// missiles comes with its reactions.
+void notify_drone_round_destroyed(Drone* drone, const WeaponRound* round) {
+  if (drone->round_in_flight == round) drone->round_in_flight = nullptr;
+}
+void notify_drone_missile_locked(Drone*, const WeaponRound*) {}
 
 }  // namespace vrel

@@ -5,6 +5,7 @@
 namespace vrel {
 
 struct Drone;
+struct WeaponRound;
 
 // Whether the drone's last chaff or flare is still drawing seekers off.
 int32_t get_drone_chaffed(const Drone* drone);
@@ -16,5 +17,9 @@ void make_drone_fire(Drone* drone);
 // A chaff or flare round released from the drone.
 void drone_do_chaff(Drone* drone);
 void drone_do_flare(Drone* drone);
+// A round the drone fired is gone.
+void notify_drone_round_destroyed(Drone* drone, const WeaponRound* round);
+// A missile homes on the drone.
+void notify_drone_missile_locked(Drone* drone, const WeaponRound* round);
 
 }  // namespace vrel
