@@ -23,6 +23,7 @@
 #include "source/models/flight_model.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/silicon_gunner.h"
+#include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/net_messages.h"
 #include "tools/data_builder/data_3d_model.h"
@@ -52,7 +53,7 @@ class PlayerDrones : public Forces {
     const std::vector<SubObject> pylons(4, SubObject{0, {0, 0, 0}});
     add(LEFT_WING, pylons);
     add(RIGHT_WING, pylons);
-    for (int32_t number : {DEFAULT_DRONE_OBJECT, 64, 136, 473, 614, 620, 623, 624, 630, 671, 859, 994, 995, 1009})
+    for (int32_t number : {DEFAULT_DRONE_OBJECT, 64, 136, 138, 473, 614, 620, 623, 624, 630, 671, 859, 994, 995, 1009})
       add(number);
     add(990, {{0, {0, 0, 0}}});
     const std::vector<uint8_t> objects = encode_object_library(models);
@@ -368,8 +369,19 @@ TEST_F(PlayerDrones, ARemoteDroneFollowsItsReportsAndFiresOnlyWithEveryCoordinat
   EXPECT_TRUE(in_registry(remote));
   EXPECT_EQ(entry.fired_weapon_type, 4);  // at height 0 nothing is fired
   entry.z = 25600;
+  entry.round_parameter = 4321;
   update_remote_drones();
   EXPECT_EQ(entry.fired_weapon_type, 0);
+  // One rocket away from the drone, drawing on the stream the sender gave.
+  int32_t rockets = 0;
+  for (WeaponRound& round : round_pool.rounds_in_flight) {
+    if (round.type != 4) continue;
+    ++rockets;
+    EXPECT_EQ(round.random_state, 4321);
+    EXPECT_EQ(round.shooter, &remote->own_target);
+    destroy_round(&round);
+  }
+  EXPECT_EQ(rockets, 1);
   EXPECT_STREQ(user_name_for_drone(remote), "WINGMATE");
   EXPECT_EQ(user_name_for_drone(drone_at(task, 0)), nullptr);
 
