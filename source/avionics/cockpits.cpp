@@ -13,6 +13,8 @@
 #include "library/system/files.h"
 #include "library/system/keys.h"
 #include "library/system/memory.h"
+#include "source/avionics/helmet_sight.h"
+#include "source/avionics/instruments.h"
 #include "source/avionics/views.h"
 #include "source/game_state.h"
 
@@ -176,6 +178,7 @@ void load_instrument_graphics() {
                                          picture_sprite(layout.overlay)};
   }
   end_mission_yn.pixels = find_instrument_picture("ENDMISS.640")->pixels;
+  fill_lamp_records();
   cockpit_graphics.graphics_loaded = 1;
 }
 
@@ -252,6 +255,7 @@ void initialise_cockpit_palette() {
 void initialise_cockpits() {
   trace_startup_step("initialise_cockpits");
   initialise_cockpit_instrument_lights();
+  initialise_ihadss_display();
   cockpit.panoramic_cockpit_centred = COCKPIT_WINDOW_WIDTH;
   cockpit.pilots_panoramic_cockpit_offset = cockpit.panoramic_cockpit_centred;
   cockpit.gunners_panoramic_cockpit_offset = cockpit.panoramic_cockpit_centred;
@@ -262,6 +266,7 @@ void initialise_cockpits() {
   cockpit.pilots_panoramic_cockpit = load_panoramic_cockpit(PILOTS_COCKPIT_FILE);
   cockpit.gunners_panoramic_cockpit = load_panoramic_cockpit(GUNNERS_COCKPIT_FILE);
   if (!cockpit_graphics.graphics_loaded) load_instrument_graphics();
+  initialise_mech_map();
 }
 
 void deinitialise_cockpits() {

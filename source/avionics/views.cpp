@@ -83,10 +83,11 @@ void set_vrel_crash_view_mode() {
 void update_view_mode() {
   trace_startup_step("update_view_mode");
   set_3d_visual_configuration(game_visual_config);
-  // Nothing to draw before the engine's first start. Until the cockpits
-  // frame it, the view fills the screen.
+  // Nothing to draw before the engine's first start. The pilot's panel
+  // covers the screen below row 342.
   if (model_vp && visual_initialisation && active_screen) {
-    set_3d_viewport(0, 0, active_screen->width, active_screen->height);
+    const bool under_panel = view_mode == VIEW_PILOT && active_screen->height > 342;
+    set_3d_viewport(0, 0, active_screen->width, under_panel ? 342 : active_screen->height);
     draw_3d_visual(*model_vp);
   }
   if (view_mode != VIEW_CRASH || crash_view_over) return;
