@@ -850,7 +850,7 @@ void draw_time_acceleration() {
   reset_screen_extent();
   const bool wide = active_screen && active_screen->width == 640;
   const Font& font = wide ? standard_5x9 : standard_3x5;
-  const int32_t cell_w = font.cell_width + 1, cell_h = font.cell_height;
+  const int32_t cell_w = wide ? 6 : 4, cell_h = wide ? 9 : 6;
   const int32_t n = accelerated_time < 10 ? 2 : 3;
   fill_block(solid_colours[0], 14, 14, n * cell_w + 3, cell_h + 3);
   fill_block(solid_colours[1], 15, 15, n * cell_w + 1, cell_h + 1);
