@@ -365,7 +365,14 @@ void draw_cockpit() {
   const auto level = static_cast<int32_t>((int64_t{darkness} + 1) / 2);
   if (cockpit.cockpit_fader) set_fader_level(cockpit.cockpit_fader, level, 1);
   if (cockpit.map_fader) set_fader_level(cockpit.map_fader, level, 1);
-  if (view_mode != VIEW_PILOT && view_mode != VIEW_CO_PILOT) return;  // the helmet sight comes later
+  if (view_mode == VIEW_TURRET || view_mode == VIEW_OPTICS) {
+    if (active_screen && active_screen->width >= COCKPIT_WINDOW_WIDTH &&
+        active_screen->height >= PANORAMIC_HEIGHT) {
+      draw_ihadss_display();
+    }
+    return;
+  }
+  if (view_mode != VIEW_PILOT && view_mode != VIEW_CO_PILOT) return;
   const bool pilot = view_mode == VIEW_PILOT;
   const Screen* picture =
       pilot ? cockpit.pilots_panoramic_cockpit : cockpit.gunners_panoramic_cockpit;
@@ -388,6 +395,7 @@ void draw_cockpit() {
     draw_panels(picture, cockpit.calculated_gunners_panels.data(),
                 cockpit.num_gunners_panels_to_draw, cockpit.gunners_panoramic_cockpit_offset);
   }
+  draw_ihadss_display();
 }
 
 void register_cockpit_keys() {

@@ -3,7 +3,8 @@
 // Everything is drawn in the cockpit's 32 colours:
 //   224, 226 the master horizon's sky and ground
 //   225, 227, 228 lamps lit (red, amber, green); 229 a lamp unlit
-//   230     instrument ink, left alone by the shading masks
+//   230     instrument ink, left alone by the shading masks, and the
+//           helmet sight's day colour: a deep phosphor green
 //   231-249 the panels' metal, dark to light (238 the mid tone)
 //   250-252 markings and needles (lit by the instrument lights)
 //   253-255 dial faces and bezels (dimmed by the instrument lights)
@@ -579,7 +580,7 @@ std::vector<uint8_t> cockpit_palette() {
   put(250, 184, 44);
   put(84, 236, 96);
   put(44, 34, 28);
-  put(10, 10, 10);
+  put(24, 96, 44);
   for (int i = 0; i < METAL_SHADES; ++i) {
     const double t = static_cast<double>(i) / (METAL_SHADES - 1);
     put(static_cast<int>(20 + t * 168), static_cast<int>(22 + t * 172), static_cast<int>(20 + t * 160));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "library/3dvisual/palette_3d.h"
+#include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/screen.h"
 #include "library/maths/trig_tables.h"
@@ -30,7 +32,10 @@ class CockpitData : public ::testing::Test {
   void SetUp() override {
     for (const auto& f : *files_) write(f.name, f.bytes);
     initialise_palette();
+    initialise_solid_colours();
     compute_trig_tables();
+    // The helmet sight's glass leaves the scene as it is.
+    for (int32_t c = 0; c < 256; ++c) remap_glass_colours.colour[c] = static_cast<uint8_t>(c);
   }
   void TearDown() override { deinitialise_cockpits(); }
   void write(std::string name, const std::vector<uint8_t>& bytes) {

@@ -116,12 +116,12 @@ TEST_F(CockpitData, TheSeatsShowTheirCockpitsAtThreeHeadAngles) {
   // The sums change with the builder's art: look at the pictures
   // (VREL_TEST_PICTURES) before taking new ones.
   const Case cases[] = {
-      {VIEW_PILOT, 0, "pilot-ahead", 640, 0x725ffaa4u},
-      {VIEW_PILOT, 0xE0000000u, "pilot-left", 320, 0x00bce69cu},
+      {VIEW_PILOT, 0, "pilot-ahead", 640, 0x70a56da2u},
+      {VIEW_PILOT, 0xE0000000u, "pilot-left", 320, 0xcaaac9bfu},
       {VIEW_PILOT, 0x40000000u, "pilot-right", 1280, 0x5044dc59u},
-      {VIEW_CO_PILOT, 0, "gunner-ahead", 640, 0x606c48a8u},
-      {VIEW_CO_PILOT, 0xC0000000u, "gunner-left", 0, 0xbf6ecf78u},
-      {VIEW_CO_PILOT, 0x20000000u, "gunner-right", 960, 0x797abb75u},
+      {VIEW_CO_PILOT, 0, "gunner-ahead", 640, 0x3a2041fau},
+      {VIEW_CO_PILOT, 0xC0000000u, "gunner-left", 0, 0x8cea0fd2u},
+      {VIEW_CO_PILOT, 0x20000000u, "gunner-right", 960, 0xc65c5879u},
   };
   for (const Case& c : cases) {
     clear_screen(SCENE * 0x01010101u);

@@ -33,7 +33,6 @@ class Instruments : public CockpitData {
  protected:
   void SetUp() override {
     CockpitData::SetUp();
-    initialise_solid_colours();
     view_mode = VIEW_PILOT;
     model_vp = nullptr;
     user_drone = nullptr;
@@ -403,8 +402,8 @@ TEST_F(Instruments, BothCockpitsWithEveryInstrumentAsGoldenPictures) {
   // The sums change with the builder's art: look at the pictures
   // (VREL_TEST_PICTURES) before taking new ones.
   const Case cases[] = {
-      {VIEW_PILOT, "pilot", 0x5daa3ba7u},
-      {VIEW_CO_PILOT, "gunner", 0xdcabfffcu},
+      {VIEW_PILOT, "pilot", 0x8e372c6fu},
+      {VIEW_CO_PILOT, "gunner", 0x0eb6ea18u},
   };
   for (const Case& c : cases) {
     view_mode = c.view;
