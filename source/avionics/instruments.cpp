@@ -240,12 +240,10 @@ void draw_pitch_marks() {
   set_2d_viewport_and_window(910, 319, 60, 55, -200, -200, 200, 200);
   set_2d_object_origin(0, 0);
   set_2d_rotation(instrument_values.display_roll);
-  const auto step = static_cast<uint32_t>(0x0FFFFFFF);
-  uint32_t o = instrument_values.display_pitch % step;
-  if (static_cast<int32_t>(instrument_values.display_pitch) < 0) {
-    o = static_cast<uint32_t>(static_cast<int32_t>(instrument_values.display_pitch) % static_cast<int32_t>(step) + static_cast<int32_t>(step));
-  }
-  for (uint32_t a = o; a < degrees(160); a += step) {
+  constexpr int32_t step = 0x0FFFFFFF;  // 22.5 degrees
+  int32_t o = static_cast<int32_t>(instrument_values.display_pitch) % step;
+  if (o < 0) o += step;
+  for (uint32_t a = static_cast<uint32_t>(o); a < degrees(160); a += step) {
     const auto y = static_cast<int32_t>(200 - a * 3.725290298461914e-07);
     draw_2d_line(-100, y, 100, y, MARK_COLOUR);
   }
@@ -570,7 +568,7 @@ int contrast_key(KeyCode, KeyBinding*) {
 // Whether a waypoint key takes its step on this machine.
 bool take_waypoint_step(KeyCode key) {
   if (control_mode == CONTROL_GUNNER) return false;
-  if (control_mode == CONTROL_PILOT) return notify_two_player_key_event(key) != 0;
+  if (control_mode == CONTROL_PILOT) return notify_two_player_key_event(key) == 0;
   return true;
 }
 
