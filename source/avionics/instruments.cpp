@@ -191,7 +191,8 @@ void draw_clock() {
 
 void draw_small_horizon() {
   const Dial& d = cockpit_graphics.dial_data[2];
-  if (model_vp) {
+  // The horizons and the map are the 3D engine's, drawn once it has started.
+  if (model_vp && visual_initialisation) {
     draw_curved_user_horizon(d.x, d.y, d.width, d.height, model_vp, solid_colours[242],
                              solid_colours[235]);
   }
@@ -251,7 +252,7 @@ void draw_pitch_marks() {
 }
 
 void draw_master_horizon() {
-  if (model_vp) {
+  if (model_vp && visual_initialisation) {
     draw_user_horizon(910, 314, 60, 69, model_vp, solid_colours[226], solid_colours[224]);
   }
   draw_pitch_marks();
@@ -434,7 +435,7 @@ void draw_moving_map() {
   set_2d_object_origin(0, 0);
   const MapConfig config{1000, MAP_DRAW_TERRAIN};
   set_map_configuration(&config);
-  draw_map();
+  if (visual_initialisation) draw_map();
   set_2d_object_origin(0, 0);
   set_screen_extent(1104, 344, 1104 + 167, 344 + 119);
   set_text_font(&standard_3x5);

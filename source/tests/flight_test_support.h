@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/maths/trig_tables.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/config/preferences.h"
@@ -150,6 +151,9 @@ inline void write_flight_files(const test_support::TemporaryTree& tree) {
   test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
                        test::texture_image(1));
   game_visual_init.load_flags = 0;
+  // The program's start-up makes these before any flight; the cockpit's
+  // horizons and the helmet sight draw with them.
+  compute_trig_tables();
 }
 
 // Whether the take-off's thread still flies.

@@ -402,7 +402,7 @@ TEST_F(Instruments, BothCockpitsWithEveryInstrumentAsGoldenPictures) {
   // The sums change with the builder's art: look at the pictures
   // (VREL_TEST_PICTURES) before taking new ones.
   const Case cases[] = {
-      {VIEW_PILOT, "pilot", 0x8e372c6fu},
+      {VIEW_PILOT, "pilot", 0xf136a72au},
       {VIEW_CO_PILOT, "gunner", 0x0eb6ea18u},
   };
   for (const Case& c : cases) {
