@@ -334,10 +334,15 @@ void fill_pilots_glass() {
     glass[i].y = corners[i][1];
     glass[i].next = i < 3 ? &glass[i + 1] : nullptr;
   }
-  for (int32_t k = 0; k < 3; ++k) fill_2d_translucent_polygon(glass, remap_glass_colours);
-  if (clip_to_glass()) {
-    for (int32_t k = 0; k < 3; ++k) fill_2d_translucent_circle(0, -162529, 471859, remap_glass_colours);
+  // The glass is tinted three times over: one pass through the map taken
+  // three times gives the same pixels.
+  ColourMap thrice;
+  for (int32_t c = 0; c < 256; ++c) {
+    const uint8_t* m = remap_glass_colours.colour;
+    thrice.colour[c] = m[m[m[c]]];
   }
+  fill_2d_translucent_polygon(glass, thrice);
+  if (clip_to_glass()) fill_2d_translucent_circle(0, -162529, 471859, thrice);
   set_ihadss_viewport_and_window();
 }
 
