@@ -248,18 +248,31 @@ bool clip_to_glass();
 
 bool has_current_target() { return silicon_gunner.current_target.kind != TARGET_NONE; }
 
+// Four ticks round the point while the laser designates.
+void designator_cross_hairs(int32_t x, int32_t y, int32_t inner, int32_t outer) {
+  if (!get_laser_designation_state()) return;
+  line(x, y + inner, x, y + outer);
+  line(x, y - inner, x, y - outer);
+  line(x - inner, y, x - outer, y);
+  line(x + inner, y, x + outer, y);
+}
+
 void standard_reticle() {
   const int32_t x = helmet_sight.reticle_x, y = helmet_sight.reticle_y;
-  // The designator's cross hairs show while the laser designates.
   if (view_mode == VIEW_PILOT) {
     if (get_silicon_gunner_state() && clip_to_glass()) {
       draw_2d_circle(x, y, 70777, static_cast<uint32_t>(colour()));
+      designator_cross_hairs(x, y, 35388, 47184);
     }
     set_ihadss_viewport_and_window();
   } else if (view_mode == VIEW_CO_PILOT) {
     draw_2d_circle(0, y, 70777, static_cast<uint32_t>(colour()));
+    designator_cross_hairs(0, y, 70777, 94369);
   } else if (view_mode == VIEW_OPTICS) {
     draw_2d_circle(x, y, 70777, static_cast<uint32_t>(colour()));
+    designator_cross_hairs(x, y, 35388, 47184);
+  } else {
+    designator_cross_hairs(0, 0, 35388, 47184);  // the turret: no circle
   }
 }
 

@@ -26,6 +26,7 @@
 #include "source/avionics/cockpits.h"
 #include "source/avionics/comms_panel.h"
 #include "source/avionics/helmet_sight.h"
+#include "source/avionics/night_vision.h"
 #include "source/avionics/views.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
@@ -59,6 +60,7 @@ constexpr int32_t RADAR_ALTIMETER_TOP = THETA_TABLE_SIZE - 1;
 constexpr KeyCode NEXT_WAYPOINT_KEY = 49;       // N
 constexpr KeyCode PREVIOUS_WAYPOINT_KEY = 0x4031;  // Shift+N
 constexpr KeyCode CONTRAST_KEY = 23;            // I
+constexpr KeyCode NIGHT_VISION_KEY = 47;        // V
 constexpr int32_t RECON_ARRIVAL_EFFECT = 363;
 constexpr int32_t LANDING_CALL_EFFECT = 86;
 constexpr int32_t COMPASS_TAPE_SPACING = 346030;
@@ -561,6 +563,10 @@ int next_waypoint_key(KeyCode key, KeyBinding* binding) { return do_next_waypoin
 int previous_waypoint_key(KeyCode key, KeyBinding* binding) {
   return do_previous_waypoint(key, binding);
 }
+int night_vision_key(KeyCode, KeyBinding*) {
+  toggle_pnvs_on_off();
+  return 1;
+}
 int contrast_key(KeyCode, KeyBinding*) {
   change_ihadss_contrast();
   return 1;
@@ -710,7 +716,7 @@ void register_avionics_keys() {
   register_key(NEXT_WAYPOINT_KEY, next_waypoint_key);
   register_key(PREVIOUS_WAYPOINT_KEY, previous_waypoint_key);
   register_key(CONTRAST_KEY, contrast_key);
-  // V, night vision, is bound with the views.
+  register_key(NIGHT_VISION_KEY, night_vision_key);
 }
 
 void initialise_avionics_systems() {
