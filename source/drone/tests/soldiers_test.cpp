@@ -180,6 +180,7 @@ TEST(MovementPlayback, InterpolatesInIntegersAtSetPhases) {
 class Soldiers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    compute_trig_tables();
     std::vector<data_builder::DataFile> files;
     data_builder::add_movement_files(files);
     ASSERT_EQ(files.size(), static_cast<std::size_t>(MANIPULATOR_SEQUENCES));
@@ -337,7 +338,7 @@ TEST_F(Soldiers, KillingABearerKillsTheStretcherTeamAndLeadersHandOn) {
   EXPECT_TRUE(second->human_data->flags & HUMAN_LEADER);
 }
 
-TEST_F(Soldiers, DISABLED_BoardsAHelicopterThatReportsItLandedAndCountsPassengers) {
+TEST_F(Soldiers, BoardsAHelicopterThatReportsItLandedAndCountsPassengers) {
   Task* heli_task = task_of(SIDE_ALLIED);
   Drone* heli = create_drone(heli_task);
   set_drone_object_number(heli, 222);
@@ -357,7 +358,7 @@ TEST_F(Soldiers, DISABLED_BoardsAHelicopterThatReportsItLandedAndCountsPassenger
   EXPECT_EQ(number_of_humans_boarded, 0);
 }
 
-TEST_F(Soldiers, DISABLED_DeployingMenLeaveThePlayersHelicopterSideBySide) {
+TEST_F(Soldiers, DeployingMenLeaveThePlayersHelicopterSideBySide) {
   Drone* heli = create_drone(task_of(SIDE_ALLIED));
   set_drone_object_number(heli, 222);
   set_drone_position(heli, 200000, 200000, 0);
