@@ -198,14 +198,19 @@ int32_t speed_human(Drone* drone) {
 void artic_human(Drone* drone) {
   HumanData* h = drone->human_data;
   Object3dInstance* root = &drone->instance;
-  // The body hangs from its root: every top-level part stands as high above
-  // its modelled place as the pose lifts the root.
+  // The body hangs from its root, which the model stands at the height of
+  // its first part (a hip): every top-level part moves up or down with the
+  // pose's root, so an instance nobody poses still stands on its feet.
   const Object3dLists& lists = object_3d_lists[root->object_number];
-  for (int32_t k = 0; k < root->sub_instance_count && root->sub_instances; ++k) {
-    Object3dInstance* part = root->sub_instances[k];
-    if (!part || !part->relative) continue;
-    const uint8_t* entry = lists.sub_objects + k * SUB_OBJECT_ENTRY_SIZE;
-    part->relative->z = add_wrapping(read_image_32(entry + 12), current.height_offset);
+  if (lists.sub_objects && root->sub_instances) {
+    const int32_t modelled_root = read_image_32(lists.sub_objects + 12);
+    const int32_t lift = subtract_wrapping(current.height_offset, modelled_root);
+    for (int32_t k = 0; k < root->sub_instance_count; ++k) {
+      Object3dInstance* part = root->sub_instances[k];
+      if (!part || !part->relative) continue;
+      const uint8_t* entry = lists.sub_objects + k * SUB_OBJECT_ENTRY_SIZE;
+      part->relative->z = add_wrapping(read_image_32(entry + 12), lift);
+    }
   }
   Matrix3 skew, heading;
   get_skew_only_transformation_matrix(0u - current.skew, skew);

@@ -2,6 +2,7 @@
 // articulated soldier object: two legs (thigh, shin, foot), the left arm
 // (upper arm, forearm), the right arm (upper arm, forearm, the weapon in the
 // hand), the torso and a pack.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,7 +18,8 @@ namespace {
 // 5 right foot, 6 left upper arm, 7 left forearm, 8 left thigh, 9 left shin,
 // 10 left foot, 11 the weapon. Degrees; positive swings a limb forward.
 struct Pose {
-  double height = 952;  // mm of the hips above the ground
+  double height = 0;  // mm of the hips above the ground, from the legs
+  double climb = 0;   // mm stood up on something (a helicopter's sill)
   double skew = 0;
   double angle[12] = {};
   double second[12] = {};
@@ -36,8 +38,8 @@ Pose standing(bool armed) {
 }
 
 // One step of a gait: `swing` degrees of thigh each way, knees bent by
-// `knee`, the body `bounce` mm lower mid-stride.
-Pose stride_pose(bool armed, double t, double swing, double knee, double bounce, double lean_arms) {
+// `knee`, arms swinging `lean_arms` (the hands free).
+Pose stride_pose(bool armed, double t, double swing, double knee, double lean_arms) {
   Pose p = standing(armed);
   const double s = std::sin(2 * M_PI * t), c = std::cos(2 * M_PI * t);
   p.angle[3] = swing * s;
@@ -46,7 +48,6 @@ Pose stride_pose(bool armed, double t, double swing, double knee, double bounce,
   p.angle[9] = -knee * (0.5 + 0.5 * std::max(0.0, c));
   p.angle[5] = 0.3 * swing * s;
   p.angle[10] = -0.3 * swing * s;
-  p.height -= bounce * std::fabs(c);
   if (!armed) {
     p.angle[1] = -lean_arms * s, p.angle[6] = lean_arms * s;
     p.angle[2] = p.angle[7] = 15 + lean_arms * 0.5;
@@ -56,7 +57,6 @@ Pose stride_pose(bool armed, double t, double swing, double knee, double bounce,
 
 Pose kneeling(bool armed) {
   Pose p = standing(armed);
-  p.height = 560;
   p.angle[3] = 85, p.angle[4] = -90, p.angle[5] = 5;    // right knee up
   p.angle[8] = -10, p.angle[9] = -100, p.angle[10] = 20;  // left knee down
   return p;
@@ -71,20 +71,23 @@ Pose aiming(Pose base, double elevation) {
   return base;
 }
 
+// Shot down onto both knees, slumped on the heels, arms hanging loose.
 Pose fallen(int direction) {
   Pose p;
-  p.height = 180;
-  p.angle[3] = p.angle[8] = 85;
-  p.angle[4] = p.angle[9] = -5;
-  p.angle[1] = 90 + 30 * direction, p.angle[6] = 70 - 20 * direction;
-  p.angle[2] = p.angle[7] = 20;
-  p.skew = 45 * direction;
+  p.angle[3] = p.angle[8] = 25;
+  p.angle[4] = p.angle[9] = -125;
+  p.angle[5] = p.angle[10] = -40;
+  p.angle[1] = 10 + 15 * direction, p.angle[6] = 25 - 15 * direction;
+  p.angle[2] = p.angle[7] = 5;
+  p.second[1] = -25, p.second[6] = 25;
+  p.angle[11] = 60;  // the rifle slipping from the hand
+  p.skew = 30 * direction;
   return p;
 }
 
 Pose blend(const Pose& a, const Pose& b, double t) {
   Pose p;
-  p.height = a.height + (b.height - a.height) * t;
+  p.climb = a.climb + (b.climb - a.climb) * t;
   p.skew = a.skew + (b.skew - a.skew) * t;
   for (int j = 0; j < 12; ++j) {
     p.angle[j] = a.angle[j] + (b.angle[j] - a.angle[j]) * t;
@@ -101,6 +104,22 @@ struct Movement {
   std::vector<Pose> frames;
 };
 
+// Leg lengths of the model (world units): thigh, shin, the boot's depth.
+constexpr double THIGH_LENGTH = 1.5 * FOOT, SHIN_LENGTH = 1.38 * FOOT, BOOT_DEPTH = 0.25 * FOOT;
+
+// The hips as high as the lower leg reaches down: a knee or a boot on the
+// ground, never through it.
+void stand_on_the_ground(Pose& p) {
+  double lowest = 0;
+  for (int hip : {3, 8}) {
+    const double t = p.angle[hip] * M_PI / 180, k = (p.angle[hip] + p.angle[hip + 1]) * M_PI / 180;
+    const double knee = THIGH_LENGTH * std::cos(t) + 0.28 * FOOT * std::fabs(std::sin(t));
+    const double ankle = THIGH_LENGTH * std::cos(t) + SHIN_LENGTH * std::cos(k) + BOOT_DEPTH;
+    lowest = std::max(lowest, std::max(knee, ankle));
+  }
+  p.height = lowest * 1000 / 840 + p.climb;
+}
+
 int raw(double degrees) { return static_cast<int>(std::lround(degrees * 65536.0 / 360.0)); }
 
 std::string format_movement(const Movement& m) {
@@ -114,7 +133,8 @@ std::string format_movement(const Movement& m) {
   const int angles = 3;
   if (m.version != 'H') text += std::to_string(angles) + "\n";
   const int joints = m.version ? 12 : 11;
-  for (const Pose& p : m.frames) {
+  for (Pose p : m.frames) {
+    stand_on_the_ground(p);
     text += "0 " + std::to_string(std::lround(p.height));
     if (m.version == 'H') text += " " + std::to_string(raw(p.skew));
     for (int j = 0; j < joints; ++j) {
@@ -132,7 +152,7 @@ Movement gait(bool armed, double speed_fraction) {
   const double cycle = (1300 + 1500 * speed_fraction);
   m.stride = static_cast<int>(cycle * 300000 / (256.0 * m.total_time));
   for (int i = 0; i < 8; ++i) {
-    m.frames.push_back(stride_pose(armed, i / 8.0, swing, knee, 30 + 50 * speed_fraction, 25 + 15 * speed_fraction));
+    m.frames.push_back(stride_pose(armed, i / 8.0, swing, knee, 25 + 15 * speed_fraction));
   }
   return m;
 }
@@ -187,21 +207,20 @@ void add_movements(std::vector<DataFile>& files) {
     set[shoot_base + 2] = once(aiming(stand, 0), stand, 600);
   }
   Pose dive = standing(true);
-  dive.height = 300, dive.angle[3] = dive.angle[8] = 60, dive.angle[1] = dive.angle[6] = 150;
+  dive.angle[3] = dive.angle[8] = 60, dive.angle[1] = dive.angle[6] = 150;
   set[46] = once(standing(true), dive, 800);
   set[47] = once(dive, standing(true), 1000);
   Pose step_up = standing(true);
-  step_up.height = 1100, step_up.angle[3] = 70, step_up.angle[4] = -80;
+  step_up.climb = 300, step_up.angle[3] = 70, step_up.angle[4] = -80;
   set[48] = once(standing(true), step_up, 700);
   set[49] = once(step_up, standing(true), 700);
   // Gunners: the phase is the gun's elevation, up to 1000 for 45 degrees.
   Pose gunner = standing(false);
   gunner.angle[1] = gunner.angle[6] = 60, gunner.angle[2] = gunner.angle[7] = 30;
   Pose gunner_up = gunner;
-  gunner_up.angle[1] = gunner_up.angle[6] = 100, gunner_up.height = 900;
+  gunner_up.angle[1] = gunner_up.angle[6] = 100;
   set[50] = once(gunner, gunner_up, 1000, 2);
   set[51] = once(gunner, gunner_up, 1000, 2);
-  set[51].frames[1].height = 880;
   // The front stretcher bearer walks with both hands at the poles.
   Movement carry = gait(false, 0);
   for (Pose& p : carry.frames) p.angle[1] = p.angle[6] = -10, p.angle[2] = p.angle[7] = 40;
@@ -219,7 +238,7 @@ void add_movements(std::vector<DataFile>& files) {
     set[idx(2)] = fidget(base, [](Pose& p) { p.skew = 40; });                                             // look
     set[idx(3)] = fidget(base, [](Pose& p) { p.angle[6] = -20, p.angle[7] = 100, p.second[6] = 40; });  // hip
     set[idx(4)] = fidget(base, [](Pose& p) { p.angle[6] = 20, p.angle[7] = 70, p.second[6] = -30; });   // nuts
-    set[idx(5)] = fidget(base, [](Pose& p) { p.angle[1] = 60, p.angle[6] = 60, p.height = 920; });      // swing
+    set[idx(5)] = fidget(base, [](Pose& p) { p.angle[1] = 60, p.angle[6] = 60, p.angle[3] = 8; });      // swing
   }
   for (int i = 0; i < MANIPULATOR_SEQUENCES; ++i) {
     const std::string text = format_movement(set[i]);
@@ -250,7 +269,8 @@ void add_soldier_models(std::vector<ObjectModel>& models) {
   const Paint cloth = shaded(olive()), dark_cloth = shaded(olive() - 3), skin = shaded(ramp_top(76) - 1);
   const Paint boots = shaded(grey() - 4), helmet = shaded(olive() - 5);
   // The limbs hang from their joints along -z.
-  models.push_back({THIGH, 0, "Thigh", "Thigh", part(box(-0.3 * F, 0.3 * F, -0.28 * F, 0.28 * F, -1.5 * F, 0), cloth),
+  models.push_back({THIGH, 0, "Thigh", "Thigh",
+                    sequence({gosub(0), part(box(-0.3 * F, 0.3 * F, -0.28 * F, 0.28 * F, -1.5 * F, 0), cloth)}),
                     {{SHIN, {0, 0, -1.5 * F}}}});
   models.push_back({SHIN, 0, "Shin", "Shin",
                     sequence({gosub(0), part(box(-0.24 * F, 0.24 * F, -0.24 * F, 0.24 * F, -1.38 * F, 0), cloth)}),
@@ -283,9 +303,15 @@ void add_soldier_models(std::vector<ObjectModel>& models) {
                     split(2, 2.3 * F, chest, split(2, 2.85 * F, head, helmet_top)), {}});
   // Children: 0 left leg, 1 right leg, 2 left arm, 3 right arm (the weapon
   // in its hand), 4 the torso, 5 the pack (a variable part).
-  const std::vector<SubObject> body = {{THIGH, {-0.4 * F, 0, 0}},          {THIGH, {0.4 * F, 0, 0}},
-                                       {UPPER_ARM, {-1.05 * F, 0, 2.0 * F}}, {RIGHT_UPPER_ARM, {1.05 * F, 0, 2.0 * F}},
-                                       {TORSO, {0, 0, 0}},                  {0, {0, -0.8 * F, 1.2 * F}}};
+  // The hips stand where a standing pose puts them (the first part's height
+  // is the root's).
+  const double hips = 800;
+  const std::vector<SubObject> body = {{THIGH, {-0.4 * F, 0, hips}},
+                                       {THIGH, {0.4 * F, 0, hips}},
+                                       {UPPER_ARM, {-1.05 * F, 0, hips + 2.0 * F}},
+                                       {RIGHT_UPPER_ARM, {1.05 * F, 0, hips + 2.0 * F}},
+                                       {TORSO, {0, 0, hips}},
+                                       {0, {0, -0.8 * F, hips + 1.2 * F}}};
   NodePtr legs = split(0, 0, gosub(0), gosub(1));
   // A patch of trodden ground under the feet.
   NodePtr ground = part(box(-0.7 * F, 0.7 * F, -0.7 * F, 0.7 * F, 0, 0.12 * F), shaded(olive() - 6));

@@ -283,6 +283,7 @@ TEST_F(Soldiers, PosingLiftsTheBodyAndTurnsTheLimbs) {
   EXPECT_FALSE(h->flags & HUMAN_POSE_CHANGED);
   const ManipulatorFrame& last = manipulator[38].frames[manipulator[38].frame_count - 1];
   EXPECT_EQ(s->instance.sub_instances[0]->relative->z, last.height_offset);
+  EXPECT_EQ(s->instance.sub_instances[3]->relative->z, last.height_offset + 512);  // the shoulder
   Matrix3 expected{};
   get_XY_matrix(static_cast<BinaryAngle>(last.angle[1]) * 65536u, 0u - static_cast<BinaryAngle>(last.second_angle[1]) * 65536u,
                 expected);
