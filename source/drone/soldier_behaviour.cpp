@@ -23,17 +23,6 @@ namespace vrel {
 
 namespace {
 
-// The combat services soldiers use, answered as "nothing there" until the
-// drones' weapons and target acquisition take them over.
-TargetRecord* get_random_air_target_in_range(const Vector3&, int32_t, int32_t, int32_t) { return nullptr; }
-TargetRecord* get_random_ground_target_in_range(const Vector3&, int32_t, int32_t, int32_t) { return nullptr; }
-void notify_drone_targeted(Drone*, TargetRecord*) {}
-void notify_drone_fired_at(Drone*, TargetRecord*) {}
-int32_t get_drone_weapon_type(const Drone* drone) { return drone->weapon_type; }
-WeaponRound* shoot_at_aircraft(TargetRecord*, TargetRecord*, int32_t, Drone*) { return nullptr; }
-void check_drone_weapon_supply(Drone*) {}
-void check_mission_accomplished() {}
-
 void drone_release_target(Drone* drone) {
   release_target_sanely(drone->target);
   drone->target = nullptr;
@@ -76,6 +65,38 @@ int32_t distance_2d(int32_t dx, int32_t dy) {
 int32_t distance_2d(const Drone* d, int32_t x, int32_t y) {
   return distance_2d(subtract_wrapping(x, d->viewpoint.x), subtract_wrapping(y, d->viewpoint.y));
 }
+
+// The combat services soldiers use, in their least form until the drones'
+// weapons and target acquisition take them over: the searches take the first
+// live drone of the side in range (aircraft 30 ft up or more for the air
+// search, anything else for the ground search); nothing is fired.
+TargetRecord* first_drone_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum, bool air) {
+  for (Task* t = get_first_task(); t; t = get_next_task(t)) {
+    if (t->side != side) continue;
+    for (Drone* lead = t->first_drone; lead; lead = lead->next) {
+      for (Drone* d = lead; d; d = d == lead ? lead->members : d->next) {
+        if ((d->instance.flags & INSTANCE_DESTROYED) || (d->flags & DRONE_ON_BOARD)) continue;
+        const bool aircraft = d->drone_class == DRONE_CLASS_HELICOPTER || d->drone_class == DRONE_CLASS_FIXED_WING;
+        if (aircraft != air || (air && d->viewpoint.z < 7680)) continue;
+        const int32_t range = distance_2d(subtract_wrapping(d->viewpoint.x, p.x), subtract_wrapping(d->viewpoint.y, p.y));
+        if (range >= minimum && range <= maximum) return &d->own_target;
+      }
+    }
+  }
+  return nullptr;
+}
+TargetRecord* get_random_air_target_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum) {
+  return first_drone_in_range(p, side, minimum, maximum, true);
+}
+TargetRecord* get_random_ground_target_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum) {
+  return first_drone_in_range(p, side, minimum, maximum, false);
+}
+void notify_drone_targeted(Drone*, TargetRecord*) {}
+void notify_drone_fired_at(Drone*, TargetRecord*) {}
+int32_t get_drone_weapon_type(const Drone* drone) { return drone->weapon_type; }
+WeaponRound* shoot_at_aircraft(TargetRecord*, TargetRecord*, int32_t, Drone*) { return nullptr; }
+void check_drone_weapon_supply(Drone*) {}
+void check_mission_accomplished() {}
 
 const FormationMember* formation_entry(const Drone* leader, int32_t slot) {
   const Formation* f = leader ? get_formation(leader->formation) : nullptr;

@@ -12,6 +12,7 @@
 #include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/formation_table.h"
 #include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
@@ -399,6 +400,77 @@ TEST_F(Soldiers, DeployingMenLeaveThePlayersHelicopterSideBySide) {
     EXPECT_NEAR(d->human_data->move_point.y, 200000 + 1792 - 256 * slot, 1) << slot;
     EXPECT_EQ(d->human_data->sequence, SEQUENCE_GET_OUT);
   }
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+// A squad marching north runs into an allied vehicle: the leader orders the
+// attack, the men fan out past the waypoint, take aim at the vehicle, and
+// the leader calls them back onto the route.
+TEST_F(Soldiers, ASquadOnTheMarchEngagesAnEnemyAndRegroups) {
+  Drone* tank = create_drone(task_of(SIDE_ALLIED));
+  set_drone_position(tank, 300000, 420000, 0);
+  tank->drone_class = DRONE_CLASS_TRACKED;
+
+  Drone* leader = soldier(task_of(SIDE_ENEMY), 916, 300000, 300000);
+  set_drone_formation_type(leader, 90);
+  int32_t slot = get_formation(90)->member_count - 1;
+  std::vector<Drone*> squad = {leader};
+  for (Drone* m = leader->members; m; m = m->next, --slot) {
+    m->human_data->flags |= static_cast<uint32_t>(slot);
+    set_drone_position(m, 300000, 300000 - 1024 * slot, 0);
+    get_transformation_matrix(0, 0, 0, m->viewpoint.matrix);
+    place_mobile_object(&m->instance);
+    squad.push_back(m);
+  }
+  for (Drone* d : squad) {
+    d->weapon_type = 24;
+    d->weapon_slot = 0;
+    d->weapon_slots[0].load = 30;
+    d->ranges[AIR_WEAPON_MAX_RANGE] = 200000;
+  }
+  for (int32_t y : {330000, 380000}) {
+    Waypoint* w = append_waypoint(leader);
+    w->x = 300000, w->y = y, w->speed = 2592, w->type = WAYPOINT_HUMAN_TURN;
+  }
+  update_human(leader);  // the first step: on the first waypoint, idle
+  leader->current_waypoint = leader->first_waypoint->next;
+  give_order_to_formation(leader, ACTION_MOVE);
+  game_clock_time += 10;
+  update_human(leader);
+  // The tank is 120000 ahead, inside the leader's 640000 of ground search.
+  for (Drone* d : squad) {
+    HumanData* h = d->human_data;
+    EXPECT_EQ(h->action_state, ACTION_ENGAGE);
+    EXPECT_EQ(h->move_point_kind, POINT_ENGAGE);
+    EXPECT_EQ(h->target_speed, 5184);
+  }
+  // Each man's point lies beyond the waypoint along his line through it:
+  // the leader's straight ahead, 12800 past it.
+  EXPECT_EQ(leader->human_data->move_point.x, 300000);
+  EXPECT_NEAR(leader->human_data->move_point.y, 380000 + 12800, 1);
+
+  ASSERT_TRUE(step(leader, 4000, [&] {
+    for (Drone* d : squad)
+      if (!(d->human_data->flags & HUMAN_IN_POSITION)) return false;
+    return true;
+  }));
+  // In position, the men take aim at the vehicle, standing or kneeling.
+  Drone* member = squad[1];
+  ASSERT_TRUE(step(leader, 400, [&] {
+    const int32_t m = member->human_data->move_state;
+    return m == MOVE_AIMING_STANDING || m == MOVE_AIMING_KNEELING;
+  }));
+  EXPECT_EQ(member->target, &tank->own_target);
+  // Then the leader, a thousand ticks after reaching his point, orders the
+  // march again.
+  ASSERT_TRUE(step(leader, 400, [&] { return leader->human_data->action_state == ACTION_MOVE; }));
+  for (Drone* d : squad) EXPECT_EQ(d->human_data->action_state, ACTION_MOVE);
+  EXPECT_FALSE(leader->human_data->flags & HUMAN_FINISHED);
 }
 
 }  // namespace
