@@ -178,11 +178,6 @@ void set_group_flag(Drone* drone, uint32_t flag, int32_t on) {
   }
 }
 
-void drone_release_target(Drone* drone) {
-  release_target_sanely(drone->target);
-  drone->target = nullptr;
-}
-
 // Enemies of some types wear the other livery, outside Korea.
 void set_drone_colours(Drone* drone) {
   const int32_t side = drone->task ? drone->task->side : SIDE_NONE;
@@ -194,6 +189,13 @@ void set_drone_colours(Drone* drone) {
 }  // namespace
 
 // ---------------------------------------------------------------- drones
+
+// Until target acquisition holds the drones' targets, letting one go is
+// giving back its record.
+void drone_release_target(Drone* drone) {
+  release_target_sanely(drone->target);
+  drone->target = nullptr;
+}
 
 Drone* create_drone(Task* task) {
   Drone* drone = allocate_drone();

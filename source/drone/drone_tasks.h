@@ -207,6 +207,8 @@ extern DroneForces drone_forces;
 extern Drone* user_drone;
 
 Drone* create_drone(Task* task);
+// The drone forgets its current target.
+void drone_release_target(Drone* drone);
 void destroy_drone(Drone* drone);
 // Fatal for a number without an object of the library.
 void set_drone_object_number(Drone* drone, int32_t object);

@@ -23,11 +23,6 @@ namespace vrel {
 
 namespace {
 
-void drone_release_target(Drone* drone) {
-  release_target_sanely(drone->target);
-  drone->target = nullptr;
-}
-
 constexpr int32_t BOARDING_REACH = 256000;
 constexpr int32_t SOLDIER_ABOARD_EFFECT = 298;
 constexpr int32_t ARRIVAL_DISTANCE = 1280;

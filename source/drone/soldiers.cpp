@@ -40,13 +40,6 @@ Matrix3* orientation(Object3dInstance* sub) { return sub && sub->relative ? &sub
 
 bool is_dead(const Drone* d) { return d->instance.flags & INSTANCE_DESTROYED; }
 
-// Until target acquisition holds the drones' targets, letting one go is
-// giving back its record.
-void release_soldier_target(Drone* d) {
-  release_target_sanely(d->target);
-  d->target = nullptr;
-}
-
 // A kill passed along a stretcher team acts once on each drone, so the
 // bearers killing each other ends at the first who is already dead.
 void kill_remote_soldier(Drone* d, int32_t code) {
@@ -313,7 +306,7 @@ void actually_kill_him(Drone* d) {
   d->killed = 1;
   if (d->task) d->task->live_count--;
   d->speed = 0;
-  release_soldier_target(d);
+  drone_release_target(d);
   HumanData* h = d->human_data;
   h->action_state = ACTION_DEAD;
   h->move_state = MOVE_DYING;
