@@ -130,15 +130,20 @@ std::string format_movement(const Movement& m) {
   text += '\n';
   std::snprintf(line, sizeof line, "%d %d %d\n", static_cast<int>(m.frames.size()), m.total_time, m.stride);
   text += line;
-  const int angles = 3;
-  if (m.version != 'H') text += std::to_string(angles) + "\n";
+  const auto number = [&](long value) {
+    std::snprintf(line, sizeof line, " %ld", value);
+    text += line;
+  };
+  if (m.version != 'H') text += "3\n";  // a second angle for each joint
   const int joints = m.version ? 12 : 11;
   for (Pose p : m.frames) {
     stand_on_the_ground(p);
-    text += "0 " + std::to_string(std::lround(p.height));
-    if (m.version == 'H') text += " " + std::to_string(raw(p.skew));
+    text += '0';
+    number(std::lround(p.height));
+    if (m.version == 'H') number(raw(p.skew));
     for (int j = 0; j < joints; ++j) {
-      text += " " + std::to_string(raw(p.angle[j])) + " " + std::to_string(raw(p.second[j]));
+      number(raw(p.angle[j]));
+      number(raw(p.second[j]));
     }
     text += '\n';
   }
