@@ -7,6 +7,8 @@
 #include "library/3dvisual/object_library.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
+#include "library/3dvisual/view_core.h"
+#include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/testkit/test_support.h"
 #include "source/drone/drone.h"
@@ -16,6 +18,7 @@
 #include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/weapons/weapon_table.h"
 #include "tools/data_builder/data_3d.h"
 
 namespace vrel {
@@ -471,6 +474,142 @@ TEST_F(Soldiers, ASquadOnTheMarchEngagesAnEnemyAndRegroups) {
   ASSERT_TRUE(step(leader, 400, [&] { return leader->human_data->action_state == ACTION_MOVE; }));
   for (Drone* d : squad) EXPECT_EQ(d->human_data->action_state, ACTION_MOVE);
   EXPECT_FALSE(leader->human_data->flags & HUMAN_FINISHED);
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST(MovementFiles, LoadFromTheReadOnlyPathAndFailNamingTheFile) {
+  test_support::TemporaryTree tree;
+  test_support::make_directories(tree.in_rop("3ddata"));
+  test_support::write_text_file(tree.in_rop("3ddata/walk.rot"), "L 2 100 50 1\n" + plain_frame(0, 952, 0) +
+                                                                     plain_frame(0, 952, 0));
+  register_read_only_path((tree.rop() + "/").c_str());
+  ManipulatorSequence s{};
+  EXPECT_EQ(Manip_Load(&s, "walk"), 1);
+  EXPECT_EQ(s.frame_count, 2);
+  EXPECT_EQ(s.frames[1].height_offset, 799);
+  release(s);
+  EXPECT_EXIT(Manip_Load(&s, "jog"), ::testing::ExitedWithCode(255), "Unable to open movement file jog");
+  test_support::make_directories(tree.in_cwd("3DDATA"));
+  test_support::write_text_file(tree.in_cwd("3DDATA/run.ROT"), "L 2 100 0 1\n" + plain_frame(0, 0, 0));
+  EXPECT_EXIT(Manip_Load(&s, "run"), ::testing::ExitedWithCode(255), "3DDATA.run\\.ROT: the stride");
+  register_read_only_path(nullptr);
+}
+
+TEST_F(Soldiers, StopsOnlyAtTheEndOfAStrideAndSlowsToArrive) {
+  Drone* s = soldier(task_of(SIDE_ENEMY), 916, 100000, 100000);
+  HumanData* h = s->human_data;
+  const struct {
+    int32_t distance;
+    bool stride_over;
+    int32_t arrived;
+  } arrivals[] = {{1279, false, 0}, {1279, true, 1}, {1280, true, 0}, {0, true, 1}};
+  for (const auto& c : arrivals) {
+    h->move_point = {100000, 100000 + c.distance, 0};
+    set_mobile_object(&s->instance, 100000, 100000, 0);
+    h->flags = c.stride_over ? h->flags | HUMAN_STEP_COMPLETE : h->flags & ~HUMAN_STEP_COMPLETE;
+    EXPECT_EQ(update_human_drone_to_point(s), c.arrived) << c.distance << " " << c.stride_over;
+    EXPECT_EQ(s->waypoint_distance, c.distance);
+  }
+  // Speeds: the stopping speed trunc(d / 3 x 1.688), at least 432; else
+  // 1296 a second toward the target speed (a twentieth of a second here).
+  const struct {
+    int32_t distance, speed, target, kind, after;
+  } speeds[] = {
+      {30000, 2000, 5184, POINT_ROUTE, 2065},  // far: accelerates by 1296 x 0.05
+      {3000, 2000, 5184, POINT_ROUTE, 1688},   // near: slows to the stopping speed
+      {300, 2000, 5184, POINT_ROUTE, 432},     // never below 432
+      {300, 2000, 2160, POINT_CLIMBING_IN, 2008},  // climbing in: no stopping speed
+      {90000, 6040, 9000, POINT_ROUTE, 6048},  // at most 6048
+  };
+  for (const auto& c : speeds) {
+    s->waypoint_distance = c.distance;
+    s->speed = c.speed;
+    h->target_speed = c.target;
+    h->move_point_kind = c.kind;
+    adjust_his_speed(s);
+    EXPECT_EQ(s->speed, c.after) << c.distance << " " << c.speed;
+  }
+}
+
+TEST_F(Soldiers, AManAtThePlayersDoorGivesUpWithoutAFreshRequestAndWaves) {
+  Drone* heli = create_drone(task_of(SIDE_ALLIED));
+  set_drone_object_number(heli, 222);
+  set_drone_position(heli, 100000, 100000, 0);
+  get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
+  user_drone = heli;
+  Drone* man = soldier(task_of(SIDE_ALLIED), 916, 130000, 100000);
+  man->human_data->flags |= HUMAN_WANTS_TO_BOARD;
+  update_human(man);
+  human_board_or_disembark_now(man, heli);
+  update_human(man);  // the request is taken: off to the door
+  EXPECT_EQ(man->human_data->move_point_kind, POINT_DOOR);
+  EXPECT_EQ(man->human_data->move_point.x, 100000 + 6144);
+  update_human(man);  // no word from the helicopter since
+  EXPECT_EQ(man->human_data->move_point_kind, POINT_WAVE);
+  ASSERT_TRUE(step(man, 400, [&] { return man->human_data->action_state == ACTION_WAVE; }));
+  ASSERT_TRUE(step(man, 400, [&] { return man->human_data->sequence == wave(man); }));
+  EXPECT_FALSE(man->flags & DRONE_ON_BOARD);
+}
+
+TEST_F(Soldiers, AStretcherTeamBoardingThePlayersHelicopterCountsThree) {
+  Drone* heli = create_drone(task_of(SIDE_ALLIED));
+  set_drone_object_number(heli, 222);
+  set_drone_position(heli, 100000, 100000, 0);
+  get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
+  user_drone = heli;
+  Task* t = task_of(SIDE_ALLIED);
+  Drone* front = soldier(t, 916, 100000, 100000 + 768 + 100);
+  Drone* rear = create_simple_drone(front, 916);
+  set_human_leader(rear, front);
+  Drone* casualty = soldier(t, OBJECT_CASUALTY, 100000, 100000);
+  front->human_data->flags |= HUMAN_FRONT_BEARER;
+  rear->human_data->flags |= HUMAN_REAR_BEARER;
+  rear->next = casualty;
+  HumanData* h = front->human_data;
+  h->related_drone = heli;
+  h->move_point_kind = POINT_CLIMBING_IN;
+  h->move_state = MOVE_MOVING;
+  h->action_state = ACTION_GO_TO_BOARD;
+  h->flags |= HUMAN_STARTED | HUMAN_REQUEST | HUMAN_STEP_COMPLETE;
+  h->sequence = SEQUENCE_GET_IN;
+  perform_move_states(front);
+  EXPECT_TRUE(front->flags & DRONE_ON_BOARD);
+  EXPECT_EQ(get_number_of_passengers(), 3);
+  EXPECT_EQ(number_of_humans_boarded, 3);
+  EXPECT_EQ(rear->instance.previous, nullptr);
+  rear->next = nullptr;
+}
+
+TEST_F(Soldiers, FireControlNeedsRoundsAndClearSkiesForInfraRed) {
+  Drone* target = create_drone(task_of(SIDE_ALLIED));
+  Drone* s = soldier(task_of(SIDE_ENEMY), 918, 0, 0);
+  s->target = &target->own_target;
+  s->weapon_slot = 0;
+  s->weapon_slots[0].load = 0;
+  EXPECT_FALSE(human_can_fire(s, 24));
+  EXPECT_FALSE(s->human_data->flags & HUMAN_ARMED);  // he never searches again
+  human_acquire_air_or_ground_target(s);
+  EXPECT_EQ(s->flare_time, 0);
+  s->weapon_slots[0].load = 5;
+  initialise_weapon_data();
+  const int32_t infra_red = [] {
+    for (int32_t w = 1; w < WEAPON_TYPE_COUNT; ++w)
+      if (get_weapon_data(w).guidance == GUIDANCE_INFRA_RED) return w;
+    return 0;
+  }();
+  ASSERT_NE(infra_red, 0);
+  for (int32_t clouds = 0; clouds <= 3; ++clouds) {
+    visual_configuration.clouds = clouds;
+    EXPECT_EQ(human_can_fire(s, infra_red), clouds < 2) << clouds;
+    EXPECT_TRUE(human_can_fire(s, 24)) << clouds;
+  }
+  visual_configuration.clouds = 0;
+  s->target = nullptr;
 }
 
 }  // namespace
