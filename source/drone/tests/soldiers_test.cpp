@@ -614,3 +614,46 @@ TEST_F(Soldiers, FireControlNeedsRoundsAndClearSkiesForInfraRed) {
 
 }  // namespace
 }  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST_F(Soldiers, AHeavyMachineGunTurnsAtItsRatesWithItsGunnerBehindIt) {
+  Drone* enemy = create_drone(task_of(SIDE_ALLIED));
+  enemy->drone_class = DRONE_CLASS_HELICOPTER;
+  set_drone_position(enemy, 400000, 300000 + 100000, 50000);  // ahead and up
+  Drone* gun = soldier(task_of(SIDE_ENEMY), OBJECT_DSHK, 400000, 300000);
+  gun->heading = ANGLE_QUARTER;  // facing east: a quarter turn off
+  gun->ranges[AIR_WEAPON_MAX_RANGE] = 400000;
+  Drone* gunner = create_simple_drone(gun, 916);
+  set_human_leader(gunner, gun);
+  game_clock_time = 1;
+  update_human(gun);
+  EXPECT_TRUE(gunner->human_data->flags & HUMAN_GUNNER);
+  EXPECT_EQ(gunner->human_data->related_drone, gun);
+  EXPECT_EQ(gunner->human_data->sequence, SEQUENCE_DSHK);
+  EXPECT_EQ(gun->target, nullptr);  // its first search is due after its first waypoint's delay
+  game_clock_time = 2;
+  update_human(gun);
+  ASSERT_EQ(gun->target, &enemy->own_target);
+  // A twentieth of a second: a quarter turn a second and 5000 of elevation
+  // (225 degrees) a second at the most.
+  EXPECT_EQ(gun->heading, ANGLE_QUARTER - static_cast<BinaryAngle>(multiply_fixed(0x40000000, delta_time)));
+  EXPECT_EQ(gunner->human_data->animation_phase, multiply_fixed(5000, delta_time));
+  EXPECT_EQ(gunner->heading, gun->heading);
+  const int32_t behind_x = 400000 + multiply_fixed(-1024, get_sine(gun->heading));
+  EXPECT_EQ(gunner->viewpoint.x, behind_x);
+  EXPECT_TRUE(gunner->human_data->flags & HUMAN_POSE_CHANGED);
+  // Elevation is held to 45 degrees (1000).
+  for (int i = 0; i < 40; ++i) make_dshk_track_the_target(gun);
+  EXPECT_LE(gunner->human_data->animation_phase, 1000);
+  // A dead gunner plays his fall once and the gun stops.
+  kill_human_drone(gunner, 0);
+  EXPECT_TRUE(gun->human_data->flags & HUMAN_GUNNER_DEAD);
+  const BinaryAngle stopped = gun->heading;
+  ASSERT_TRUE(step(gun, 100, [&] { return (gun->human_data->flags & HUMAN_GUNNER_DEATH_OVER) != 0; }));
+  EXPECT_EQ(gun->heading, stopped);
+}
+
+}  // namespace
+}  // namespace vrel
