@@ -227,6 +227,15 @@ class Soldiers : public ::testing::Test {
     place_mobile_object(&d->instance);
     return d;
   }
+  // A helicopter standing level, the player's unless said otherwise.
+  static Drone* helicopter(int32_t x, int32_t y, bool players = true) {
+    Drone* heli = create_drone(task_of(SIDE_ALLIED));
+    set_drone_object_number(heli, 222);
+    set_drone_position(heli, x, y, 0);
+    get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
+    if (players) user_drone = heli;
+    return heli;
+  }
   static Task* task_of(int32_t side) {
     Task* t = create_task();
     set_task_side(t, side);
@@ -344,11 +353,7 @@ TEST_F(Soldiers, KillingABearerKillsTheStretcherTeamAndLeadersHandOn) {
 }
 
 TEST_F(Soldiers, BoardsAHelicopterThatReportsItLandedAndCountsPassengers) {
-  Task* heli_task = task_of(SIDE_ALLIED);
-  Drone* heli = create_drone(heli_task);
-  set_drone_object_number(heli, 222);
-  set_drone_position(heli, 100000, 100000, 0);
-  get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
+  Drone* heli = helicopter(100000, 100000, false);
   Drone* man = soldier(task_of(SIDE_ALLIED), 916, 100000 + 20000, 100000);
   man->human_data->flags |= HUMAN_WANTS_TO_BOARD;
   man->heading = ANGLE_THREE_QUARTERS;  // facing the helicopter
@@ -364,11 +369,7 @@ TEST_F(Soldiers, BoardsAHelicopterThatReportsItLandedAndCountsPassengers) {
 }
 
 TEST_F(Soldiers, DeployingMenLeaveThePlayersHelicopterSideBySide) {
-  Drone* heli = create_drone(task_of(SIDE_ALLIED));
-  set_drone_object_number(heli, 222);
-  set_drone_position(heli, 200000, 200000, 0);
-  get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
-  user_drone = heli;
+  Drone* heli = helicopter(200000, 200000);
   Drone* leader = soldier(task_of(SIDE_ALLIED), 916, 200000, 200000);
   Drone* members[3];
   for (Drone*& m : members) {
@@ -537,11 +538,7 @@ TEST_F(Soldiers, StopsOnlyAtTheEndOfAStrideAndSlowsToArrive) {
 }
 
 TEST_F(Soldiers, AManAtThePlayersDoorGivesUpWithoutAFreshRequestAndWaves) {
-  Drone* heli = create_drone(task_of(SIDE_ALLIED));
-  set_drone_object_number(heli, 222);
-  set_drone_position(heli, 100000, 100000, 0);
-  get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
-  user_drone = heli;
+  Drone* heli = helicopter(100000, 100000);
   Drone* man = soldier(task_of(SIDE_ALLIED), 916, 130000, 100000);
   man->human_data->flags |= HUMAN_WANTS_TO_BOARD;
   update_human(man);
@@ -557,11 +554,7 @@ TEST_F(Soldiers, AManAtThePlayersDoorGivesUpWithoutAFreshRequestAndWaves) {
 }
 
 TEST_F(Soldiers, AStretcherTeamBoardingThePlayersHelicopterCountsThree) {
-  Drone* heli = create_drone(task_of(SIDE_ALLIED));
-  set_drone_object_number(heli, 222);
-  set_drone_position(heli, 100000, 100000, 0);
-  get_transformation_matrix(0, 0, 0, heli->viewpoint.matrix);
-  user_drone = heli;
+  Drone* heli = helicopter(100000, 100000);
   Task* t = task_of(SIDE_ALLIED);
   Drone* front = soldier(t, 916, 100000, 100000 + 768 + 100);
   Drone* rear = create_simple_drone(front, 916);
