@@ -16,6 +16,8 @@
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
+#include "source/warmodel/target_acquisition.h"
 
 namespace vrel {
 
@@ -190,12 +192,6 @@ void set_drone_colours(Drone* drone) {
 
 // ---------------------------------------------------------------- drones
 
-// Until target acquisition holds the drones' targets, letting one go is
-// giving back its record.
-void drone_release_target(Drone* drone) {
-  release_target_sanely(drone->target);
-  drone->target = nullptr;
-}
 
 Drone* create_drone(Task* task) {
   Drone* drone = allocate_drone();

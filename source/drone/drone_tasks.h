@@ -68,8 +68,12 @@ enum TaskType : int32_t {
   TASK_OFFENSIVE_SWEEP = 6,
   TASK_ARTILLERY_FIXED_POINT = 10,
   TASK_ARTILLERY_RECON = 11,
+  TASK_BOMBING_STRATEGIC = 13,
+  TASK_BOMBING_TACTICAL = 14,
   TASK_COMBAT_AIR_PATROL = 15,
   TASK_ARTILLERY_LINE_OF_SIGHT = 16,
+  TASK_BOAT_SQUADRON = 17,
+  TASK_BOMBING_LASER_GUIDED = 18,
   TASK_ARTILLERY_AIR_DEFENCE = 19,
   TASK_FORTIFICATIONS = 20,
   TASK_EVACUATION_AIR_DEFENCE = 22,
@@ -207,8 +211,6 @@ extern DroneForces drone_forces;
 extern Drone* user_drone;
 
 Drone* create_drone(Task* task);
-// The drone forgets its current target.
-void drone_release_target(Drone* drone);
 void destroy_drone(Drone* drone);
 // Fatal for a number without an object of the library.
 void set_drone_object_number(Drone* drone, int32_t object);

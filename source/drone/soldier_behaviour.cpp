@@ -16,6 +16,7 @@
 #include "source/game_state.h"
 #include "source/sound/sound_effects.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/weapon_table.h"
 
@@ -62,29 +63,21 @@ int32_t distance_2d(const Drone* d, int32_t x, int32_t y) {
 }
 
 // The combat services soldiers use, in their least form until the drones'
-// weapons and target acquisition take them over: the searches take the first
-// live drone of the side in range (aircraft 30 ft up or more for the air
-// search, anything else for the ground search); nothing is fired.
-TargetRecord* first_drone_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum, bool air) {
+// weapons and target acquisition take them over: the ground search takes
+// the first live ground drone of the side in range; nothing is fired.
+TargetRecord* get_random_ground_target_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum) {
   for (Task* t = get_first_task(); t; t = get_next_task(t)) {
     if (t->side != side) continue;
     for (Drone* lead = t->first_drone; lead; lead = lead->next) {
       for (Drone* d = lead; d; d = d == lead ? lead->members : d->next) {
         if ((d->instance.flags & INSTANCE_DESTROYED) || (d->flags & DRONE_ON_BOARD)) continue;
-        const bool aircraft = d->drone_class == DRONE_CLASS_HELICOPTER || d->drone_class == DRONE_CLASS_FIXED_WING;
-        if (aircraft != air || (air && d->viewpoint.z < 7680)) continue;
+        if (d->drone_class == DRONE_CLASS_HELICOPTER || d->drone_class == DRONE_CLASS_FIXED_WING) continue;
         const int32_t range = distance_2d(subtract_wrapping(d->viewpoint.x, p.x), subtract_wrapping(d->viewpoint.y, p.y));
         if (range >= minimum && range <= maximum) return &d->own_target;
       }
     }
   }
   return nullptr;
-}
-TargetRecord* get_random_air_target_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum) {
-  return first_drone_in_range(p, side, minimum, maximum, true);
-}
-TargetRecord* get_random_ground_target_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum) {
-  return first_drone_in_range(p, side, minimum, maximum, false);
 }
 void notify_drone_targeted(Drone*, TargetRecord*) {}
 void notify_drone_fired_at(Drone*, TargetRecord*) {}

@@ -17,6 +17,7 @@
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
 #include "source/weapons/targets.h"
 
 namespace vrel {

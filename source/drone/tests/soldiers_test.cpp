@@ -613,8 +613,8 @@ namespace {
 
 TEST_F(Soldiers, AHeavyMachineGunTurnsAtItsRatesWithItsGunnerBehindIt) {
   Drone* enemy = create_drone(task_of(SIDE_ALLIED));
-  enemy->drone_class = DRONE_CLASS_HELICOPTER;
-  set_drone_position(enemy, 400000, 300000 + 100000, 50000);  // ahead and up
+  enemy->drone_class = DRONE_CLASS_TRACKED;
+  set_drone_position(enemy, 400000, 300000 + 100000, 50000);  // ahead, on the ridge above
   Drone* gun = soldier(task_of(SIDE_ENEMY), OBJECT_DSHK, 400000, 300000);
   gun->heading = ANGLE_QUARTER;  // facing east: a quarter turn off
   gun->ranges[AIR_WEAPON_MAX_RANGE] = 400000;
