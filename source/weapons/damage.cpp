@@ -21,6 +21,7 @@
 #include "source/avionics/comms_panel.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/drone_weapons.h"
+#include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/menus/flight_record.h"
@@ -47,15 +48,6 @@ constexpr int32_t HEAVY_DAMAGE_CALL = 408;
 constexpr int32_t HEAVY_DAMAGE_CALL_INTERVAL = 60000;
 constexpr int32_t AREA_CAPACITY = 512;
 
-bool is_soldier(int32_t object) {
-  switch (object) {
-    case 640: case 743: case 916: case 917: case 918: case 919: case 920: case 921:
-    case 984: case 987: case 988: case 989:
-      return true;
-    default:
-      return false;
-  }
-}
 bool is_heavy_machine_gun(int32_t object) { return object == 852 || object == 966; }
 
 const Object3dHeader* header_of(int32_t object) { return find_3d_object_header(object); }
@@ -302,7 +294,7 @@ void do_damage_to_mobile_object(Object3dInstance* instance, WeaponRound* round, 
   const int32_t range = area_range(blast, instance->object_number, destroyed_now);
   if (!instance_destroyed(instance) && damage > 10) partly_blow_up_mobile_object(instance);
   const int32_t object = instance->object_number;
-  if (is_soldier(object) || object == CASUALTY_OBJECT) {
+  if (is_soldier_object(object) || object == CASUALTY_OBJECT) {
     create_explosion(instance_position(instance), blast, heading_of_matrix(instance->world->matrix), object, 0);
   }
   if (destroyed_now) auxillary_effects(round, instance_side(instance), object, drone_of_instance(instance));
@@ -428,12 +420,17 @@ int32_t kill_remote_3d_instance(Object3dInstance* instance, int32_t code) {
   return 1;
 }
 
-void do_the_killing_bit(Object3dInstance* instance, int32_t) {
+void do_the_killing_bit(Object3dInstance* instance, int32_t code) {
   Drone* drone = drone_of_instance(instance);
   if (!drone) return;
   const int32_t object = instance->object_number;
-  if (is_soldier(object)) {
-    kill_drone_or_soldier(drone, instance);
+  if (is_soldier_object(object)) {
+    // A soldier's death runs through his team: bearers, gunners, leadership.
+    if (drone->human_data) {
+      kill_human_drone(drone, code);
+    } else {
+      kill_drone_or_soldier(drone, instance);
+    }
     return;
   }
   if (is_heavy_machine_gun(object)) {
@@ -619,7 +616,7 @@ void blow_up_mobile_object(Object3dInstance* instance) {
   const int32_t size = header ? header->explosion_size : 0;
   const Vector3 at = instance_position(instance);
   make_explosions(at, size, instance->object_number, heading_of_matrix(instance->world->matrix), 0);
-  if (!is_soldier(instance->object_number)) fragment_3d_object(instance);
+  if (!is_soldier_object(instance->object_number)) fragment_3d_object(instance);
   play_explosion_sound(at, size);
 }
 
@@ -686,7 +683,7 @@ void create_explosion(const Vector3& position, int32_t size, BinaryAngle heading
   } else {
     create_ground_explosion(position, size);
   }
-  if (!is_soldier(object)) create_creative_crater(size, position, heading);
+  if (!is_soldier_object(object)) create_creative_crater(size, position, heading);
 }
 
 void create_creative_air_explosion(const Vector3& position, int32_t size, int32_t flak) {
