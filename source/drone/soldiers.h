@@ -15,5 +15,9 @@ int32_t get_number_of_passengers();
 void human_board_or_disembark_now(Drone* soldier, Drone* carrier);
 // The soldier after this one in its team; null at the end.
 Drone* get_next_human_in_team(Drone* soldier);
+// One step of a soldier, and a group set to leave its carrier at its first
+// waypoint.
+void update_human(Drone* soldier);
+void set_human_deploy(Drone* soldier);
 
 }  // namespace vrel
