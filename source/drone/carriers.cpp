@@ -160,9 +160,10 @@ void drone_take_off_from_carrier(Drone* drone) {
   drone->flags &= ~DRONE_ON_CARRIER;
   if (!c) return;
   const Drone* ship = c->ship;
-  // Where the deck has carried it.
-  if (spot_slot(*c, drone->carrier_slot) && *spot_slot(*c, drone->carrier_slot) == &drone->instance)
-    maintain_3d_object(&c->ship->instance);
+  // Where the deck has carried it (an instance rebuilt since it was hung
+  // has no place on the deck to be carried by).
+  const bool hung = spot_slot(*c, drone->carrier_slot) && *spot_slot(*c, drone->carrier_slot) == &drone->instance;
+  if (hung && drone->instance.relative) maintain_3d_object(&c->ship->instance);
   drone->speed = ship->speed;
   drone->heading = ship->heading;
   drone->pitch = ship->pitch;
@@ -173,7 +174,6 @@ void drone_take_off_from_carrier(Drone* drone) {
     drone->waypoint_distance = static_cast<int32_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
   }
   get_transformation_matrix(drone->heading, drone->pitch, drone->roll, drone->viewpoint.matrix);
-  const bool hung = spot_slot(*c, drone->carrier_slot) && *spot_slot(*c, drone->carrier_slot) == &drone->instance;
   unhang_from_deck(*c, drone, drone->carrier_slot);
   if (hung && (drone->viewpoint.x != 0 || drone->viewpoint.y != 0)) place_mobile_object(&drone->instance);
 }
@@ -234,6 +234,8 @@ void set_up_user_on_carrier() {
   Drone* user = user_drone;
   Carrier* c = user ? spot_of(user) : nullptr;
   if (!c) return;
+  // Hung on the deck before it was the player's, and rebuilt since.
+  unhang_from_deck(*c, user, user->carrier_slot);
   if (game_mode != GAME_MODE_COOPERATIVE && c->ship->instance.object_number == LHA_OBJECT &&
       USER_CARRIER_SPOT < c->spot_count && spot_slot(*c, USER_CARRIER_SPOT) && user->carrier_slot != USER_CARRIER_SPOT) {
     if (Drone* other = c->parked[USER_CARRIER_SPOT]; other && other != user) {

@@ -127,6 +127,10 @@ void draw_seed(Drone* drone) {
 
 bool is_live(const Drone* drone) { return !drone->killed; }
 
+bool is_players_helicopter(const Drone* drone) {
+  return drone && drone->task && drone->task == get_user_task() && drone == drone->task->first_drone;
+}
+
 // ---------------------------------------------------------------- start
 
 void set_drone_start_position(Drone* drone) {
@@ -216,7 +220,9 @@ void start_drone(Drone* drone) {
   setup_drone_direction_data(drone);
   if (!(drone->flags & DRONE_ON_CARRIER)) {
     if (drone->first_waypoint->type == WAYPOINT_SOLDIERS_DEPLOY) set_human_deploy(drone);
-    if (!(drone->flags & DRONE_ON_BOARD)) place_drone(drone);
+    // The player's helicopter is listed by the flight model once it is
+    // built; listed here as well it would stand in its own way.
+    if (!(drone->flags & DRONE_ON_BOARD) && !is_players_helicopter(drone)) place_drone(drone);
   }
   if (task_type_of(drone) == TASK_TANK_FORMATION && drone->first_waypoint->type == WAYPOINT_TARGET) {
     drone->current_waypoint = drone->first_waypoint;
@@ -276,7 +282,9 @@ void initialise_drones() {
       d->current_waypoint = w;
     }
   }
-  user_drone = nullptr;
+  // The player's helicopter is chosen again once the drones stand ready;
+  // only the lead of the player's own task may stand for it till then.
+  if (!is_players_helicopter(user_drone)) user_drone = nullptr;
   for (Task* t = get_first_task(); t; t = t->next)
     for (Drone* d = t->first_drone; d; d = d->next) start_drone(d);
 }
@@ -292,9 +300,13 @@ void update_drones() {
       if (!(d->flags & DRONE_STARTED)) {
         set_drone_starting_speed(d);
         if (t->type == TASK_TANK_FORMATION) {
-          d->velocity = {scale_by(d->speed, get_sine(d->heading)), scale_by(d->speed, get_cosine(d->heading)),
-                         scale_by(d->speed, get_sine(d->pitch))};
+          set_velocity(d, d->speed);
           for (Drone* m = d->members; m; m = m->next) m->velocity = d->velocity;
+        } else if (rides_on_ground(d)) {
+          // A route begun at a standing start would otherwise run its first
+          // leg down without moving, then jump to the leg's end.
+          set_velocity(d, d->speed);
+          for (Drone* m = d->members; m; m = m->next) set_velocity(m, d->speed);
         }
       }
       switch (d->drone_class) {
