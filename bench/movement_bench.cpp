@@ -23,6 +23,14 @@ void BM_UpdateDronesStepOf400DronesOfEveryClass(benchmark::State& state) {
     game_clock_time += 4;
     ++steps;
   }
+  int killed = 0, standing = 0;
+  for (Task* t = get_first_task(); t; t = t->next)
+    for (const Drone* d = t->first_drone; d; d = d->next) {
+      killed += d->killed;
+      standing += d->speed == 0;
+    }
+  if (killed) state.SkipWithError("a drone left the theatre");
+  state.counters["standing"] = standing;
   state.counters["instructions"] =
       benchmark::Counter(static_cast<double>(instructions) / static_cast<double>(steps * drones));
   state.SetItemsProcessed(state.iterations() * drones);
