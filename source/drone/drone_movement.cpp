@@ -226,6 +226,7 @@ void start_drone(Drone* drone) {
   }
   if (task_type_of(drone) == TASK_TANK_FORMATION && drone->first_waypoint->type == WAYPOINT_TARGET) {
     drone->current_waypoint = drone->first_waypoint;
+    drone->waypoint_distance = distance_to(drone, drone->first_waypoint->x, drone->first_waypoint->y);
     drone->flags &= ~DRONE_ADVANCE;
   }
   draw_seed(drone);
@@ -287,6 +288,9 @@ void initialise_drones() {
   if (!is_players_helicopter(user_drone)) user_drone = nullptr;
   for (Task* t = get_first_task(); t; t = t->next)
     for (Drone* d = t->first_drone; d; d = d->next) start_drone(d);
+  // The decks' aircraft where their ships now start.
+  for (int32_t i = 0; i < aircraft_carriers.number_carriers; ++i)
+    if (Drone* ship = aircraft_carriers.carriers[i].ship) maintain_3d_object(&ship->instance);
 }
 
 void update_drones() {

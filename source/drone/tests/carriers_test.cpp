@@ -46,6 +46,9 @@ class Carriers : public Moving {
     model_rel_vp_instance = nullptr;
     Moving::TearDown();
   }
+  static void step_drones(int32_t steps) {
+    for (int32_t i = 0; i < steps; ++i, game_clock_time += 20) update_drones();
+  }
   static void fly_as_player(Drone* player) {
     user_drone = player;
     model_3d = &player->instance;
@@ -299,6 +302,35 @@ TEST_F(Carriers, ADeckOfParkedAircraftIsReleasedInAnyOrder) {
       destroy_drone(ship);
     }
   }
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+TEST_F(Carriers, DeckHelicoptersLiftOffWhenDueAndOthersGetAHomeDeck) {
+  Drone* ship = make_ship();
+  Task* task = make_task(TASK_GROUND_VEHICLE);
+  Drone* deck = make_deck_helicopter(task);
+  // From land (a sector without sea) out to the ship.
+  Drone* visitor = make_drone(task, HELICOPTER);
+  add_waypoint(visitor, 10 * SECTOR, 10 * SECTOR, 0, 0);
+  add_waypoint(visitor, 12 * SECTOR, 10 * SECTOR, 300 * 256, 100 * 432);
+  add_waypoint(visitor, SEA_X, SEA_Y, 0, 40 * 432);
+  initialise_drones();
+  EXPECT_TRUE(deck->flags & DRONE_ON_CARRIER);
+  EXPECT_FALSE(visitor->flags & DRONE_ON_CARRIER);
+  EXPECT_EQ(get_drone_carrier(visitor), ship);
+  EXPECT_EQ(visitor->viewpoint.x, 10 * SECTOR);
+  Vector3 home{};
+  EXPECT_EQ(get_carrier_aircraft_landing_point(visitor, home), 1);
+  step_drones(40);
+  EXPECT_FALSE(deck->flags & DRONE_ON_CARRIER);
+  EXPECT_GT(deck->viewpoint.z, SHIP_DECK);
+  EXPECT_EQ(deck->carrier, ship->carrier);
+  EXPECT_EQ(ship->instance.sub_instances[aircraft_carriers.carriers[0].spot_sub_objects[deck->carrier_slot]], nullptr);
 }
 
 }  // namespace
