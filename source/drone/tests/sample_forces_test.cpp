@@ -13,6 +13,7 @@
 #include "library/3dvisual/terrain.h"
 #include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
+#include "source/drone/carriers.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
@@ -34,12 +35,13 @@ constexpr int32_t BELOW_GROUND = 256;              // a foot of slack for roundi
 struct Theatre {
   const char* directory;
   const char* mission;  // the one with the most forces
+  bool sea;             // with a carrier group on its own open sea
 };
 const Theatre THEATRES[] = {
-    {"vurav.wz", "missdata\\VURAVS05.dta"},
-    {"korea.wz", "missdata\\KOREAS05.dta"},
-    {"afghan.wz", "missdata\\AFGHNS05.dta"},
-    {"saratov.wz", "missdata\\SARATT03.dta"},
+    {"vurav.wz", "missdata\\VURAVS05.dta", false},
+    {"korea.wz", "missdata\\KOREAS05.dta", true},
+    {"afghan.wz", "missdata\\AFGHNS05.dta", false},
+    {"saratov.wz", "missdata\\SARATT03.dta", false},
 };
 
 class SampleForces : public ::testing::TestWithParam<Theatre> {
@@ -99,6 +101,12 @@ TEST_P(SampleForces, AMinuteOfTheMissionKeepsEveryDroneInTheTheatreAndAboveGroun
     ++drones;
   });
   ASSERT_GT(drones, 5);
+  std::vector<Drone*> on_deck;
+  for_each_drone([&](Drone* d, bool) {
+    if (d->flags & DRONE_ON_CARRIER) on_deck.push_back(d);
+  });
+  EXPECT_EQ(aircraft_carriers.number_carriers > 0, theatre.sea);
+  EXPECT_EQ(!on_deck.empty(), theatre.sea);
   for (int32_t i = 0; i < STEPS; ++i) {
     update_drones();
     game_clock_time += STEP_TICKS;
@@ -127,6 +135,11 @@ TEST_P(SampleForces, AMinuteOfTheMissionKeepsEveryDroneInTheTheatreAndAboveGroun
     }
   });
   EXPECT_GT(moved_by_class[DRONE_CLASS_TRACKED] + moved_by_class[DRONE_CLASS_WHEELED], 0);
+  // The deck's helicopters are away, their ships under way.
+  for (const Drone* d : on_deck) EXPECT_FALSE(d->flags & DRONE_ON_CARRIER) << d->number;
+  if (theatre.sea) {
+    EXPECT_GT(moved_by_class[DRONE_CLASS_SHIP], 0);
+  }
   destroy_all_tasks();
 }
 
