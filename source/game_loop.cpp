@@ -102,11 +102,6 @@ LoopState loop;
 // Kept for the program: set by whoever follows the frames.
 GameLoopFrameHooks frame_hooks;
 
-bool is_remote_players_mode(int32_t mode) {
-  return mode == GAME_MODE_COMBAT || mode == GAME_MODE_DEATHMATCH ||
-         mode == GAME_MODE_CAPTURE_THE_FLAG;
-}
-
 bool is_two_player_mode(int32_t mode) {
   return mode == GAME_MODE_COMBAT || mode == GAME_MODE_COOPERATIVE ||
          mode == GAME_MODE_PILOT_GUNNER || mode == GAME_MODE_ZARNOK_COOPERATIVE;

@@ -20,6 +20,13 @@ enum GameMode : int32_t {
 };
 constexpr int32_t LAST_GAME_MODE = GAME_MODE_ZARNOK_COOPERATIVE;
 
+// Games of players against each other (modes 1, 4 and 5): no war model, no
+// chatter, and damage by the games' own rule.
+constexpr bool is_remote_players_mode(int32_t mode) {
+  return mode == GAME_MODE_COMBAT || mode == GAME_MODE_DEATHMATCH ||
+         mode == GAME_MODE_CAPTURE_THE_FLAG;
+}
+
 enum ConnectionMode : int32_t {
   CONNECTION_NONE = 0,
   CONNECTION_SERIAL = 1,

@@ -16,4 +16,11 @@ int32_t get_drone_flared(const Drone* drone) {
 // The wreck, the score and the task's count come with the damage.
 void kill_drone(Drone* drone) { drone->killed = 1; }
 
+// A drone may fire again once its round in flight is gone; its evasion of
+// missiles comes with its reactions.
+void notify_drone_round_destroyed(Drone* drone, const WeaponRound* round) {
+  if (drone->round_in_flight == round) drone->round_in_flight = nullptr;
+}
+void notify_drone_missile_locked(Drone*, const WeaponRound*) {}
+
 }  // namespace vrel

@@ -26,6 +26,7 @@
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
 #include "source/weapons/player_weapons.h"
+#include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
 
 namespace vrel {
@@ -496,6 +497,7 @@ void reset_mission_world() {
   clear_destroy_markers();
   quick_yield();
   initialise_weapon_data();
+  initialise_weapons();
   for (int32_t& code : vrel_weapons) code = 0;
   vrel_turret_gun_rounds = 0;
 }

@@ -1216,6 +1216,9 @@ ObjectModel ground_marks(int32_t number, std::vector<NodePtr> marks) {
   return m;
 }
 
+constexpr int32_t MOTOR_FLAME = 872;
+constexpr int32_t SPENT_MOTOR_GLOW = 873;
+
 void add_patch_table_objects(std::vector<ObjectModel>& models) {
   // Rounds and decoys.
   for (int32_t n : {7, 345}) {
@@ -1231,9 +1234,25 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
                 {871, 3, 0.14, 0.3},  {676, 5, 0.13, 0.3},  {675, 4.6, 0.1, 0.25}, {668, 8, 0.75, 0.6},
                 {669, 6.5, 0.6, 0.5}, {674, 6, 0.6, 0.5},   {673, 7, 0.8, 0.6}};
   for (const auto& r : rounds) {
-    const Paint paint = r.radius > 0.5 ? shaded(olive() - 2) : shaded(concrete() - 1);
+    const bool bomb = r.radius > 0.5;
+    const Paint paint = bomb ? shaded(olive() - 2) : shaded(concrete() - 1);
     models.push_back(named(r.number, missile(r.length * F, r.radius * F, r.fin * F, paint), 0, 0));
+    if (bomb) continue;
+    // Rockets and missiles carry their motor's flame at the tail: the game
+    // puts the flame object (named by the round's destroyed form) there while
+    // the motor burns.
+    models.back().subs.push_back({0, {0, -r.length * F / 2, 0}});
+    models.back().destroyed_form = MOTOR_FLAME;
   }
+  models.push_back(named(977, missile(4.2 * F, 0.16 * F, 0.3 * F, shaded(olive())), 0, 0));
+  models.back().subs.push_back({0, {0, -2.1 * F, 0}});
+  models.back().destroyed_form = MOTOR_FLAME;
+  // The flame, and the glow a spent rocket motor leaves.
+  const auto flame = [](double length, double radius, int colour) {
+    return Pieces{solid(cylinder_y(0, 0, -length, 0, 0.12 * F, radius, 6), flat(colour))};
+  };
+  models.push_back(named(MOTOR_FLAME, flame(2.5 * F, 0.35 * F, EFFECT_FIRE_FIRST + EFFECT_FIRE_COUNT - 3), 0, 0));
+  models.push_back(named(SPENT_MOTOR_GLOW, flame(1 * F, 0.3 * F, EFFECT_FIRE_FIRST + 2), 0, 0));
   models.push_back(named(741, {solid(box(-0.2 * F, 0.2 * F, -0.12 * F, 0.12 * F, 0, 0.07 * F), shaded(olive()))}, 0, 0));
 
   // Vegetation and craters.
