@@ -15,6 +15,9 @@ bool on_serial_link() {
 }  // namespace
 
 // The link's options for the flight come with the set-up screens.
+// The link's menu messages come with the two-player and network set-up.
+void general_send_menu_selection(int32_t, const InputEvent*) { trace_startup_step("general_send_menu_selection"); }
+
 void general_initialise_connection() { trace_startup_step("general_initialise_connection"); }
 void general_send_init_sync() { trace_startup_step("general_send_init_sync"); }
 
