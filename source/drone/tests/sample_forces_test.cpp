@@ -21,7 +21,6 @@
 #include "source/menus/missions.h"
 #include "source/time_of_day.h"
 #include "tools/data_builder/data_builder.h"
-#include "tools/tests/sample_scene.h"
 
 namespace vrel {
 namespace {
@@ -33,15 +32,16 @@ constexpr int32_t STEPS = 60 * 200 / STEP_TICKS;   // a minute
 constexpr int32_t BELOW_GROUND = 256;              // a foot of slack for rounding
 
 struct Theatre {
+  int32_t map;
   const char* directory;
   const char* mission;  // the one with the most forces
   bool sea;             // with a carrier group on its own open sea
 };
 const Theatre THEATRES[] = {
-    {"vurav.wz", "missdata\\VURAVS05.dta", false},
-    {"korea.wz", "missdata\\KOREAS05.dta", true},
-    {"afghan.wz", "missdata\\AFGHNS05.dta", false},
-    {"saratov.wz", "missdata\\SARATT03.dta", false},
+    {MAP_VURAV, "vurav.wz", "missdata\\VURAVS05.dta", false},
+    {MAP_KOREA, "korea.wz", "missdata\\KOREAS05.dta", true},
+    {MAP_AFGHAN, "afghan.wz", "missdata\\AFGHNS05.dta", false},
+    {MAP_SARATOV, "saratov.wz", "missdata\\SARATT03.dta", false},
 };
 
 class SampleForces : public ::testing::TestWithParam<Theatre> {
@@ -87,7 +87,9 @@ void for_each_drone(Visit&& visit) {
 
 TEST_P(SampleForces, AMinuteOfTheMissionKeepsEveryDroneInTheTheatreAndAboveGround) {
   const Theatre& theatre = GetParam();
-  test::load_sample_theatre(theatre.directory);
+  // The theatre loaded as the game loads it: the mission's sites take its
+  // vehicles.
+  set_map(theatre.map);
   const std::string& mission = missions.at(theatre.mission);
   load_mission_data_from(mission.data(), mission.size(), theatre.mission);
   game_mode = GAME_MODE_SINGLE;
