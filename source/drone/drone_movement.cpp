@@ -133,12 +133,11 @@ bool is_players_helicopter(const Drone* drone) {
 
 // ---------------------------------------------------------------- start
 
+bool at_sea(const Waypoint* w) { return w && w->z == 0 && get_surface_type(w->x, w->y) == SURFACE_OCEAN; }
+
 void set_drone_start_position(Drone* drone) {
   Waypoint* start = drone->current_waypoint;
   if (drone->drone_class == DRONE_CLASS_HELICOPTER) {
-    const auto at_sea = [](const Waypoint* w) {
-      return w && w->z == 0 && get_surface_type(w->x, w->y) == SURFACE_OCEAN;
-    };
     if (at_sea(start) && register_carrier_aircraft(drone)) {
       put_drone_at(drone, start->x, start->y, start->z);
       return;
@@ -274,6 +273,9 @@ void initialise_drones() {
   trace_startup_step("initialise_drones");
   for (Task* t = get_first_task(); t; t = t->next) {
     for (Drone* d = t->first_drone; d; d = d->next) {
+      // Only the program's own drones come without a route (every mission's
+      // has two waypoints at least): they stand where they were put.
+      if (!d->first_waypoint) continue;
       Waypoint* w = d->first_waypoint;
       for (int32_t n = 0; w && n < d->start_waypoint; ++n) w = w->next;
       if (!w) {
@@ -287,7 +289,16 @@ void initialise_drones() {
   // only the lead of the player's own task may stand for it till then.
   if (!is_players_helicopter(user_drone)) user_drone = nullptr;
   for (Task* t = get_first_task(); t; t = t->next)
-    for (Drone* d = t->first_drone; d; d = d->next) start_drone(d);
+    for (Drone* d = t->first_drone; d; d = d->next) {
+      if (!d->first_waypoint) continue;
+      // The player's helicopter starts where the flight puts it; from a
+      // deck it takes its spot there.
+      if (is_players_helicopter(d)) {
+        if (d->drone_class == DRONE_CLASS_HELICOPTER && at_sea(d->current_waypoint)) register_carrier_aircraft(d);
+        continue;
+      }
+      start_drone(d);
+    }
   // The decks' aircraft where their ships now start.
   for (int32_t i = 0; i < aircraft_carriers.number_carriers; ++i)
     if (Drone* ship = aircraft_carriers.carriers[i].ship) maintain_3d_object(&ship->instance);
