@@ -16,6 +16,7 @@
 #include "source/avionics/comms_panel.h"
 #include "source/avionics/instruments.h"
 #include "source/avionics/views.h"
+#include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/flight_controls.h"

@@ -22,6 +22,7 @@
 #include "source/avionics/views.h"
 #include "source/debug_overlay.h"
 #include "source/drone/drone.h"
+#include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/flight_controls.h"

@@ -88,7 +88,10 @@ void free_drone(Drone* drone) {
 void build_drone_instance(Drone* drone, int32_t object) {
   drone->instance.owner_kind = INSTANCE_OWNER_DRONE;
   drone->instance.owner = drone;
+  // An aircraft parked on a deck keeps its place there when it is rebuilt.
+  Viewpoint* const relative = drone->instance.relative;
   construct_3d_object(object, &drone->instance, &drone->viewpoint, forces.default_sub_object_list);
+  drone->instance.relative = relative;
 }
 
 // The instance released and built again for its own object with the
@@ -101,6 +104,7 @@ void rebuild_drone_instance(Drone* drone) {
 
 void release_drone_instance(Drone* drone) {
   free_human_data(drone);
+  release_carrier_instance(drone);
   if (drone->instance.world) remove_mobile_object(&drone->instance);
   destruct_3d_object(&drone->instance);
   drone->instance.allocation = nullptr;
@@ -524,9 +528,5 @@ Drone* find_drone_by_number(const Task* task, int32_t number) {
   }
   return nullptr;
 }
-
-// The drones' movement comes with their dispatcher.
-void initialise_drones() { trace_startup_step("initialise_drones"); }
-void update_drones() { trace_startup_step("update_drones"); }
 
 }  // namespace vrel

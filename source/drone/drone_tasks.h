@@ -66,6 +66,8 @@ enum TaskType : int32_t {
   TASK_UNKNOWN = 0,
   TASK_COUNTER_AIR_OPERATIONS = 3,
   TASK_OFFENSIVE_SWEEP = 6,
+  TASK_TANK_FORMATION = 8,
+  TASK_GROUND_VEHICLE = 9,
   TASK_ARTILLERY_FIXED_POINT = 10,
   TASK_ARTILLERY_RECON = 11,
   TASK_BOMBING_STRATEGIC = 13,
@@ -76,6 +78,7 @@ enum TaskType : int32_t {
   TASK_BOMBING_LASER_GUIDED = 18,
   TASK_ARTILLERY_AIR_DEFENCE = 19,
   TASK_FORTIFICATIONS = 20,
+  TASK_GROUND_VEHICLE_LOOPING = 21,
   TASK_EVACUATION_AIR_DEFENCE = 22,
   TASK_TYPE_COUNT = 23,
 };
@@ -298,10 +301,5 @@ void initialise_drone_notify_list(Drone* drone);
 int32_t insert_drone_into_notify_list(Drone* listener, Drone* owner, int32_t event);
 void notify_drone_list(Drone* owner, int32_t event);
 void notify_drone(Drone* listener, Drone* owner, int32_t event);
-
-// Per flight: the drones' start, and one simulation step of every started,
-// live drone.
-void initialise_drones();
-void update_drones();
 
 }  // namespace vrel

@@ -15,6 +15,7 @@
 #include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/system/threads.h"
+#include "source/drone/carriers.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/formation_table.h"
@@ -494,6 +495,7 @@ void read_mission_file(const char* file_name, int32_t kind, MissionRecord* recor
 void reset_mission_world() {
   mission_time_of_day = MIDDAY_TICKS;
   destroy_all_tasks();
+  initialise_aircraft_carriers();
   set_current_waypoint(nullptr);
   destroy_all_gameplay_data();
   clear_destroy_markers();

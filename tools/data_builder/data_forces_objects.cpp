@@ -810,7 +810,7 @@ Pieces gun(double y, double deck) {
 void add_ships(std::vector<ObjectModel>& models) {
   const Paint navy = shaded(concrete() - 3), upper = shaded(concrete() - 1);
   const Paint rust = shaded(roof() - 4), white = shaded(concrete());
-  // The LHA: a flight deck with its island to starboard and six spots.
+  // The LHA: a flight deck with its island to starboard and eight spots.
   {
     const double deck = 60 * F;
     Pieces p = {solid(plate({{-50 * F, -410 * F}, {-52 * F, 300 * F}, {0, 410 * F}, {52 * F, 300 * F}, {50 * F, -410 * F}},
@@ -821,9 +821,9 @@ void add_ships(std::vector<ObjectModel>& models) {
     p.push_back(mast(40 * F, 0, deck + 40 * F, deck + 80 * F));
     // Empty sub-objects are the deck spots aircraft stand on.
     std::vector<SubObject> spots;
-    for (int s = 0; s < 6; ++s) {
-      const double y = (300 - 120 * s) * F;
-      p.push_back(slot(s, {-48 * F, y - 50 * F, deck}, {4 * F, y + 50 * F, deck + 20 * F}));
+    for (int s = 0; s < 8; ++s) {
+      const double y = (330 - 92 * s) * F;
+      p.push_back(slot(s, {-48 * F, y - 44 * F, deck}, {4 * F, y + 44 * F, deck + 20 * F}));
       spots.push_back({0, {-22 * F, y, deck}});
     }
     ObjectModel m = model(130, "LHA Tarawa", "LHA Tarawa", p, SHADOW_AND_COLLIDE | OBJECT_HAS_DECK, HARD_TARGET);

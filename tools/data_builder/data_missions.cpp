@@ -19,6 +19,7 @@ constexpr double FOOT = UNITS_PER_FOOT;
 constexpr int32_t KNOT = 432;  // world units per second
 constexpr double TURN = 4294967296.0;
 constexpr uint8_t LAKE_COLOUR = COLOUR_LAKE;
+constexpr uint8_t SURFACE_SEA = 3;  // the feature faces' surface of open sea
 
 constexpr const char* MAP_LETTERS[] = {"VURAV", "KOREA", "AFGHN", "SARAT"};
 constexpr const char* THEATRE_NAMES[] = {"Vurav", "Korea", "Afghanistan", "Saratov"};
@@ -288,6 +289,8 @@ class MissionMaker {
                          {TURNING, {lake.x, lake.y + 0.3 * CELL_UNITS}, 0, 10}}));
     }
 
+    if (!training) out += sea_group(variant);
+
     // Our side: armour holding the line, a gun by the airfield, and support.
     const Place line = toward(home(), target, 15000);
     out += task(1, TASK_TANKS,
@@ -321,6 +324,69 @@ class MissionMaker {
       out += ":DESTROY\n" + std::to_string(static_cast<int>(ruin.x)) + "," + std::to_string(static_cast<int>(ruin.y)) + "\n";
     }
     return out + ":EOF\n";
+  }
+
+  // A point of the open sea clear of the coast and of every river mouth
+  // by a few cells.
+  bool at_open_sea(Place p) const {
+    constexpr double CLEAR = 3.0 * CELL_UNITS;
+    bool sea = false;
+    for (const Shape& s : land_.shapes) {
+      const double d = distance_to_shape(s, p.x, p.y);
+      if (s.surface == SURFACE_SEA) {
+        sea = sea || d == 0;
+      } else if (d < CLEAR) {
+        return false;
+      }
+    }
+    return sea && p.x > CLEAR && p.x < THEATRE_CELLS * CELL_UNITS - CLEAR && p.y > CLEAR / 2;
+  }
+
+  // Where the carrier group sails, east and back: a course of open sea, or
+  // none in a theatre without a sea of its own.
+  bool sea_course(int variant, Place* from, Place* to) const {
+    constexpr double LENGTH = 8.0 * CELL_UNITS, LANE = 6.0 * CELL_UNITS;
+    for (int k = 0; k < 12; ++k) {
+      const double x = (0.2 + 0.05 * ((k + variant) % 12)) * THEATRE_CELLS * CELL_UNITS;
+      const Place a{x, LANE}, b{x + LENGTH, LANE};
+      bool clear = true;
+      for (int t = 0; t <= 8 && clear; ++t) clear = at_open_sea({a.x + (b.x - a.x) * t / 8, LANE});
+      if (clear) {
+        *from = a, *to = b;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The allied carrier group: the LHA with a frigate on its beam, two
+  // helicopters flying from its deck to the coast and back, and a transport
+  // on its way along the shore.
+  std::string sea_group(int variant) const {
+    Place from{}, to{};
+    if (!sea_course(variant, &from, &to)) return "";
+    const auto beam = [](Place p) { return Place{p.x, p.y - 1500 * FOOT}; };
+    std::string ships = drone(130, 0, from, M_PI / 2, 0, 12,
+                              {{DEPARTURE, from, 0, 12}, {TURNING, to, 0, 12}, {TURNING, from, 0, 12}});
+    ships += drone(320, 0, beam(from), M_PI / 2, 0, 12,
+                   {{DEPARTURE, beam(from), 0, 12}, {TURNING, beam(to), 0, 12}, {TURNING, beam(from), 0, 12}});
+    std::string out = task(1, TASK_BOATS, ships);
+    const Place coast{from.x + 2 * CELL_UNITS, SOUTH_COAST_UNITS + 6 * CELL_UNITS};
+    std::string helicopters;
+    for (int k = 0; k < 2; ++k)
+      helicopters += drone(forces_.allied_helicopter, 0, from, 0, 0, 0,
+                           {{DEPARTURE, from, 0, 0},
+                            {TURNING, {coast.x + k * 3000 * FOOT, coast.y}, 300, 90},
+                            {TURNING, {to.x, coast.y - 3 * CELL_UNITS}, 300, 90},
+                            {LANDING, to, 0, 40}});
+    out += task(1, TASK_INTERDICTION, helicopters);
+    const Place shore{from.x - 10 * CELL_UNITS, SOUTH_COAST_UNITS};
+    out += task(1, TASK_INTERDICTION,
+                drone(34, 0, shore, M_PI / 2, 4000, 250,
+                      {{DEPARTURE, shore, 4000, 250}, {TURNING, {shore.x + 30 * CELL_UNITS, shore.y}, 4000, 250},
+                       {TURNING, {shore.x + 30 * CELL_UNITS, shore.y + 20 * CELL_UNITS}, 5000, 250},
+                       {TURNING, {shore.x, shore.y + 20 * CELL_UNITS}, 5000, 250}}));
+    return out;
   }
 
   static std::string flow_file(int flow, int level) {

@@ -60,6 +60,9 @@ struct TheatreStyle {
 
 enum LandKind : int { LAND_HILLS, LAND_RANGE, LAND_DESERT, LAND_PLAIN };
 
+// A southern sea reaches this far into the theatre (y, world units).
+constexpr double SOUTH_COAST_UNITS = 14.0 * CELL_UNITS;
+
 // A deterministic generator of our own (the same numbers on every build).
 struct Random {
   uint32_t state;

@@ -143,8 +143,8 @@ void plan_scenery(const TheatreStyle& style, Land& land) {
     const double coast = THEATRE_UNITS + 0.5 * CELL_UNITS;
     if (style.sea_side == 1)
       sea.points = {{coast, HIGH}, {HIGH, HIGH}, {HIGH, LOW}, {coast, LOW}};
-    else
-      sea.points = {{LOW, -0.5 * CELL_UNITS}, {HIGH, -0.5 * CELL_UNITS}, {HIGH, LOW}, {LOW, LOW}};
+    else  // a strip of open sea inside the theatre, where ships sail
+      sea.points = {{LOW, SOUTH_COAST_UNITS}, {HIGH, SOUTH_COAST_UNITS}, {HIGH, LOW}, {LOW, LOW}};
     land.shapes.push_back(with_look(sea, 2, 3, COLOUR_SEA, 0, true));
   }
   for (const Shape& s : land.shapes)

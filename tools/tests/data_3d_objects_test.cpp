@@ -329,7 +329,7 @@ TEST_F(SampleObjects, CarriersHaveEmptyDeckSpots) {
   const int32_t cleared[20] = {};
   const struct {
     int32_t ship, spots;
-  } ships[] = {{130, 6}, {320, 1}, {489, 1}, {571, 0}};
+  } ships[] = {{130, 8}, {320, 1}, {489, 1}, {571, 0}};
   for (const auto& s : ships) {
     Object3dInstance ship{};
     construct_3d_object(s.ship, &ship, &world, cleared);

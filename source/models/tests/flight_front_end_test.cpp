@@ -6,6 +6,7 @@
 #include "library/3dvisual/craters.h"
 #include "library/3dvisual/ground_objects.h"
 #include "library/3dvisual/mobile_objects.h"
+#include "source/drone/carriers.h"
 #include "source/models/flight_units.h"
 #include "source/models/tests/models_fixture.h"
 
@@ -433,6 +434,21 @@ TEST_F(FrontEnd, LeavingACarrierClearsTheDeckAndTellsThePassengers) {
   // A deck at rest gives the helicopter nothing.
   EXPECT_NEAR(arcade.forward_velocity, 0.0, 1e-6);
   EXPECT_NEAR(arcade.lateral_velocity, 0.0, 1e-6);
+
+  // A moving deck gives it the ship's way, across its nose when the ship
+  // steams east under a helicopter facing north.
+  Drone ship{};
+  ship.speed = 8640;
+  ship.heading = 0x40000000u;
+  aircraft_carriers.carriers[0].ship = &ship;
+  aircraft_carriers.number_carriers = 1;
+  drone.carrier = 0;
+  drone.flags |= DRONE_ON_CARRIER;
+  notify_vrel_has_taken_off();
+  EXPECT_NEAR(arcade.forward_velocity, 0.0, 1e-6);
+  EXPECT_NEAR(arcade.lateral_velocity, 8640.0, 1e-6);
+  initialise_aircraft_carriers();
+  drone.carrier = NO_CARRIER;
 }
 
 TEST_F(FrontEnd, PassengersAtTakeOffAddTheirMass) {
