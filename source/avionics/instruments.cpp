@@ -848,6 +848,11 @@ void update_mech_map() {
                                             (2 * MAP_X_RANGE_ADDITION)) + MAP_X_CENTER;
   m.map_cursor_pos_y = MAP_Y_CENTER - static_cast<int32_t>(int64_t{y - m.map_stored_model_y} * 120 /
                                                            (2 * MAP_Y_RANGE_ADDITION));
+  // A helicopter moved far at once (a restart, a jump to the deck) is off the
+  // map until it scrolls there; the cursor waits at the edge, where its bars
+  // stay inside the bezel.
+  m.map_cursor_pos_x = std::clamp(m.map_cursor_pos_x, MAP_X_CENTER - 84 + 7, MAP_X_CENTER + 83 - 7);
+  m.map_cursor_pos_y = std::clamp(m.map_cursor_pos_y, MAP_Y_CENTER - 60 + 7, MAP_Y_CENTER + 59 - 7);
 }
 
 void draw_time_acceleration() {

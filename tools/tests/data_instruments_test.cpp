@@ -371,6 +371,13 @@ TEST_F(Instruments, TheMovingMapKeepsItsScaleAndRecentresWithinASecondOfAnEdge) 
   EXPECT_LE(frames, 22);
   EXPECT_NEAR(m.map_stored_model_x, target, (target - 0x10000000) / 19);
   EXPECT_EQ(m.map_stored_model_y, 0x10000000);
+  // Far off the map at once, the cursor waits at its edge while the map scrolls.
+  vp.x = 0x10000000 - 0x4000000;
+  vp.y = 0x10000000 + 0x4000000;
+  update_mech_map();
+  EXPECT_EQ(m.map_scrolling, 1);
+  EXPECT_EQ(m.map_cursor_pos_x, 1104 + 7);
+  EXPECT_EQ(m.map_cursor_pos_y, 344 + 7);
   model_vp = nullptr;
 }
 
