@@ -15,6 +15,7 @@
 #include "source/sound/sound_effects.h"
 #include "source/time_of_day.h"
 #include "source/warmodel/war_model.h"
+#include "source/weapons/player_weapons.h"
 #include "source/weapons/firing_solutions.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/weapon_rounds.h"
@@ -756,7 +757,12 @@ int32_t drone_has_radar(const Drone* drone) {
   return is_aircraft(drone) || (!drone->killed && object_is_radar(object_of(drone)));
 }
 
-void set_up_wingmen_weapons() {}
+void set_up_wingmen_weapons() {
+  const int32_t* station = vrel_weapons;
+  set_drone_weapon_types(WINGMAN_OBJECT, WEAPON_CANNON, station[0], station[2], station[4], 0);
+  set_drone_weapon_loads(WINGMAN_OBJECT, 1200, 2 * get_payload_rounds(station[0], 0),
+                         2 * get_payload_rounds(station[2], 2), 4 * get_payload_rounds(station[4], 4), 0);
+}
 
 void reinitialise_wingmen_drones(int32_t) {
   if (!user_drone) {

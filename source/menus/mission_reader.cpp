@@ -17,6 +17,7 @@
 #include "library/system/threads.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/drone_weapons.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/waypoints.h"
 #include "source/game_state.h"
@@ -577,6 +578,7 @@ void load_mission_data_from(const char* bytes, std::size_t size, const char* fil
   update_waypoints();
   quick_yield();
   reinitialise_vrel_weapons();
+  set_up_wingmen_weapons();
 }
 
 void load_mission_data(MissionRecord* record) {

@@ -23,6 +23,10 @@ void store_vrel_weapons();
 void restore_vrel_weapons();
 void init_recon_data();
 
+// The rounds a station holds of a payload code (0 for an empty station or a
+// code outside 1 to 19).
+int32_t get_payload_rounds(int32_t type, int32_t station);
+
 // Rebuilds the weapon load from the payload codes and the helicopter's mass.
 void reinitialise_vrel_weapons();
 

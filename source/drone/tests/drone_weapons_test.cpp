@@ -7,6 +7,7 @@
 #include "source/drone/drone_weapons.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/firing_solutions.h"
+#include "source/weapons/player_weapons.h"
 #include "source/weapons/tests/rounds_fixture.h"
 
 namespace vrel {
@@ -150,6 +151,34 @@ TEST_F(DroneWeapons, FiringSpendsRoundsTimesTheNextShotAndWaitsForGuidedRounds) 
   destroy_round(missile);
   EXPECT_EQ(sam->round_in_flight, nullptr);
   EXPECT_EQ(make_drone_fire(sam), 1);
+}
+
+TEST_F(DroneWeapons, ShellsAreAimedWhereAMovingTargetWillBe) {
+  const WeaponData& shell = get_weapon_data(WEAPON_ARTILLERY);
+  struct Case {
+    int32_t speed;
+    int32_t lead;  // along +x, the target's heading
+  };
+  constexpr int32_t RANGE = 1000000;
+  const Case cases[] = {{0, 0}, {shell.maximum_speed / 2, RANGE / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    Drone* battery = armed(SIDE_ENEMY, TANK, DRONE_CLASS_ARTILLERY, {MID, MID, 0}, {WEAPON_ARTILLERY, 0, 0, 0, 0},
+                           {10, 0, 0, 0, 0});
+    Drone* tank = make_drone(SIDE_ALLIED, TANK, {MID, MID + RANGE, 0});
+    get_transformation_matrix(ANGLE_QUARTER, 0, 0, tank->viewpoint.matrix);
+    tank->speed = c.speed;
+    battery->target = &tank->own_target;
+    ASSERT_EQ(make_drone_fire(battery), 1);
+    const WeaponRound* round = nullptr;
+    for (const WeaponRound& r : round_pool.rounds_in_flight) round = r.type == WEAPON_ARTILLERY ? &r : round;
+    ASSERT_NE(round, nullptr);
+    EXPECT_LE(std::abs(round->impact_point.x - (MID + c.lead)), shell.seeker_or_spread);
+    EXPECT_LE(std::abs(round->impact_point.y - (MID + RANGE)), shell.seeker_or_spread);
+    battery->target = nullptr;
+    destroy_all_tasks();
+    initialise_rounds();
+  }
 }
 
 TEST_F(DroneWeapons, AMissileIsHeldUnderCloudWhileManoeuvringAndAtAPatrolsFixedPoint) {
@@ -330,12 +359,24 @@ TEST_F(DroneWeapons, WingmenAreArmedAfterThePlayersHelicopter) {
   set_task_side(task, SIDE_ALLIED);
   user_drone = create_drone(task);
   Drone* wingman = create_drone(task);
-  set_drone_weapon_types(WINGMAN_OBJECT, WEAPON_CANNON, WEAPON_AGM_114A, 0, 0, 0);
-  set_drone_weapon_loads(WINGMAN_OBJECT, 1200, 8, 0, 0, 0);
+  // The wingmen's type carries the cannon and twice the player's inner pairs,
+  // four times the outer pylons.
+  const int32_t saved[VREL_WEAPON_STATIONS] = {};
+  vrel_weapons[0] = vrel_weapons[1] = WEAPON_AGM_114A;
+  vrel_weapons[2] = vrel_weapons[3] = WEAPON_HYDRA_M255;
+  vrel_weapons[4] = WEAPON_R60_AAM;
+  set_up_wingmen_weapons();
+  std::copy(std::begin(saved), std::end(saved), vrel_weapons);
+  for (int32_t slot = 0; slot < DRONE_WEAPON_SLOTS; ++slot) {
+    const Slots types{WEAPON_CANNON, WEAPON_AGM_114A, WEAPON_HYDRA_M255, WEAPON_R60_AAM, 0};
+    const Slots loads{1200, 2 * 4, 2 * 19, 4 * 2, 0};
+    EXPECT_EQ(get_drone_header_weapon_type(WINGMAN_OBJECT, slot), types[slot]) << slot;
+    EXPECT_EQ(get_drone_header_weapon_initial_load(WINGMAN_OBJECT, slot), loads[slot]) << slot;
+  }
   wingman->instance.object_number = WINGMAN_OBJECT;
   reinitialise_wingmen_drones(0);
   EXPECT_EQ(wingman->weapon_slots[0].load, 1200);
-  EXPECT_EQ(wingman->weapon_slots[1].load, 8);
+  EXPECT_EQ(wingman->weapon_slots[3].load, 8);
   EXPECT_TRUE(wingman->flags & DRONE_IS_ARMED);
   user_drone = nullptr;
 }
