@@ -1,13 +1,13 @@
-// The biggest sample mission's data file read into tasks, drones and routes,
-// and its forces given back, as the mission select screen loads a mission.
+// The biggest sample mission's data file read into tasks, drones, routes and
+// the gameplay grid with its sites, and its forces given back, as the
+// mission select screen loads a mission.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "bench/sample_tree.h"
 #include "library/3dvisual/mobile_objects.h"
-#include "library/3dvisual/object_library.h"
-#include "library/maths/trig_tables.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
 #include "source/menus/missions.h"
@@ -16,24 +16,18 @@
 namespace vrel {
 namespace {
 
+// The biggest data file, its theatre made current: the sites' vehicles
+// depend on it.
 const data_builder::DataFile& biggest_sample_mission() {
   static const data_builder::DataFile biggest = [] {
-    std::vector<data_builder::DataFile> objects;
-    data_builder::add_3d_object_files(objects);
-    const std::vector<uint8_t>* library = nullptr;
-    const std::vector<uint8_t>* textures = nullptr;
-    for (const auto& f : objects) {
-      if (f.name == "3DDATA\\3DOBJS.BIN") library = &f.bytes;
-      if (f.name == "3DDATA\\OBJTEXT.BIN") textures = &f.bytes;
-    }
-    if (!library || !textures) std::abort();
-    install_3d_object_library(library->data(), library->size(), textures->data(), textures->size(), "missions");
-    compute_trig_tables();
-    initialise_drone_headers();
-    initialise_mobile_object_map();
+    bench::sample_theatre();
     data_builder::DataFile best;
     for (auto& f : data_builder::make_mission_files())
       if (f.name.ends_with(".dta") && f.bytes.size() > best.bytes.size()) best = std::move(f);
+    for (int32_t map = FIRST_MAP; map <= LAST_MAP; ++map)
+      if (best.name.compare(9, 5, get_map_code(map)) == 0) set_map(map);
+    initialise_drone_headers();
+    initialise_mobile_object_map();
     return best;
   }();
   return biggest;

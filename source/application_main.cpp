@@ -49,12 +49,6 @@ void print_banner() {
   print_user_message("Loading ...");
 }
 
-void set_options_buttons_displayable(int32_t displayable) {
-  for (int i = 0; i < MAX_OPTIONS_BUTTONS && options_buttons[i]; ++i) {
-    set_object_displayable(options_buttons[i], displayable);
-  }
-}
-
 int32_t start_up_map() {
   int32_t map = DEFAULT_MAP;
   get_preferences_int("Set Map", &map);

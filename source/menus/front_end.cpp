@@ -1,10 +1,12 @@
 #include "source/menus/front_end.h"
 
 #include "library/graphics/mouse.h"
+#include "library/ui/ui_object.h"
 #include "library/ui/ui_widgets.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/pilot_log.h"
+#include "source/menus/preferences_screen.h"
 
 namespace vrel {
 
@@ -25,11 +27,15 @@ UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1] = {};
 
 int32_t game_detail_slider = 0;
 
-// The debrief's tables and the preferences screen's settings join here as
-// their pages come.
+void set_options_buttons_displayable(int32_t displayable) {
+  for (int i = 0; i < MAX_OPTIONS_BUTTONS && options_buttons[i]; ++i) set_object_displayable(options_buttons[i], displayable);
+}
+
 void setup_menus() {
   create_menu_objects();
   load_logs();
+  // The debrief's tables (initialise_debrief) join here with the debrief.
+  update_preferences_screen();
   set_mouse_pointer(mp_arrow);
   menu_font = menu_11x15;
 }

@@ -28,6 +28,7 @@ extern UiObject* main_screen;
 extern UiObject* preferences_screen;
 extern UiObject* top_ten_screen;
 extern UiObject* options_buttons[MAX_OPTIONS_BUTTONS + 1];
+void set_options_buttons_displayable(int32_t displayable);
 
 // Once at start-up, after the intro: every menu screen, the pilot logs and
 // the debrief tables.

@@ -66,12 +66,14 @@ void notify_training_no_crashes(UiObject* button, InputEvent* event);
 // The debrief's promotion and medal screens.
 void notify_promotion_exit_button(UiObject* button, InputEvent* event);
 
-// The mission lists of each road, shown on the mission select screen.
+// The mission lists of each road, shown on the mission select screen (the
+// campaign's road is in campaign.h).
 void do_training_missions();
 void do_single_missions();
-void do_campaign_missions();
 void do_vrel_v_zarnok_missions();
 // The quick start's flight in the chosen theatre.
 void start_quick_start_flight();
+// Starts the "Game Thread" on the loaded mission, from its player's route.
+uint32_t take_off_from_mission();
 
 }  // namespace vrel

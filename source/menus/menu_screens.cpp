@@ -11,6 +11,8 @@
 #include "source/menus/goto_menu.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
+#include "source/menus/mission_select.h"
+#include "source/menus/preferences_screen.h"
 #include "source/menus/modem_screen.h"
 
 namespace vrel {
@@ -216,14 +218,20 @@ void create_menu_objects() {
   create_world_screen();
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
-  map_screen = create_stand_in_screen("Map Screen", "menuscrn\\afghan.lbm");
+  initialise_mission_select_screen();
+  map_screen = create_stand_in_screen("Map Screen", "menuscrn\\planmap.lbm");
+  // Until the planning map has its pages, its Takeoff flies the mission on it.
+  map_takeoff_button = create_object(UI_PUSH_BUTTON, map_screen, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
+                                     TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff",
+                                     TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_takeoff_button, 0);
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",
                              notify_training_infinite_weapons);
   training_no_crashes_button = create_training_toggle(
       "training crashes button", 487, 618, "No crashes", notify_training_no_crashes);
-  preferences_screen = create_stand_in_screen("Preferences Screen", "menuscrn\\prefswin.lbm");
+  preferences_screen = build_screen("Preferences Screen", "menuscrn\\prefswin.lbm");
+  set_attr(create_exit_button(preferences_screen, "Exit", "Exit"), TAG_NOTIFY, notify_preferences_exit, 0);
   log_screen = create_stand_in_screen("Log Screen", "menuscrn\\log.lbm");
   help_screen = create_object(UI_AREA, root, "Help Screen", TAG_PARENT_AREA, TAG_DISPLAYABLE, 0, 0);
   create_exit_button(help_screen, "Exit", "Exit");

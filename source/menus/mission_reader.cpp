@@ -22,6 +22,7 @@
 #include "source/drone/waypoints.h"
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
 #include "source/menus/missions.h"
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
@@ -435,6 +436,7 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       if (v[0] < 0 || v[0] >= 64 || v[1] < 0 || v[1] >= 64) refuse(r, "gameplay sector off the map", v[0] * 64 + v[1]);
       if (!p || read_values(p, &v[2], 1) < 1 || v[2] < SIDE_ALLIED || v[2] > MAX_SIDE)
         refuse(r, "gameplay side out of range", v[2]);
+      set_gameplay_side(v[2], v[0] << 22, v[1] << 22);
       return;
     }
     case TAG_DRONE_CARGO:
@@ -456,6 +458,7 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       if (s >= TAG_GAMEPLAY_AAA && s <= TAG_GAMEPLAY_EXTRA) {
         read_exactly(r, line, v, 2);
         check_on_map(r, v[0], v[1]);
+        add_gameplay_object(GAMEPLAY_AAA + (s - TAG_GAMEPLAY_AAA), v[0], v[1]);
       }
       // Every other section is accepted and its lines have no effect.
       return;
@@ -493,10 +496,13 @@ void reset_mission_world() {
   mission_time_of_day = MIDDAY_TICKS;
   destroy_all_tasks();
   set_current_waypoint(nullptr);
+  destroy_all_gameplay_data();
   clear_destroy_markers();
+  initialise_weapons();
+  quick_yield();
+  clear_dynamic_ground_objects();
   quick_yield();
   initialise_weapon_data();
-  initialise_weapons();
   for (int32_t& code : vrel_weapons) code = 0;
   vrel_turret_gun_rounds = 0;
 }
@@ -576,6 +582,12 @@ void load_mission_data_from(const char* bytes, std::size_t size, const char* fil
     }
   }
   update_waypoints();
+  quick_yield();
+  initialise_front_distances();
+  quick_yield();
+  place_dynamic_gameplay_objects();
+  quick_yield();
+  initialise_static_objects();
   quick_yield();
   reinitialise_vrel_weapons();
   set_up_wingmen_weapons();
@@ -659,8 +671,20 @@ int32_t get_destroy_marker(int32_t index, int32_t* x, int32_t* y) {
   return 1;
 }
 
-// The markers' objects are found through the gameplay grid's nearest-object
-// search, which comes with the grid.
-void remove_destroy_objects() { trace_startup_step("remove_destroy_objects"); }
+void remove_destroy_objects() {
+  trace_startup_step("remove_destroy_objects");
+  // These two have wrecks of their own in the library; every other object
+  // is cratered.
+  constexpr uint16_t WRECKS[][2] = {{680, 710}, {712, 720}};
+  for (int32_t i = 0; i < mission_world.destroy_count; ++i) {
+    GroundObjectRecord* record = get_nearest_target_object(mission_world.destroy_x[i], mission_world.destroy_y[i]);
+    if (!record) continue;
+    record->flags |= GROUND_OBJECT_DESTROYED;
+    bool replaced = false;
+    for (const auto& wreck : WRECKS)
+      if (record->object_number == wreck[0]) record->object_number = wreck[1], replaced = true;
+    if (!replaced) craterise_ground_object(record);
+  }
+}
 
 }  // namespace vrel

@@ -288,6 +288,10 @@ void set_mission_game_flow(MissionRecord* r, int32_t flow) { r->game_flow = flow
 void set_mission_war_zone(MissionRecord* r, int32_t map) { r->war_zone = map; }
 void set_mission_campaign_level(MissionRecord* r, int32_t level) { r->campaign_level = level; }
 
+const char* get_map_code(int32_t map) {
+  return map >= FIRST_MAP && map <= LAST_MAP ? MAP_LETTERS[map - FIRST_MAP] : nullptr;
+}
+
 char* create_mission_name(int32_t map, int32_t game_flow, int32_t number) {
   if (map < FIRST_MAP || map > LAST_MAP || game_flow < 1 || game_flow > LAST_GAME_FLOW) return nullptr;
   if (game_flow == GAME_FLOW_QUICK_START || game_flow == GAME_FLOW_NETWORK_DEATHMATCH) number = 1;

@@ -194,6 +194,9 @@ void set_mission_campaign_level(MissionRecord* record, int32_t level);
 // line feed. A null old text gives a copy.
 char* text_concatenate(char* old_text, const char* text, int32_t new_line);
 
+// The five-letter code that starts a map's mission and speech names; null
+// outside maps 1 to 4.
+const char* get_map_code(int32_t map);
 // The eight-letter name of a mission: map, flow letter and two digits, in
 // a new string (VREL_FREE it); null for a map or flow outside the tables.
 char* create_mission_name(int32_t map, int32_t game_flow, int32_t number);

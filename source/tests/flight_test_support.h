@@ -19,6 +19,7 @@
 #include "library/system/threads.h"
 #include "library/install/install_lib.h"
 #include "source/avionics/cockpits.h"
+#include "source/avionics/views.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/drone/player_drone.h"
@@ -102,6 +103,8 @@ inline void start_script() {
   // The helicopter the flight set-up would have built.
   setup_vrel_drone();
   initialise_flight_model();
+  initialise_view_mode();
+  set_view_mode(home_view_mode);
   set_timer_virtual(true);
   set_startup_tracing(true);
   set_startup_trace_hook(follow_script);

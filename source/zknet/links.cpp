@@ -15,6 +15,9 @@ bool on_serial_link() {
 }  // namespace
 
 // The link's options for the flight come with the set-up screens.
+// The link's menu messages come with the two-player and network set-up.
+void general_send_menu_selection(int32_t, const InputEvent*) { trace_startup_step("general_send_menu_selection"); }
+
 void general_initialise_connection() { trace_startup_step("general_initialise_connection"); }
 void general_send_init_sync() { trace_startup_step("general_send_init_sync"); }
 
@@ -33,6 +36,9 @@ void send_server_left_game() { trace_startup_step("send_server_left_game"); }
 void send_client_left_game() { trace_startup_step("send_client_left_game"); }
 void maintain_multi_player_list() { trace_startup_step("maintain_multi_player_list"); }
 void general_restart_user_drone() { trace_startup_step("general_restart_user_drone"); }
+void general_notify_users_that_player_killed() {
+  trace_startup_step("general_notify_users_that_player_killed");
+}
 void enable_player_menu_buttons() { trace_startup_step("enable_player_menu_buttons"); }
 void initialise_server_data() { trace_startup_step("initialise_server_data"); }
 void initialise_multi_player_data() { trace_startup_step("initialise_multi_player_data"); }

@@ -319,6 +319,25 @@ void add_quick_start_panel(std::vector<DataFile>& files, const uint8_t* palette)
 const Rect ART_LEFT{22, 48, 392, 420};
 const Rect ART_TOP{16, 46, 623, 296};
 const Rect ART_CENTRE{170, 60, 470, 410};
+// The mission select screen: its lists on the left, the theatre on the right
+// where the info panel opens over it.
+const Rect ART_MISSIONS{358, 42, 624, 364};
+const Rect MISSION_LIST_WELL{16, 32, 326, 452};
+
+// The mission select screen's info panels, one for each theatre's pictures:
+// a well for the mission's description and the Commit button below it.
+void add_mission_info_panels(std::vector<DataFile>& files, const uint8_t* palette) {
+  constexpr int32_t W = 283, H = 346;
+  for (const char* name : {"menuscrn\\afghan_b.lbm", "menuscrn\\afghan_p.lbm", "menuscrn\\vurav_p.lbm",
+                           "menuscrn\\sara_p.lbm"}) {
+    std::vector<uint8_t> pixels(W * H);
+    Canvas c{pixels, W, H};
+    draw_panel(c, {0, 0, W - 1, H - 1});
+    draw_well(c, {4, 4, W - 5, 306});
+    draw_stencil(c, "BRIEF", 80, 322, 1, PAINT);
+    files.push_back({name, encode(pixels, W, H, palette)});
+  }
+}
 
 std::vector<MenuPicture> menu_pictures() {
   return {
@@ -349,12 +368,11 @@ std::vector<MenuPicture> menu_pictures() {
        {{8, 310, 592, 458}, {608, 310, 624, 437}}},
       {"menuscrn\\c_vurav.lbm", "VURAV CAMPAIGN", nullptr, 0, Art::STEPPE, ART_TOP, {},
        {{8, 310, 592, 458}, {608, 310, 624, 437}}},
-      {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_TOP, {},
-       {{16, 312, 340, 460}}},
-      {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_TOP, {},
-       {{16, 312, 340, 460}}},
-      {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_TOP, {},
-       {{16, 312, 340, 460}}},
+      {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
+      {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
+      {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
+      // The planning map's backdrop while its own drawing is to come.
+      {"menuscrn\\planmap.lbm", "PLANNING MAP", nullptr, 0, Art::WORLD, {16, 46, 623, 420}, {}, {}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
        {}, {{16, 46, 312, 220}, {328, 46, 623, 220}, {16, 236, 312, 420}, {328, 236, 623, 420}}},
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},
@@ -378,6 +396,7 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   make_menu_palette(palette);
   for (const MenuPicture& m : menu_pictures()) add_menu_picture(files, m, palette);
   add_quick_start_panel(files, palette);
+  add_mission_info_panels(files, palette);
 }
 
 }  // namespace vrel::data_builder

@@ -359,6 +359,44 @@ class MissionMaker {
   std::vector<Place> airfields_, towns_, lakes_;
 };
 
+// The campaign's texts between missions: file 0 its start, loss and win,
+// file n what stands before a mission of level n and after one failed.
+void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
+  static const char* const ENEMY[] = {"The Western Alliance has", "The Southern Command has", "The rebel fronts have"};
+  static const char* const STAGES[] = {
+      "",
+      "",
+      "",
+      "The enemy has crossed the border in strength. Our forward units fall back on the airfield.",
+      "The first strikes have slowed them. Their armour regroups for a second push.",
+      "They now move at night, under their air defence. Find them before first light.",
+      "Our scouts report bunkers and guns dug in along the road to the front.",
+      "A drop of our own troops will retake the high ground, if the sky above it is clear.",
+      "We need to see what waits beyond the river before the counter-attack.",
+      "The fight has reached the city. Every street the enemy holds costs us dearly.",
+      "One push more: their supply dumps feed the whole front. Burn them.",
+  };
+  const std::string theatre = THEATRE_NAMES[map - 1], enemy_has = ENEMY[map - 1];
+  const auto name = [&](int n) {
+    char b[32];
+    std::snprintf(b, sizeof b, "missdata\\%sL%02d.txt", MAP_LETTERS[map - 1], n);
+    return std::string(b);
+  };
+  std::string start = ":Description\nThe war in " + theatre + " begins. " + enemy_has +
+                      " massed on the border and our squadron is all that stands in the way.\n" +
+                      "You have four lives. Every mission failed costs one, and the campaign ends with the last.\n" +
+                      ":Failure\nThe front has broken. " + theatre + " is lost, and the squadron is withdrawn.\n" +
+                      ":Success\nThe enemy's last dumps burn and his armour has gone home. " + theatre +
+                      " is ours: well done, Comrade::the war is won.\n";
+  files.push_back({name(0), {start.begin(), start.end()}});
+  for (int level = 1; level <= 10; ++level) {
+    const std::string stage = level >= 3 ? STAGES[level] : "The squadron trains behind the lines.";
+    std::string text = ":Situation\nDay " + std::to_string(std::max(1, level - 2)) + " of the war in " + theatre +
+                       ". " + stage + "\n:Failure\nThe mission failed, and the enemy presses on. We fall back and try again.\n";
+    files.push_back({name(level), {text.begin(), text.end()}});
+  }
+}
+
 }  // namespace
 
 void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& files) {
@@ -375,6 +413,7 @@ void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& 
   for (int n = 1; n <= 5; ++n) maker.add(files, SINGLE, n, 0, n, SINGLE_TITLES[n - 1]);
   for (int level = 3; level <= 10; ++level)
     maker.add(files, CAMPAIGN, level, level, level + 5, theatre + " Campaign: Day " + std::to_string(level - 2));
+  add_situation_texts(map, files);
 }
 
 DataFile make_mission_block(const std::vector<DataFile>& files) {

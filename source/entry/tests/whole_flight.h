@@ -32,6 +32,8 @@
 #include "source/game_thread.h"
 #include "source/drone/drone_tasks.h"
 #include "source/menus/flight_record.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/missions.h"
 #include "source/models/flight_model.h"
 #include "source/tests/flight_test_support.h"
 #include "tools/data_builder/data_builder.h"
@@ -142,6 +144,29 @@ class SampleProgram {
     record.landing_grades.assign(debrief_landing_grades, debrief_landing_grades + debrief_landings);
     record.die_flag = die_flag;
     record.targets_held = get_number_active_targets();
+    return record;
+  }
+
+  // The quick start of a theatre as the world screen starts it: its mission
+  // loaded, the "Game Thread" made, `frames` frames flown (at least the 40
+  // the handler waits for) with `at_frame_end` after each.
+  FlightRecord fly_quick_start(int32_t map, int32_t frames, const FrameHook& at_frame_end) {
+    FlightRecord record;
+    set_map(map);
+    set_game_flow(GAME_FLOW_QUICK_START);
+    quick_start_flags_required = QUICK_START_INVULNERABLE;
+    frames_to_fly_ = frames;
+    record_ = &record;
+    at_frame_end_ = at_frame_end;
+    set_game_loop_frame_hooks({at_frame_start, at_frame_drawn});
+    running_ = this;
+    flight_start_ = std::chrono::steady_clock::now();
+    start_quick_start_flight();
+    while (flight_test::game_thread_running()) yield();
+    set_game_loop_frame_hooks({});
+    running_ = nullptr;
+    record_ = nullptr;
+    record.die_flag = die_flag;
     return record;
   }
 

@@ -27,6 +27,7 @@
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/modem_screen.h"
+#include "source/menus/tests/menu_test_support.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -34,33 +35,19 @@ namespace {
 
 using test_support::TemporaryTree;
 
-void no_retrace() {}
-
 // The sample fonts, menu pictures and cut-scenes in the current directory.
 void write_front_end_files(const TemporaryTree& tree) {
   std::vector<data_builder::DataFile> files;
   data_builder::add_toolkit_files(files);
   data_builder::add_menu_screen_files(files);
-  for (const data_builder::DataFile& f : files) {
-    std::string path = f.name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    test_support::make_directories(tree.in_cwd(path.substr(0, path.rfind('/'))));
-    test_support::write_bytes(tree.in_cwd(path), f.bytes);
-  }
+  menu_test::write_data_files(tree, files);
 }
 
 class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     write_front_end_files(tree_);
-    video_screen_width = 640;
-    video_screen_height = 480;
-    video_screen_x_min = video_screen_y_min = 0;
-    video_screen_x_max = 639;
-    video_screen_y_max = 479;
-    ui_vertical_retrace = no_retrace;
-    create_menu_screen();
+    menu_test::use_menu_display();
     create_menu_objects();
   }
   TemporaryTree tree_;
@@ -111,7 +98,7 @@ std::vector<ScreenRow> screen_table() {
       {&world_screen, "Game Screen", "menuscrn\\world.lbm", true, true},
       {&flight_screen, "Flight Screen", "menuscrn\\flight.lbm", true, true},
       {&mission_select_screen, "Missions Select Screen", "menuscrn\\afghan.lbm", true, true},
-      {&map_screen, "Map Screen", "menuscrn\\afghan.lbm", true, true},
+      {&map_screen, "Map Screen", "menuscrn\\planmap.lbm", true, true},
       {&situation_screen, "Situation Screen", "menuscrn\\c_afghan.lbm", true, true},
       {&preferences_screen, "Preferences Screen", "menuscrn\\prefswin.lbm", true, true},
       {&log_screen, "Log Screen", "menuscrn\\log.lbm", true, true},
@@ -191,7 +178,7 @@ TEST_F(FrontEnd, EveryPictureOfTheMenusLoadsAtItsObjectsSize) {
     EXPECT_EQ(o->picture.cmap_colours, 256) << o->picture.file_name;
     free_picture_memory_of(o);
   });
-  EXPECT_EQ(pictures, 17 + 17) << "screens, picture buttons and the quick-start panel";
+  EXPECT_EQ(pictures, 17 + 17 + 1) << "screens, picture buttons, the quick-start panel and the missions' info panel";
   // The pictures the game flow puts on the mission select and situation
   // screens, as their screens show them.
   for (const char* name : {"menuscrn\\vurav.lbm", "menuscrn\\saratov.lbm", "menuscrn\\c_vurav.lbm"}) {

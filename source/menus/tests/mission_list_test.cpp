@@ -9,6 +9,7 @@
 #include "library/testkit/test_theatre.h"
 #include "source/drone/waypoints.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/gameplay_grid.h"
 #include "source/menus/tests/missions_fixture.h"
 
 namespace vrel {
@@ -207,11 +208,20 @@ TEST_F(Missions, MissionsLoadByTheirNameInTheCurrentTheatre) {
 // its route, forces on both sides, every record counted; and its unload
 // gives every record back.
 TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
+  // Each mission in its own theatre: the sites' vehicles depend on it.
+  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
+    test_support::write_test_theatre(tree_->cwd(), theatre);
+  std::vector<data_builder::DataFile> objects;
+  data_builder::add_3d_object_files(objects);
+  write_samples(objects);
+  set_preferences_filename("prefs.cfg");
   int missions = 0;
   for (const auto& file : sample_missions()) {
     if (file.name.size() < 4 || file.name.compare(file.name.size() - 4, 4, ".dta") != 0) continue;
     ++missions;
     SCOPED_TRACE(file.name);
+    for (int32_t map = FIRST_MAP; map <= LAST_MAP; ++map)
+      if (file.name.compare(9, 5, get_map_code(map)) == 0) set_map(map);
     load_mission_data_from(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size(), file.name.c_str());
     Task* user = get_user_task();
     ASSERT_NE(user, nullptr);
@@ -242,6 +252,13 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     EXPECT_EQ(used_drones, drones);
     EXPECT_EQ(used_waypoints, waypoints);
     EXPECT_EQ(mission_world.mission_requires_saving, 1);  // the samples carry no counts
+    // The front runs between the sides and the enemy's air defence stands
+    // in the grid with its gun and target record.
+    int32_t sites = 0;
+    for (const GameplayObject& o : gameplay_grid.gameplay_objects) sites += o.type == GAMEPLAY_AAA ? 1 : 0;
+    EXPECT_GE(sites, 1);
+    EXPECT_GE(count_gameplay_site_targets(), 1);
+    EXPECT_NE(gameplay_grid.front_distances[0][0], NO_FRONT_DISTANCE);
     destroy_all_tasks();
     set_current_waypoint(nullptr);
     for (int32_t used : drone_forces.drone_used) ASSERT_EQ(used, 0);
