@@ -9,6 +9,7 @@
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
 #include "source/avionics/comms_panel.h"
+#include "source/avionics/views.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
 #include "source/game_state.h"
@@ -16,6 +17,7 @@
 #include "source/time_of_day.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/player_weapons.h"
+#include "source/weapons/silicon_gunner.h"
 #include "source/weapons/firing_solutions.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/weapon_rounds.h"
@@ -86,10 +88,6 @@ Drone* drone_of_target(const TargetRecord* t) {
   return instance->owner_kind == INSTANCE_OWNER_DRONE ? static_cast<Drone*>(instance->owner) : nullptr;
 }
 bool in_use(const TargetRecord* t) { return t && t->kind != TARGET_NONE; }
-
-// The player's laser designator, as the bombers see it: off until the
-// computer gunner lases.
-int32_t laser_designation_state() { return 0; }
 
 void let_target_go(Drone* d) {
   release_target_sanely(d->target);
@@ -507,7 +505,7 @@ int32_t drone_drop_laser_bombs(Drone* drone) {
   Viewpoint release = drone->viewpoint;
   rotate_matrix_3x3(release.matrix, 0, static_cast<BinaryAngle>(-70 * static_cast<int64_t>(ANGLE_DEGREE)), 0);
 
-  const int32_t laser = laser_designation_state() ? 1 : 0;
+  const int32_t laser = get_laser_designation_state() ? 1 : 0;
   if (now() > s.designate_message_time || laser != s.old_designation) {
     s.old_designation = laser;
     play_radio_effect(laser ? EFFECT_ILLUMINATED : EFFECT_DESIGNATE);
@@ -725,6 +723,8 @@ void aquire_attacker_as_target(Drone* drone, TargetRecord* attacker) {
 }
 
 void notify_drone_round_destroyed(Drone* drone, const WeaponRound* round) {
+  // The weapon camera lets go of the player's round.
+  if (drone == user_drone) notify_destroy_vrel_weapon(round);
   if (round->type == WEAPON_FLARE && decoy_of(drone->flare_decoy, round)) {
     drone->flare_decoy = TargetRecord{};
     drone->flare_time = 0;

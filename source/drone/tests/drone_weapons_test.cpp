@@ -8,6 +8,7 @@
 #include "source/warmodel/war_model.h"
 #include "source/weapons/firing_solutions.h"
 #include "source/weapons/player_weapons.h"
+#include "source/weapons/silicon_gunner.h"
 #include "source/weapons/tests/rounds_fixture.h"
 
 namespace vrel {
@@ -179,6 +180,44 @@ TEST_F(DroneWeapons, ShellsAreAimedWhereAMovingTargetWillBe) {
     destroy_all_tasks();
     initialise_rounds();
   }
+}
+
+TEST_F(DroneWeapons, ALaserBomberReleasesUnderThePlayersLaserWithinItsWindow) {
+  reset_laser_bomb_data();
+  user_drone = helicopter(SIDE_ALLIED, {MID + SECTOR, MID, 20000});
+  Drone* bomber = armed(SIDE_ALLIED, TANK, DRONE_CLASS_FIXED_WING, {MID, MID, 200000}, {}, {}, TASK_BOMBING_LASER_GUIDED);
+  EXPECT_EQ(bomber->weapon_slots[1].load, 10);
+  EXPECT_EQ(bomber->weapon_type, WEAPON_LASER_GUIDED_BOMB);
+  // 70 degrees below the nose, and far ahead.
+  Drone* below = make_drone(SIDE_ENEMY, TANK, {MID, MID + 72794, 0});
+  Drone* ahead = make_drone(SIDE_ENEMY, TANK, {MID, MID + 900000, 0});
+
+  bomber->target = &below->own_target;
+  silicon_gunner.vrel_laser_designator_status = 0;
+  game_clock_time = 10;  // past the first call's time
+  EXPECT_EQ(make_drone_fire(bomber), 0);
+  EXPECT_EQ(count_comms("Designate!"), 1);
+
+  silicon_gunner.vrel_laser_designator_status = 1;
+  ASSERT_EQ(make_drone_fire(bomber), 1);
+  EXPECT_EQ(count_comms("Illuminated"), 1);
+  ASSERT_NE(bomber->round_in_flight, nullptr);
+  EXPECT_EQ(bomber->round_in_flight->type, WEAPON_LASER_GUIDED_BOMB);
+  EXPECT_EQ(bomber->round_in_flight->designator, &user_drone->own_target);
+  EXPECT_EQ(bomber->weapon_slots[1].load, 9);
+  game_clock_time = bomber->weapon_slots[1].next_fire_time;
+  ASSERT_EQ(make_drone_fire(bomber), 1);
+  EXPECT_EQ(count_comms("Bombs Away"), 1);  // once a run
+
+  // Out of the window nothing leaves, and the next run calls again.
+  bomber->target = &ahead->own_target;
+  game_clock_time = bomber->weapon_slots[1].next_fire_time;
+  EXPECT_EQ(make_drone_fire(bomber), 0);
+  EXPECT_EQ(drone_weapons_state.mess_displayed, 0);
+  EXPECT_EQ(bomber->weapon_slots[1].load, 8);
+  silicon_gunner.vrel_laser_designator_status = 0;
+  bomber->target = nullptr;
+  user_drone = nullptr;
 }
 
 TEST_F(DroneWeapons, AMissileIsHeldUnderCloudWhileManoeuvringAndAtAPatrolsFixedPoint) {
