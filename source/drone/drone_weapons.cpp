@@ -223,13 +223,16 @@ void initialise_drone_specific_weapons(Drone* drone) {
     drone->weapon_slots[slot].load = get_drone_header_weapon_initial_load(object, slot);
     ++weapons;
     last_slot = slot;
-    last_type = type;
+    last_type = slot_weapon(drone, slot);
   }
   if (task_type_of(drone) == TASK_BOMBING_LASER_GUIDED) {
     if (drone->weapon_slots[1].load == 0) {
       ++weapons;
       // A bomber without a header weapon drops the laser-guided bomb.
-      if (weapons == 1) last_slot = 1, last_type = WEAPON_LASER_GUIDED_BOMB;
+      if (weapons == 1) {
+        last_slot = 1;
+        last_type = WEAPON_LASER_GUIDED_BOMB;
+      }
     }
     drone->weapon_slots[1].load = LASER_BOMBER_LOAD;
   }
