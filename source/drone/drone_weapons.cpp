@@ -15,6 +15,7 @@
 #include "source/game_state.h"
 #include "source/sound/sound_effects.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/player_weapons.h"
 #include "source/weapons/silicon_gunner.h"
@@ -88,11 +89,6 @@ Drone* drone_of_target(const TargetRecord* t) {
   return instance->owner_kind == INSTANCE_OWNER_DRONE ? static_cast<Drone*>(instance->owner) : nullptr;
 }
 bool in_use(const TargetRecord* t) { return t && t->kind != TARGET_NONE; }
-
-void let_target_go(Drone* d) {
-  release_target_sanely(d->target);
-  d->target = nullptr;
-}
 
 int32_t range_to_target(const Drone* d) {
   const Vector3 t = get_target_pos(d->target);
@@ -486,7 +482,7 @@ int32_t make_drone_fire(Drone* drone) {
     WeaponRound* round = shoot_at_aircraft(&drone->own_target, target, weapon, drone);
     if (round == SHOT_TARGET_LOST) {
       drone->round_in_flight = nullptr;
-      let_target_go(drone);
+      drone_release_target(drone);
       return 0;
     }
     drone->round_in_flight = round;
@@ -716,7 +712,7 @@ void aquire_attacker_as_target(Drone* drone, TargetRecord* attacker) {
   if (range < minimum || range > maximum) return;
   if (!line_of_sight_on_target(&drone->own_target, attacker)) return;
 
-  let_target_go(drone);
+  drone_release_target(drone);
   drone->target = attacker;
   drone->target_time = now() + 400 + war_model_random() % 2000;
   if (is_aircraft(drone)) drone->flags |= DRONE_ATTACKING;
@@ -753,7 +749,7 @@ void kill_drone(Drone* drone) {
   if (drone->task) drone->task->live_count--;
   drone->speed = 0;
   for (Drone* member = drone->members; member; member = member->next) member->speed = 0;
-  let_target_go(drone);
+  drone_release_target(drone);
 }
 
 int32_t drone_has_radar(const Drone* drone) {

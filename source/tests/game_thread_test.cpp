@@ -99,6 +99,7 @@ TEST_F(GameThread, AFlightIsSetUpInItsOrder) {
       "initialise_die_flag",
       "initialise_camera_drone",
       "setup_vrel_drone",
+      "construct_vrel_drone",
       "store_vrel_weapons",
       "reinitialise_wingmen_drones",
       "initialise_flight_model",

@@ -45,6 +45,9 @@ int32_t get_payload_rounds(int32_t type, int32_t station) {
   }
 }
 
+// The threat warnings come with the avionics.
+void notify_user_radar_tracked(TargetRecord*) {}
+
 void reinitialise_vrel_weapons() { trace_startup_step("reinitialise_vrel_weapons"); }
 
 }  // namespace vrel
