@@ -10,6 +10,7 @@
 #include "library/system/memory.h"
 #include "source/avionics/views.h"
 #include "source/drone/carriers.h"
+#include "source/drone/drone_weapons.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/slot_pool.h"
 #include "source/drone/soldiers.h"
@@ -123,17 +124,12 @@ void setup_drone(Drone* drone) {
   get_transformation_matrix(0, 0, 0, drone->viewpoint.matrix);
   build_drone_instance(drone, DEFAULT_DRONE_OBJECT);
   drone->instance.flags &= ~INSTANCE_DESTROYED;
-  // What others aim at, track and name the drone by.
-  drone->own_target = TargetRecord{};
-  drone->own_target.kind = TARGET_MOBILE_OBJECT;
-  drone->own_target.object = &drone->instance;
   if (drone->task) drone->task->live_count++;
   drone->carrier = NO_CARRIER;
   drone->carrier_slot = NO_SLOT;
-  drone->cap_slot = NO_SLOT;
   drone->flags |= DRONE_ADVANCE;
-  drone->weapon_type = 0;
-  drone->weapon_slot = NO_SLOT;
+  // No weapon yet, and the record others aim at, track and name it by.
+  initialise_drone_weapons(drone);
   initialise_drone_attention_level(drone);
 }
 
@@ -306,6 +302,7 @@ void set_drone_object_number(Drone* drone, int32_t object) {
   set_drone_colours(drone);
   drone->drone_class = get_drone_header_class(object);
   if (drone->drone_class == DRONE_CLASS_SHIP) register_ship(drone);
+  initialise_drone_specific_weapons(drone);
   if (is_soldier_object(object)) initialise_human(drone);
   if (object == OBJECT_DSHK || object == OBJECT_M2) initialise_dshk(drone);
   if (object == OBJECT_CASUALTY) initialise_stretcher(drone);

@@ -18,6 +18,7 @@
 #include "source/drone/carriers.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/drone_weapons.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/waypoints.h"
 #include "source/game_state.h"
@@ -591,6 +592,7 @@ void load_mission_data_from(const char* bytes, std::size_t size, const char* fil
   initialise_static_objects();
   quick_yield();
   reinitialise_vrel_weapons();
+  set_up_wingmen_weapons();
 }
 
 void load_mission_data(MissionRecord* record) {

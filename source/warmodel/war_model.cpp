@@ -630,9 +630,9 @@ void make_gameplay_object_fire(GameplayObject* object, int32_t weapon) {
                weapon_names[weapon] ? weapon_names[weapon] : "?");
     return;
   }
-  const int32_t result = shoot_at_aircraft(object->own_target, object->acquired_target, weapon, nullptr);
-  if (result == 0) return;
-  if (result == -1) {
+  const WeaponRound* result = shoot_at_aircraft(object->own_target, object->acquired_target, weapon, nullptr);
+  if (!result) return;
+  if (result == SHOT_TARGET_LOST) {
     drop_gameplay_target(object);
     return;
   }

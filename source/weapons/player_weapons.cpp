@@ -29,6 +29,22 @@ void restore_vrel_weapons() {
 
 void init_recon_data() { trace_startup_step("init_recon_data"); }
 
+int32_t get_payload_rounds(int32_t type, int32_t station) {
+  switch (type) {
+    case 2: case 3: case 11: return 4;
+    case 4: case 5: return 19;
+    case 6: case 9: return 2;
+    case 7: case 8: return 96;
+    case 10: return 250;
+    case 12: case 13: case 14: case 15: return 1;
+    case 16: return 20;
+    case 17: return 32;
+    case 18: return station == 2 || station == 3 ? 2 : 1;  // the inner racks carry two
+    case 19: return 1470;
+    default: return 0;
+  }
+}
+
 // The threat warnings come with the avionics.
 void notify_user_radar_tracked(TargetRecord*) {}
 

@@ -27,6 +27,10 @@ void init_recon_data();
 // A radar site has the player's helicopter in its track.
 void notify_user_radar_tracked(TargetRecord* tracker);
 
+// The rounds a station holds of a payload code (0 for an empty station or a
+// code outside 1 to 19).
+int32_t get_payload_rounds(int32_t type, int32_t station);
+
 // Rebuilds the weapon load from the payload codes and the helicopter's mass.
 void reinitialise_vrel_weapons();
 

@@ -478,6 +478,7 @@ void initialise_weapons() {
   weapons.random = serial_link_connected ? 1 : fresh_program_draw();
   initialise_rounds();
   initialise_damage_state();
+  reset_drone_warning_times();
   weapons.play_next_random_effect_time = FIRST_CHATTER_TIME;
   weapons.gun_channel = -1;
 }

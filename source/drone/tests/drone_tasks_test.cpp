@@ -122,7 +122,11 @@ TEST_F(Forces, ANewDroneHasTheDefaults) {
   EXPECT_EQ(drone->connection_number, NO_CONNECTION);
   EXPECT_EQ(drone->carrier, NO_CARRIER);
   EXPECT_EQ(drone->carrier_slot, NO_SLOT);
-  EXPECT_EQ(drone->flags, DRONE_ADVANCE);
+  // Until its type's weapons are counted it may carry either kind.
+  EXPECT_EQ(drone->flags, DRONE_ADVANCE | DRONE_HAS_AIR_WEAPON | DRONE_HAS_GROUND_WEAPON);
+  EXPECT_EQ(drone->weapon_slot, NO_SLOT);
+  EXPECT_EQ(drone->cap_slot, NO_SLOT);
+  EXPECT_EQ(drone->own_target.object, &drone->instance);
   EXPECT_EQ(drone->task, task);
   EXPECT_EQ(camera_drone, drone);  // the last made is the drone view's
   for (const Drone* listener : drone->notify_list) EXPECT_EQ(listener, nullptr);
