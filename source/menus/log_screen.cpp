@@ -221,10 +221,12 @@ void initialise_log_screen() {
                                          "Rename Text", TAG_FONT, &menu_11x15, TAG_NOTIFY_ONLY,
                                          EVENT_KEY, TAG_NOTIFY, notify_log_screen_rename_text, 0);
   log_detail_heading = create_object(UI_TEXT, log_screen, "Log Detail headings", TAG_MOVE, 28,
-                                     276, TAG_SIZE, 146, 200, TAG_FONT, &menu_11x15, TAG_TEXT,
+                                     276, TAG_SIZE, 162, 200, TAG_FONT, &menu_11x15, TAG_TEXT,
                                      "No Detail...", TAG_BACKGROUND, 1, 0);
-  log_detail = create_object(UI_TEXT, log_screen, "Log Detail details", TAG_MOVE, 174, 276,
-                             TAG_SIZE, 146, 200, TAG_FONT, &menu_11x15, TAG_TEXT, "No Detail...",
+  // A few pixels right of the headings' place: the longest heading in the
+  // menu font reaches it.
+  log_detail = create_object(UI_TEXT, log_screen, "Log Detail details", TAG_MOVE, 190, 276,
+                             TAG_SIZE, 130, 200, TAG_FONT, &menu_11x15, TAG_TEXT, "No Detail...",
                              TAG_BACKGROUND, 1, 0);
   struct Button {
     UiObject* parent;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/config/preferences.h"
+#include "library/graphics/screen.h"
 #include "library/system/input.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_object.h"
@@ -235,6 +236,16 @@ TEST_F(LogScreen, TheDetailShowsTimesMissionsAndCampaigns) {
     EXPECT_EQ(text_of(log_detail), expected);
   }
   EXPECT_NE(text_of(log_detail_heading).find("Campaigns Won:"), std::string::npos);
+
+  // The screen as a player sees it, with all three medals, for VREL_TEST_PICTURES.
+  for (int32_t& medal : current_log->medals) medal = 1;
+  update_log_screen();
+  push_screen(log_screen);
+  while (repaint_head) update_screen();
+  uint8_t palette[768];
+  data_builder::make_menu_palette(palette);
+  test_support::write_test_picture(test_support::test_picture_name(), menu_screen->pixels, 640,
+                                   480, menu_screen->width + menu_screen->modulo, palette);
 }
 
 TEST_F(LogScreen, OnlyAnActivePilotLeavesTheScreen) {
