@@ -10,6 +10,7 @@
 #include "library/config/preferences.h"
 #include "library/graphics/screen.h"
 #include "library/system/input.h"
+#include "library/system/keys.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
@@ -45,16 +46,25 @@ void press(const char* name) {
   notify(button, &e);
 }
 
-// Each character as a key press into the focused entry, then its release.
+// Each character typed on the keyboard (Shift for capitals) and routed as
+// the toolkit routes what the input ring gives, releases included.
 void type(const std::string& keys) {
+  ASSERT_EQ(keyboard_object, log_screen_rename_text);
   for (char k : keys) {
-    ASSERT_EQ(keyboard_object, log_screen_rename_text);
-    InputEvent down{EVENT_KEY, 0, static_cast<unsigned char>(k), 0, 0};
-    notify(keyboard_object, &down);
-    if (!keyboard_object) return;
-    InputEvent up{EVENT_KEY, 0x80, 0, 0, 0};
-    notify(keyboard_object, &up);
+    const auto c = static_cast<uint8_t>(k);
+    int32_t scan = 0, shifted = 0;
+    for (int32_t i = 1; i < 128 && !scan; ++i) {
+      if (normal_table[i] == c) scan = i;
+      else if (shift_table[i] == c) scan = i, shifted = 1;
+    }
+    ASSERT_NE(scan, 0) << k;
+    if (shifted) windows_key_int(KEY_LEFT_SHIFT);
+    windows_key_int(scan);
+    windows_key_int(scan | KEY_RELEASE);
+    if (shifted) windows_key_int(KEY_LEFT_SHIFT | KEY_RELEASE);
   }
+  InputEvent e{};
+  while (get_event(&e)) route_event(&e);
 }
 
 void click_line(int32_t line) {
