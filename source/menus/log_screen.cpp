@@ -6,6 +6,7 @@
 
 #include "library/graphics/picture.h"
 #include "library/graphics/sprites.h"
+#include "library/system/files.h"
 #include "library/system/input.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
@@ -91,9 +92,12 @@ void load_medal_sprites() {
   uint8_t palette[768];
   for (int32_t i = 0; i < 3; ++i) {
     const MedalPicture& m = MEDAL_PICTURES[i];
+    // As the screens' own pictures: a missing one is not drawn, a broken
+    // one is fatal.
     uint8_t* buffer = at;
-    load_lbm_graphics(m.file, &buffer, m.width, m.height, 0, palette, nullptr, nullptr);
-    *sprites[i] = Sprite{m.width, m.height, 0, 0, at};
+    const bool present = file_exists(m.file) != 0;
+    if (present) load_lbm_graphics(m.file, &buffer, m.width, m.height, 0, palette, nullptr, nullptr);
+    *sprites[i] = Sprite{m.width, m.height, 0, 0, present ? at : nullptr};
     at += static_cast<std::size_t>(m.width) * m.height;
   }
 }
