@@ -231,8 +231,7 @@ void create_menu_objects() {
                              notify_training_infinite_weapons);
   training_no_crashes_button = create_training_toggle(
       "training crashes button", 487, 618, "No crashes", notify_training_no_crashes);
-  preferences_screen = build_screen("Preferences Screen", "menuscrn\\prefswin.lbm");
-  set_attr(create_exit_button(preferences_screen, "Exit", "Exit"), TAG_NOTIFY, notify_preferences_exit, 0);
+  initialise_preferences_screen();
   initialise_log_screen();
   help_screen = create_object(UI_AREA, root, "Help Screen", TAG_PARENT_AREA, TAG_DISPLAYABLE, 0, 0);
   create_exit_button(help_screen, "Exit", "Exit");
