@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "bench/sample_tree.h"
+#include "bench/gameplay_mission.h"
 #include "library/3dvisual/ground_objects.h"
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/missions.h"
@@ -15,30 +15,10 @@
 namespace vrel {
 namespace {
 
-constexpr int32_t SECTOR = 1 << 22;
-constexpr int32_t SITES_A_KIND = 100;
-
-void load_vurav() {
-  static const bool loaded = [] {
-    bench::sample_theatre();
-    set_map(MAP_VURAV);
-    return true;
-  }();
-  (void)loaded;
-}
-
-void fill_mission_grid() {
-  destroy_all_gameplay_data();
-  for (int32_t x = 0; x < GAMEPLAY_SECTORS; ++x)
-    for (int32_t y = 0; y < GAMEPLAY_SECTORS; ++y)
-      set_gameplay_side(x < 32 ? GAMEPLAY_SIDE_ALLIED : GAMEPLAY_SIDE_ENEMY, x * SECTOR, y * SECTOR);
-  // Ten by ten sectors astride the front, one site of each kind in each.
-  for (int32_t i = 0; i < SITES_A_KIND; ++i) {
-    const int32_t x = (27 + i % 10) * SECTOR + 100000, y = (10 + i / 10) * SECTOR + 100000;
-    for (int32_t type = GAMEPLAY_AAA; type <= GAMEPLAY_APC; ++type)
-      add_gameplay_object(type, x + type * 300000, y + type * 200000);
-  }
-}
+using bench::fill_mission_grid;
+using bench::load_vurav;
+using bench::SECTOR;
+using bench::SITES_A_KIND;
 
 void BM_GameplayGridPlaceAMission(benchmark::State& state) {
   load_vurav();

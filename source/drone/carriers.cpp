@@ -12,6 +12,8 @@ void place_user_on_carrier(Object3dInstance*) {
   if (user_drone) user_drone->flags |= DRONE_ON_CARRIER;
 }
 
+void set_up_user_on_carrier() {}
+
 int32_t get_drone_carrier_speed(Drone*) { return 0; }
 BinaryAngle get_drone_carrier_heading(Drone*) { return 0; }
 Drone* get_drone_carrier(Drone*) { return nullptr; }

@@ -15,6 +15,8 @@ int32_t get_drone_carrier_deck_level(Drone* drone);
 int32_t drone_has_landed(Drone* drone, Object3dInstance* instance, const Vector3& point);
 // Parks the player's helicopter on the carrier instance's deck.
 void place_user_on_carrier(Object3dInstance* instance);
+// The player's helicopter built on a deck: parked on its carrier's spot.
+void set_up_user_on_carrier();
 int32_t get_drone_carrier_speed(Drone* drone);
 BinaryAngle get_drone_carrier_heading(Drone* drone);
 Drone* get_drone_carrier(Drone* drone);

@@ -15,6 +15,7 @@
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
 
 namespace vrel {
 
@@ -174,11 +175,6 @@ void set_group_flag(Drone* drone, uint32_t flag, int32_t on) {
     else
       d->flags &= ~flag;
   }
-}
-
-void drone_release_target(Drone* drone) {
-  release_target_sanely(drone->target);
-  drone->target = nullptr;
 }
 
 // Enemies of some types wear the other livery, outside Korea.

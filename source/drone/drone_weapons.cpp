@@ -16,6 +16,10 @@ int32_t get_drone_flared(const Drone* drone) {
 // The wreck, the score and the task's count come with the damage.
 void kill_drone(Drone* drone) { drone->killed = 1; }
 
+// Until the drones' rounds fly, a drone's shot goes nowhere.
+void make_drone_fire(Drone*) {}
+void drone_do_chaff(Drone*) {}
+void drone_do_flare(Drone*) {}
 // A drone may fire again once its round in flight is gone; its evasion of
 // missiles comes with its reactions.
 void notify_drone_round_destroyed(Drone* drone, const WeaponRound* round) {

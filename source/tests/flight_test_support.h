@@ -19,8 +19,10 @@
 #include "library/system/threads.h"
 #include "library/install/install_lib.h"
 #include "source/avionics/cockpits.h"
+#include "source/avionics/views.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/game_thread.h"
 #include "source/models/flight_model.h"
@@ -95,13 +97,35 @@ inline void reset_flight_state() {
   discard_events();
 }
 
+// The sky dome, a new drone's first object and the player's helicopter.
+inline void install_flight_objects() {
+  test::install_images(test::object_image({test::TestObject{DEFAULT_DRONE_OBJECT}, test::TestObject{SKY_OBJECT},
+                                           test::TestObject{VREL_HELICOPTER_OBJECT}},
+                                          VREL_HELICOPTER_OBJECT + 1),
+                       test::texture_image(1));
+}
+
+// The mission's player's task: one allied helicopter drone.
+inline void give_the_flight_a_helicopter() {
+  initialise_drone_headers();  // its class, as the program's start-up gives it
+  destroy_all_tasks();
+  Task* task = create_task();
+  set_task_side(task, SIDE_ALLIED);
+  set_user_task(task);
+  set_drone_object_number(create_drone(task), VREL_HELICOPTER_OBJECT);
+}
+
 // Starts recording and following the script; the loop is active.
 inline void start_script() {
   start_flight_display();
   reset_flight_state();
   // The helicopter the flight set-up would have built.
+  install_flight_objects();
+  give_the_flight_a_helicopter();
   setup_vrel_drone();
   initialise_flight_model();
+  initialise_view_mode();
+  set_view_mode(home_view_mode);
   set_timer_virtual(true);
   set_startup_tracing(true);
   set_startup_trace_hook(follow_script);
@@ -135,7 +159,7 @@ inline void write_blank_cockpit_files(const test_support::TemporaryTree& tree) {
 
 // What a flight's set-up reads, over the flat test theatre "VURAV.WZ": the
 // title picture, the preferences file, the 3D palette, blank cockpits and an
-// object library of the sky dome alone.
+// object library of the sky dome and the helicopter.
 inline void write_flight_files(const test_support::TemporaryTree& tree) {
   std::vector<uint8_t> pixels(WORK_SCREEN_WIDTH * WORK_SCREEN_HEIGHT, 7);
   std::vector<uint8_t> palette(PICTURE_PALETTE_BYTES, 40);
@@ -147,8 +171,7 @@ inline void write_flight_files(const test_support::TemporaryTree& tree) {
   test_support::write_test_theatre(tree.cwd(), "VURAV.WZ");
   test_support::write_test_3d_palette(tree.cwd());
   write_blank_cockpit_files(tree);
-  test::install_images(test::object_image({test::TestObject{SKY_OBJECT}}, SKY_OBJECT + 1),
-                       test::texture_image(1));
+  install_flight_objects();
   game_visual_init.load_flags = 0;
 }
 

@@ -99,6 +99,7 @@ TEST_F(GameThread, AFlightIsSetUpInItsOrder) {
       "initialise_die_flag",
       "initialise_camera_drone",
       "setup_vrel_drone",
+      "construct_vrel_drone",
       "store_vrel_weapons",
       "reinitialise_wingmen_drones",
       "initialise_flight_model",
@@ -376,11 +377,18 @@ TEST_F(GameThread, TheStartComesFromThePlayersRoute) {
   user_drone = nullptr;
 }
 
+// The pause's own fader: any but the one the views keep for the crash.
+const Fader* pause_fader() {
+  for (const Fader* f = fader_list; f; f = f->next)
+    if (f != views.crash_fader) return f;
+  return nullptr;
+}
+
 TEST_F(GameThread, ThePauseDimsTheScreenToHalfAndBackAndLosesNoGameTime) {
   register_pause_keys();
   std::vector<int32_t> levels;
   script.at_step = [&levels](const std::string& step) {
-    if (step == "wait_for_vertical_retrace") levels.push_back(fader_list ? fader_list->level : -1);
+    if (step == "wait_for_vertical_retrace") levels.push_back(pause_fader() ? pause_fader()->level : -1);
     if (step == "wait_for_key_press") {
       post_key(KEY_P | KEY_RELEASE);
       post_key(KEY_P);
@@ -393,7 +401,7 @@ TEST_F(GameThread, ThePauseDimsTheScreenToHalfAndBackAndLosesNoGameTime) {
   for (int64_t i = 0; i <= 50; ++i) expected.push_back(static_cast<int32_t>(i * 0x7FFFFFFF / 100));
   for (int64_t n = 49; n >= 0; --n) expected.push_back(static_cast<int32_t>(n * 0x7FFFFFFF / 100));
   EXPECT_EQ(levels, expected);
-  EXPECT_EQ(fader_list, nullptr);
+  EXPECT_EQ(pause_fader(), nullptr);
   EXPECT_EQ(get_delta_ticks(), 1);  // the paused time was dropped
 }
 

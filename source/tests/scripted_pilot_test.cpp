@@ -13,6 +13,7 @@
 #include "library/maths/trig_tables.h"
 #include "library/system/input.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/waypoints.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
 #include "source/menus/flight_record.h"
@@ -48,21 +49,19 @@ class ScriptedFlight : public ::testing::TestWithParam<FlightCase> {
     start_x = start_y = 1 << 27;
     start_z = 0;
     start_heading = start_pitch = start_roll = 0;
-    route_end = route_start = Waypoint{};
-    route_end.x = route_start.x = start_x;
-    route_end.y = start_y + 4000000;
-    route_start.y = start_y;
-    route_start.next = &route_end;
-    script.at_step = [this](const std::string& step) {
+    script.at_step = [](const std::string& step) {
       if (step != "reinitialise_wingmen_drones") return;
-      user_drone->first_waypoint = &route_start;
-      user_drone->current_waypoint = &route_end;
+      // The helicopter's own route, which goes with its drone.
+      while (user_drone->first_waypoint) delete_waypoint(user_drone->first_waypoint);
+      set_waypoint_position(append_waypoint(user_drone), start_x, start_y, 0);
+      Waypoint* end = append_waypoint(user_drone);
+      set_waypoint_position(end, start_x, start_y + 4000000, 0);
+      user_drone->current_waypoint = end;
     };
   }
   void TearDown() override { stop_script(); }
 
   test_support::TemporaryTree tree;
-  Waypoint route_start{}, route_end{};
 };
 
 TEST_P(ScriptedFlight, FliesTheCircuitAndLandsSoftly) {

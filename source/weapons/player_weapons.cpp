@@ -29,6 +29,9 @@ void restore_vrel_weapons() {
 
 void init_recon_data() { trace_startup_step("init_recon_data"); }
 
+// The threat warnings come with the avionics.
+void notify_user_radar_tracked(TargetRecord*) {}
+
 void reinitialise_vrel_weapons() { trace_startup_step("reinitialise_vrel_weapons"); }
 
 }  // namespace vrel

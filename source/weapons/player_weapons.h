@@ -5,6 +5,8 @@
 
 namespace vrel {
 
+struct TargetRecord;
+
 extern int32_t current_weapon;
 extern int32_t currently_armed_pod;  // -1 none
 extern int32_t infinite_weapons;
@@ -22,6 +24,8 @@ void store_vrel_weapons();
 // Reloads from the reserve after a landing.
 void restore_vrel_weapons();
 void init_recon_data();
+// A radar site has the player's helicopter in its track.
+void notify_user_radar_tracked(TargetRecord* tracker);
 
 // Rebuilds the weapon load from the payload codes and the helicopter's mass.
 void reinitialise_vrel_weapons();

@@ -36,6 +36,9 @@ void send_server_left_game() { trace_startup_step("send_server_left_game"); }
 void send_client_left_game() { trace_startup_step("send_client_left_game"); }
 void maintain_multi_player_list() { trace_startup_step("maintain_multi_player_list"); }
 void general_restart_user_drone() { trace_startup_step("general_restart_user_drone"); }
+void general_notify_users_that_player_killed() {
+  trace_startup_step("general_notify_users_that_player_killed");
+}
 void enable_player_menu_buttons() { trace_startup_step("enable_player_menu_buttons"); }
 void initialise_server_data() { trace_startup_step("initialise_server_data"); }
 void initialise_multi_player_data() { trace_startup_step("initialise_multi_player_data"); }

@@ -32,6 +32,8 @@ void send_client_left_game();
 // Server only: dead reckoning of the clients.
 void maintain_multi_player_list();
 void general_restart_user_drone();
+// Tells the other players that this machine's helicopter went down.
+void general_notify_users_that_player_killed();
 void enable_player_menu_buttons();
 void initialise_server_data();
 void initialise_multi_player_data();

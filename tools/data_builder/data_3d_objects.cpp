@@ -56,8 +56,12 @@ Solid extrude_y_half_barrel() {
 
 // ---- The helicopter --------------------------------------------------------
 
-// Sub-object slots of the helicopter: 0 main rotor, 1..4 cargo doors,
-// 5 and 8 the undercarriage, 6, 7, 9 and 10 pods, 11 tail rotor.
+// Sub-object slots of the helicopter: 0 main rotor, 1..4 cargo doors, 5 and 8
+// the undercarriage, 6 the nose mount, 7 the tail rotor, 9 and 10 the engine
+// exhausts, 11 and 12 the stub wings, each with four pylons (inner first).
+// On the player's helicopter the undercarriage, the nose mount and the eight
+// pylons come from the caller's list in that order: 0 and 2 the legs, 1 the
+// mount, 3 to 6 the left pylons, 7 to 10 the right ones.
 NodePtr helicopter_body(bool coarse) {
   const Paint side = textured(TEXTURE_HELICOPTER_PLAIN, livery() - 4, livery());
   NodePtr fuselage = part(loft({ring_y(23 * F, 0.8 * F, 0.8 * F, 4.2 * F),
@@ -87,34 +91,45 @@ NodePtr helicopter_body(bool coarse) {
     NodePtr tail = sequence({boom, fin});
     return split(2, 10 * F, split(1, -12.5 * F, tail, body), disc);
   }
-  NodePtr left_wing = part(box(-10 * F, -3.3 * F, -3 * F, 2 * F, 3.6 * F, 4.2 * F), shaded(livery()));
-  NodePtr right_wing = part(box(3.3 * F, 10 * F, -3 * F, 2 * F, 3.6 * F, 4.2 * F), shaded(livery()));
-  NodePtr left_side = split(2, 3.5 * F, sequence({gosub(6), gosub(7)}), left_wing);
-  NodePtr right_side = split(2, 3.5 * F, sequence({gosub(9), gosub(10)}), right_wing);
   NodePtr doors = sequence({gosub(1), gosub(2), gosub(3), gosub(4)});
   NodePtr gear = sequence({gosub(5), gosub(8)});
-  NodePtr centre = split(2, 1.2 * F, gear, sequence({fuselage, doors, canopy, mast}));
-  NodePtr body = split(0, -3.3 * F, left_side, split(0, 3.3 * F, centre, right_side));
+  NodePtr centre = split(2, 1.2 * F, gear,
+                         sequence({fuselage, doors, gosub(6), canopy, gosub(9), gosub(10), mast}));
+  NodePtr body = split(0, -3.3 * F, gosub(11), split(0, 3.3 * F, centre, gosub(12)));
   NodePtr tail = split(2, 6.2 * F, sequence({stabiliser, boom}),
-                       split(0, 0.36 * F, sequence({fin}), gosub(11)));
+                       split(0, 0.36 * F, sequence({fin}), gosub(7)));
   return split(2, 10.5 * F, split(1, -12.5 * F, tail, body), gosub(0));
 }
 
-std::vector<SubObject> helicopter_subs(bool fixed_pods) {
-  const int32_t gear_left = fixed_pods ? 623 : 0, gear_right = fixed_pods ? 624 : 0;
-  const int32_t pod = fixed_pods ? 136 : 0, cannon = fixed_pods ? 630 : 0;
+// The wingman's helicopter carries its gear and its weapons for good.
+std::vector<SubObject> helicopter_subs(bool fixed_parts) {
+  const int32_t gear_left = fixed_parts ? 623 : 0, gear_right = fixed_parts ? 624 : 0;
+  const int32_t mount = fixed_parts ? 616 : 0;
+  const int32_t left_wing = fixed_parts ? 628 : 621, right_wing = fixed_parts ? 629 : 622;
   return {{608, {0, 0, 10.5 * F}},
           {609, {-3.5 * F, 2 * F, 4.6 * F}},
           {610, {3.5 * F, 2 * F, 4.6 * F}},
           {611, {-3.4 * F, -4 * F, 4.8 * F}},
           {612, {3.4 * F, -4 * F, 4.8 * F}},
           {gear_left, {-2 * F, 10 * F, 1.6 * F}},
-          {pod, {-8.5 * F, 0, 3.6 * F}},
-          {cannon, {-5.5 * F, 0, 3.6 * F}},
+          {mount, {0, 20 * F, 3.2 * F}},
+          {613, {0.6 * F, -40 * F, 10 * F}},
           {gear_right, {2 * F, 10 * F, 1.6 * F}},
-          {pod, {8.5 * F, 0, 3.6 * F}},
-          {cannon, {5.5 * F, 0, 3.6 * F}},
-          {613, {0.6 * F, -40 * F, 10 * F}}};
+          {617, {-1.6 * F, -6 * F, 8.4 * F}},
+          {617, {1.6 * F, -6 * F, 8.4 * F}},
+          {left_wing, {-6.65 * F, 0, 3.6 * F}},
+          {right_wing, {6.65 * F, 0, 3.6 * F}}};
+}
+
+// A stub wing with four pylons hanging under it, inner first (`side` -1
+// left, 1 right); `pods` empty: the pylons' objects come from the caller.
+ObjectModel stub_wing(int32_t number, double side, const std::vector<int32_t>& pods) {
+  NodePtr wing = part(box(-3.35 * F, 3.35 * F, -3 * F, 2 * F, 0, 0.6 * F), shaded(livery()));
+  std::vector<SubObject> pylons;
+  for (int i = 0; i < 4; ++i)
+    pylons.push_back({pods.empty() ? 0 : pods[i], {-side * (2.35 - 1.6 * i) * F, 0, 0}});
+  return {number, 0, "Wing", "Stub wing",
+          split(2, 0, sequence({gosub(0), gosub(1), gosub(2), gosub(3)}), wing), pylons};
 }
 
 void add_helicopter(std::vector<ObjectModel>& models) {
@@ -125,6 +140,17 @@ void add_helicopter(std::vector<ObjectModel>& models) {
                     384000, 1005, SHADOW_AND_COLLIDE, OBJECT_ON_MAP, -1, true});
   models.push_back({1005, 0, "Vrel", "Vrel (far)", helicopter_body(true), {}, -1, 0,
                     SHADOW_AND_COLLIDE, OBJECT_ON_MAP, -1, false});
+  models.push_back(stub_wing(621, -1, {}));
+  models.push_back(stub_wing(622, 1, {}));
+  models.push_back(stub_wing(628, -1, {630, 136, 671, 677}));
+  models.push_back(stub_wing(629, 1, {630, 136, 671, 677}));
+  models.push_back({616, 0, "Sensor", "Sighting sensor",
+                    part(loft({ring_z(-1.2 * F, 0.4 * F, 6), ring_z(-0.6 * F, 0.9 * F, 6),
+                               ring_z(0, 0.5 * F, 6)}),
+                         shaded(grey() - 1)),
+                    {}});
+  models.push_back({617, 0, "Exhaust", "Engine exhaust",
+                    part(cylinder_y(0, 0, -2.5 * F, 1.5 * F, 0.7 * F, 0.5 * F, 6), shaded(grey() - 2)), {}});
 
   // Main rotor: five blades round a hub, turned by the game.
   std::vector<NodePtr> blades;

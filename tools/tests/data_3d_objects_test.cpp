@@ -95,21 +95,33 @@ TEST_F(SampleObjects, HelicopterTakesItsPodsAndGearFromTheVariableList) {
   Viewpoint world{};
   for (int i = 0; i < 3; ++i) world.matrix.m[i][i] = 0x7fffffff;
   Object3dInstance helicopter{};
-  const int32_t pods[] = {623, 136, 630, 624, 136, 0};
+  // The legs, the nose mount, then the left and the right pylons, inner first.
+  const int32_t pods[] = {623, 0, 624, 630, 136, 0, 671, 630, 0, 136, 677};
   construct_3d_object(607, &helicopter, &world, pods);
-  ASSERT_EQ(helicopter.sub_instance_count, 12);
+  ASSERT_EQ(helicopter.sub_instance_count, 13);
   EXPECT_EQ(helicopter.sub_instances[0]->object_number, 608);  // main rotor
   EXPECT_EQ(helicopter.sub_instances[5]->object_number, 623);
+  EXPECT_EQ(helicopter.sub_instances[6], nullptr);
+  EXPECT_EQ(helicopter.sub_instances[7]->object_number, 613);  // tail rotor
   EXPECT_EQ(helicopter.sub_instances[8]->object_number, 624);
-  EXPECT_EQ(helicopter.sub_instances[10], nullptr);
-  EXPECT_EQ(helicopter.sub_instances[11]->object_number, 613);  // tail rotor
   // The turret mount is sub-object 1 of sub-object 5, the barrel its first.
   Object3dInstance* mount = helicopter.sub_instances[5]->sub_instances[1];
   ASSERT_NE(mount, nullptr);
   EXPECT_EQ(mount->object_number, 626);
   EXPECT_EQ(mount->sub_instances[0]->object_number, 627);
+  // Four pylons under each stub wing, in the list's order.
+  const int32_t expected[2][4] = {{630, 136, 0, 671}, {630, 0, 136, 677}};
+  for (int wing = 0; wing < 2; ++wing) {
+    Object3dInstance* stub = helicopter.sub_instances[11 + wing];
+    ASSERT_NE(stub, nullptr);
+    ASSERT_EQ(stub->sub_instance_count, 4);
+    for (int pylon = 0; pylon < 4; ++pylon) {
+      const Object3dInstance* pod = stub->sub_instances[pylon];
+      EXPECT_EQ(pod ? pod->object_number : 0, expected[wing][pylon]) << wing << " " << pylon;
+    }
+  }
   // The cannon pod's first sub-object is its muzzle flash.
-  EXPECT_EQ(helicopter.sub_instances[7]->sub_instances[0]->object_number, 646);
+  EXPECT_EQ(helicopter.sub_instances[11]->sub_instances[0]->sub_instances[0]->object_number, 646);
   destruct_3d_object(&helicopter);
 }
 
@@ -152,7 +164,7 @@ std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_hei
   std::vector<Viewpoint> blocks(scene.size());
   std::vector<Object3dInstance> instances(scene.size());
   initialise_object_buffer();
-  const int32_t variables[] = {623, 136, 630, 624, 136, 630, 0, 0};
+  const int32_t variables[] = {623, 0, 624, 630, 136, 671, 0, 630, 136, 671, 0};
   for (std::size_t i = 0; i < scene.size(); ++i) {
     blocks[i].x = eye.x + static_cast<int32_t>(scene[i].x_feet * 256);
     blocks[i].y = eye.y + static_cast<int32_t>(scene[i].y_feet * 256);

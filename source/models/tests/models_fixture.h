@@ -15,6 +15,7 @@
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
+#include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/install/install_lib.h"
 #include "library/maths/matrix.h"
 #include "library/testkit/test_theatre.h"
@@ -24,6 +25,7 @@
 #include "source/avionics/cockpits.h"
 #include "source/avionics/comms_panel.h"
 #include "source/avionics/views.h"
+#include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
 #include "source/weapons/damage.h"
 #include "source/weapons/player_weapons.h"
@@ -58,6 +60,9 @@ class HelicopterFixture : public test_support::SoundGameTest {
     // Placing the helicopter lists its instance; a list left by an earlier
     // test would point into a dead fixture.
     initialise_mobile_object_map();
+    // Re-arming builds the helicopter anew from its object.
+    test::install_images(test::object_image({test::TestObject{VREL_HELICOPTER_OBJECT}}, VREL_HELICOPTER_OBJECT + 1),
+                         test::texture_image(1));
     set_ground_feet(0);
     drone = Drone{};
     instance.world = &drone.viewpoint;
