@@ -30,6 +30,7 @@
 #include "source/game_state.h"
 #include "source/sound/music.h"
 #include "source/sound/sound_effects.h"
+#include "source/menus/debrief.h"
 #include "source/menus/flight_record.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"

@@ -3,6 +3,7 @@
 #include "library/graphics/mouse.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_widgets.h"
+#include "source/menus/debrief.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/pilot_log.h"
@@ -33,8 +34,8 @@ void set_options_buttons_displayable(int32_t displayable) {
 
 void setup_menus() {
   create_menu_objects();
+  initialise_debrief();
   load_logs();
-  // The debrief's tables (initialise_debrief) join here with the debrief.
   update_preferences_screen();
   set_mouse_pointer(mp_arrow);
   menu_font = menu_11x15;

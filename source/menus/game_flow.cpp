@@ -248,10 +248,6 @@ void notify_cancel_quit_game(UiObject*, InputEvent* event) {
 void notify_training_infinite_weapons(UiObject*, InputEvent*) {}
 void notify_training_no_crashes(UiObject*, InputEvent*) {}
 
-void notify_promotion_exit_button(UiObject*, InputEvent* event) {
-  if (is_action(event)) pop_screen();
-}
-
 void do_training_missions() {
   reset_mission_filter();
   filter_missions_on_warzone(MAP_SARATOV);

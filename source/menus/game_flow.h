@@ -63,8 +63,6 @@ void notify_cancel_quit_game(UiObject* button, InputEvent* event);
 // Mission select's training toggles: their on state.
 void notify_training_infinite_weapons(UiObject* button, InputEvent* event);
 void notify_training_no_crashes(UiObject* button, InputEvent* event);
-// The debrief's promotion and medal screens.
-void notify_promotion_exit_button(UiObject* button, InputEvent* event);
 
 // The mission lists of each road, shown on the mission select screen (the
 // campaign's road is in campaign.h).

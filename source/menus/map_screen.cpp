@@ -14,6 +14,7 @@
 namespace vrel {
 
 UiObject* map_screen = nullptr;
+UiObject* map_exit_button = nullptr;
 UiObject* map_takeoff_button = nullptr;
 
 namespace {

@@ -8,6 +8,8 @@ struct UiObject;
 struct InputEvent;
 
 extern UiObject* map_screen;
+// Its own Exit, hidden while the debrief shows its own.
+extern UiObject* map_exit_button;
 extern UiObject* map_takeoff_button;
 
 void redraw_map_waypoint();

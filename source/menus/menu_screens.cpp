@@ -7,6 +7,7 @@
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "source/menus/front_end.h"
+#include "source/menus/debrief.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/goto_menu.h"
 #include "source/menus/log_screen.h"
@@ -220,7 +221,8 @@ void create_menu_objects() {
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
   initialise_mission_select_screen();
-  map_screen = create_stand_in_screen("Map Screen", "menuscrn\\planmap.lbm");
+  map_screen = build_screen("Map Screen", "menuscrn\\planmap.lbm");
+  map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
   // Until the planning map has its pages, its Takeoff flies the mission on it.
   map_takeoff_button = create_object(UI_PUSH_BUTTON, map_screen, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
                                      TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff",

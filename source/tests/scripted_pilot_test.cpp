@@ -96,14 +96,13 @@ TEST_P(ScriptedFlight, FliesTheCircuitAndLandsSoftly) {
   EXPECT_GE(pilot.degrees_turned(), 90.0);
 
   if (c.model == FLIGHT_MODEL_VECTOR) {
-    EXPECT_EQ(debrief_landings, 0);  // the free flight grades no landing
+    EXPECT_TRUE(get_debrief_landing_grades().empty());  // the free flight grades no landing
     EXPECT_EQ(model_airspeed, 0);
     EXPECT_EQ(model_vp->z, get_terrain_elevation(model_vp->x, model_vp->y) + VECTOR_FLOOR);
   } else {
-    ASSERT_EQ(debrief_landings, 1);
-    EXPECT_TRUE(debrief_landing_grades[0] == LANDING_GOOD ||
-                debrief_landing_grades[0] == LANDING_FAIR)
-        << debrief_landing_grades[0];
+    const std::vector<int32_t> grades = get_debrief_landing_grades();
+    ASSERT_EQ(grades.size(), 1u);
+    EXPECT_TRUE(grades[0] == LANDING_GOOD || grades[0] == LANDING_FAIR) << grades[0];
     EXPECT_EQ(vrel_landed, 1);
   }
   // Nothing moved from the moment the pilot let go, and no key is left down.

@@ -28,6 +28,9 @@ inline constexpr double BRIDGE_LENGTH = 440;  // feet, with a ramp at each end
 inline constexpr double LONG_BRIDGE_LENGTH = 700;
 inline constexpr double BRIDGE_RAMP = 50;
 
+// Every object of the sample library.
+std::vector<ObjectModel> make_object_models();
+
 // The brightest colour of the ramp that starts at `first` (shaded faces
 // name it, and fall towards `first` in shadow).
 uint8_t ramp_top(int first);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1524,6 +1525,28 @@ void add_patch_table_objects(std::vector<ObjectModel>& models) {
                          0, 0));
 }
 
+// Variants the missions use (markings, loads) drawn and named as the type
+// they are counted under in the debrief.
+void add_variants(std::vector<ObjectModel>& models) {
+  const struct {
+    int32_t type;
+    std::initializer_list<int32_t> variants;
+  } groups[] = {{99, {101}},
+                {686, {687, 688, 689, 690, 691, 692, 693, 694, 695}},
+                {932, {935, 938, 941, 949, 952, 955, 961}}};
+  for (const auto& g : groups) {
+    const auto type = std::find_if(models.begin(), models.end(),
+                                   [&](const ObjectModel& m) { return m.number == g.type; });
+    if (type == models.end()) throw BuildError("no object " + std::to_string(g.type) + " to vary");
+    const ObjectModel original = *type;
+    for (int32_t n : g.variants) {
+      ObjectModel variant = original;
+      variant.number = n;
+      models.push_back(std::move(variant));
+    }
+  }
+}
+
 }  // namespace
 
 void add_forces_objects(std::vector<ObjectModel>& models) {
@@ -1537,6 +1560,7 @@ void add_forces_objects(std::vector<ObjectModel>& models) {
   add_soldier_equipment(models);
   add_ground_features(models);
   add_patch_table_objects(models);
+  add_variants(models);
 }
 
 }  // namespace vrel::data_builder

@@ -27,7 +27,10 @@ struct Plate {
   const char* lit;
 };
 
-enum class Art { NONE, DUSK, STEPPE, DESERT, RANGE, WORLD, MEDAL_RED, MEDAL_LENIN, MEDAL_GOLD, RANK };
+enum class Art {
+  NONE, DUSK, STEPPE, DESERT, RANGE, WORLD, MEDAL_RED, MEDAL_LENIN, MEDAL_GOLD,
+  RANK_LIEUTENANT, RANK_CAPTAIN, RANK_MAJOR, RANK_LIEUTENANT_COLONEL
+};
 
 struct MenuPicture {
   const char* file;
@@ -157,6 +160,28 @@ void draw_ground(Canvas& c, const Rect& r, int32_t horizon, MenuRamp far, MenuRa
   }
 }
 
+// A five-pointed star of outer radius `size`: inside when the even-odd rule
+// over its ten corners says so.
+void draw_star(Canvas& c, int32_t cx, int32_t cy, int32_t size, uint8_t colour) {
+  double corners[10][2];
+  for (int32_t k = 0; k < 10; ++k) {
+    const double a = -1.5707963 + k * 0.62831853, d = k % 2 ? size * 19.0 / 46.0 : size;
+    corners[k][0] = cx + d * std::cos(a);
+    corners[k][1] = cy + d * std::sin(a);
+  }
+  for (int32_t y = cy - size; y <= cy + size; ++y)
+    for (int32_t x = cx - size - 2; x <= cx + size + 2; ++x) {
+      bool inside = false;
+      for (int32_t i = 0, j = 9; i < 10; j = i++) {
+        const double yi = corners[i][1], yj = corners[j][1];
+        if ((yi > y + 0.5) != (yj > y + 0.5) &&
+            x + 0.5 < (corners[j][0] - corners[i][0]) * (y + 0.5 - yi) / (yj - yi) + corners[i][0])
+          inside = !inside;
+      }
+      if (inside) c.put(x, y, colour);
+    }
+}
+
 void draw_medal(Canvas& c, const Rect& r, MenuRamp ribbon, MenuRamp metal) {
   const int32_t cx = (r.x1 + r.x2) / 2, top = r.y1 + 30;
   for (int32_t y = top; y < top + 120; ++y)
@@ -168,25 +193,7 @@ void draw_medal(Canvas& c, const Rect& r, MenuRamp ribbon, MenuRamp metal) {
   c.ellipse(cx, top + 190, 72, 72, menu_ramp_colour(metal, 6));
   c.ellipse(cx, top + 188, 66, 66, menu_ramp_colour(metal, 11));
   c.ellipse(cx, top + 188, 50, 50, menu_ramp_colour(metal, 8));
-  // A five-pointed star: inside when the even-odd rule over its ten
-  // corners says so.
-  double corners[10][2];
-  for (int32_t k = 0; k < 10; ++k) {
-    const double a = -1.5707963 + k * 0.62831853, d = k % 2 ? 19.0 : 46.0;
-    corners[k][0] = cx + d * std::cos(a);
-    corners[k][1] = top + 188 + d * std::sin(a);
-  }
-  for (int32_t y = top + 140; y <= top + 236; ++y)
-    for (int32_t x = cx - 48; x <= cx + 48; ++x) {
-      bool inside = false;
-      for (int32_t i = 0, j = 9; i < 10; j = i++) {
-        const double yi = corners[i][1], yj = corners[j][1];
-        if ((yi > y + 0.5) != (yj > y + 0.5) &&
-            x + 0.5 < (corners[j][0] - corners[i][0]) * (y + 0.5 - yi) / (yj - yi) + corners[i][0])
-          inside = !inside;
-      }
-      if (inside) c.put(x, y, menu_ramp_colour(metal, 14));
-    }
+  draw_star(c, cx, top + 188, 46, menu_ramp_colour(metal, 14));
 }
 
 void draw_art(Canvas& c, Art art, const Rect& r) {
@@ -246,14 +253,32 @@ void draw_art(Canvas& c, Art art, const Rect& r) {
       draw_medal(c, r, RAMP_RED,
                  art == Art::MEDAL_RED ? RAMP_RED : art == Art::MEDAL_LENIN ? RAMP_SAND : RAMP_YELLOW);
       break;
-    case Art::RANK:
+    case Art::RANK_LIEUTENANT:
+    case Art::RANK_CAPTAIN:
+    case Art::RANK_MAJOR:
+    case Art::RANK_LIEUTENANT_COLONEL:
       c.fill(r.x1, r.y1, r.x2, r.y2, MENU_BLACK + 3);
       {
-        // A shoulder board: a gold field, a red stripe and two stars.
-        const int32_t cx = (r.x1 + r.x2) / 2;
-        c.fill(cx - 50, r.y1 + 30, cx + 50, r.y2 - 30, menu_ramp_colour(RAMP_YELLOW, 9));
-        c.fill(cx - 6, r.y1 + 30, cx + 6, r.y2 - 30, MENU_RED);
-        for (int32_t k = 0; k < 2; ++k) c.ellipse(cx - 25 + 50 * k, r.y1 + r.height() / 2, 9, 9, MENU_WHITE);
+        // A shoulder board: a gold field, one stripe for the junior
+        // officers and two for the senior, small stars or big ones.
+        const bool senior = art == Art::RANK_MAJOR || art == Art::RANK_LIEUTENANT_COLONEL;
+        const int32_t stars = art == Art::RANK_CAPTAIN ? 4 : art == Art::RANK_LIEUTENANT_COLONEL ? 2
+                              : art == Art::RANK_LIEUTENANT ? 2 : 1;
+        const int32_t cx = (r.x1 + r.x2) / 2, top = r.y1 + 30, bottom = r.y2 - 30;
+        c.fill(cx - 50, top, cx + 50, bottom, menu_ramp_colour(RAMP_YELLOW, 9));
+        c.ellipse(cx, top, 50, 22, menu_ramp_colour(RAMP_YELLOW, 9));
+        for (int32_t k = 0; k < (senior ? 2 : 1); ++k) {
+          const int32_t x = senior ? cx - 22 + 44 * k : cx;
+          c.fill(x - 5, top - 10, x + 5, bottom, MENU_RED);
+        }
+        c.fill(cx - 4, top - 18, cx + 4, top - 10, menu_ramp_colour(RAMP_YELLOW, 5));  // the button
+        const int32_t size = senior ? 14 : 8;
+        for (int32_t k = 0; k < stars; ++k) {
+          // Big stars stand between the stripes, one above the other.
+          const int32_t y = senior ? bottom - 60 - 60 * k : bottom - 50 - (k >= 2 ? 70 : 0);
+          const int32_t x = senior ? cx : cx - 30 + 60 * (k % 2);
+          draw_star(c, x, y, size, MENU_WHITE);
+        }
       }
       break;
     case Art::NONE:
@@ -383,7 +408,11 @@ std::vector<MenuPicture> menu_pictures() {
        {{16, 46, 312, 420}, {328, 46, 623, 420}}},
       {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
        {{16, 46, 312, 420}, {328, 46, 623, 420}}},
-      {"menuscrn\\prm_lt.lbm", "PROMOTION", "PROMOTED TO LIEUTENANT", 436, Art::RANK, ART_CENTRE, {}, {}},
+      {"menuscrn\\prm_lt.lbm", "PROMOTION", "PROMOTED TO LIEUTENANT", 436, Art::RANK_LIEUTENANT, ART_CENTRE, {}, {}},
+      {"menuscrn\\prm_cpt.lbm", "PROMOTION", "PROMOTED TO CAPTAIN", 436, Art::RANK_CAPTAIN, ART_CENTRE, {}, {}},
+      {"menuscrn\\prm_mjr.lbm", "PROMOTION", "PROMOTED TO MAJOR", 436, Art::RANK_MAJOR, ART_CENTRE, {}, {}},
+      {"menuscrn\\prm_lcol.lbm", "PROMOTION", "PROMOTED TO LIEUTENANT COLONEL", 436,
+       Art::RANK_LIEUTENANT_COLONEL, ART_CENTRE, {}, {}},
       {"menuscrn\\med_red.lbm", "DECORATION", "ORDER OF THE RED STAR", 436, Art::MEDAL_RED, ART_CENTRE, {}, {}},
       {"menuscrn\\med_leni.lbm", "DECORATION", "ORDER OF VALOUR", 436, Art::MEDAL_LENIN, ART_CENTRE, {}, {}},
       {"menuscrn\\med_gold.lbm", "DECORATION", "GOLD STAR", 436, Art::MEDAL_GOLD, ART_CENTRE, {}, {}},

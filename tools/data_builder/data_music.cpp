@@ -293,8 +293,103 @@ std::vector<uint8_t> make_title_music() {
   return to_unsigned_8(interleaved, 2026);
 }
 
+namespace {
+
+// The debrief's short pieces: the band plays them once, stereo at the
+// music's rate.
+std::vector<uint8_t> play_jingle(const std::vector<Note>& notes, double beats, uint32_t seed) {
+  Band band;
+  Stereo out(static_cast<std::size_t>(beats * BEAT) + samples_of(0.6, RATE));
+  for (const Note& n : notes) band.play(n, out, static_cast<int32_t>(n.beat * BEAT), false);
+  Signal interleaved;
+  interleaved.reserve(2 * out.left.size());
+  for (std::size_t i = 0; i < out.left.size(); ++i) {
+    interleaved.push_back(out.left[i]);
+    interleaved.push_back(out.right[i]);
+  }
+  fade_ends(interleaved, 2 * RATE, 0.02);
+  normalise(interleaved, 0.85);
+  return to_unsigned_8(interleaved, seed);
+}
+
+// A chord held under a line: the pad and the bass.
+void add_chord(std::vector<Note>& notes, const Chord& c, double at, double length, double level) {
+  for (int32_t p : {c.root, c.third, c.fifth}) notes.push_back({PAD, at, length, p + 12, level});
+  notes.push_back({BASS, at, length, c.root - 12, 0.6});
+}
+
+void add_line(std::vector<Note>& notes, Voice voice, std::initializer_list<std::pair<double, int32_t>> line,
+              double length, double velocity) {
+  for (const auto& [at, pitch] : line) notes.push_back({voice, at, length, pitch, velocity});
+}
+
+// The pilot lost: a muffled drum and a falling minor line.
+std::vector<uint8_t> make_death_jingle() {
+  std::vector<Note> notes;
+  for (double at : {0.0, 2.0, 4.0}) notes.push_back({KICK, at, 1, 0, 0.7});
+  notes.push_back({SNARE, 4.75, 1, 0, 0.2});
+  add_chord(notes, Dm, 0, 5.5, 0.16);
+  add_chord(notes, Gm, 6, 4, 0.14);
+  add_line(notes, LEAD, {{0, 62}, {2, 60}, {4, 58}, {6, 55}}, 1.8, 0.4);
+  return play_jingle(notes, 10, 41);
+}
+
+// A mission failed: two falling steps that settle on the minor chord.
+std::vector<uint8_t> make_failure_jingle() {
+  std::vector<Note> notes;
+  add_chord(notes, Bb, 0, 2, 0.14);
+  add_chord(notes, Dm, 2, 4, 0.15);
+  add_line(notes, LEAD, {{0, 65}, {1, 64}, {2, 62}}, 0.9, 0.45);
+  notes.back().length = 3.5;
+  notes.push_back({KICK, 2, 1, 0, 0.6});
+  return play_jingle(notes, 6, 42);
+}
+
+// A mission won: a rising call over the major chord.
+std::vector<uint8_t> make_success_jingle() {
+  std::vector<Note> notes;
+  add_line(notes, LEAD, {{0, 62}, {0.5, 66}, {1, 69}}, 0.45, 0.5);
+  notes.push_back({LEAD, 1.5, 3, 74, 0.6});
+  add_chord(notes, Chord{50, 54, 57}, 1.5, 3, 0.15);
+  notes.push_back({KICK, 1.5, 1, 0, 0.8});
+  notes.push_back({SNARE, 1.25, 1, 0, 0.3});
+  return play_jingle(notes, 5, 43);
+}
+
+// Outstanding: the call answered a third higher, with a roll and cymbal hats.
+std::vector<uint8_t> make_outstanding_jingle() {
+  std::vector<Note> notes;
+  add_line(notes, LEAD, {{0, 62}, {0.5, 66}, {1, 69}, {1.5, 74}, {2, 69}, {2.5, 74}}, 0.45, 0.5);
+  notes.push_back({LEAD, 3, 3, 78, 0.6});
+  add_line(notes, COUNTER, {{3, 69}, {3, 74}}, 3, 0.3);
+  add_chord(notes, Chord{50, 54, 57}, 3, 3, 0.16);
+  for (int s = 0; s < 8; ++s) notes.push_back({SNARE, 1 + s * 0.25, 1, 0, 0.12 + 0.03 * s});
+  notes.push_back({KICK, 3, 1, 0, 0.9});
+  for (int e = 0; e < 6; ++e) notes.push_back({HAT, 3 + e * 0.5, 1, 0, 0.2});
+  return play_jingle(notes, 6.5, 44);
+}
+
+// An award: a slow march figure and a held major chord.
+std::vector<uint8_t> make_medal_jingle() {
+  std::vector<Note> notes;
+  add_line(notes, LEAD, {{0, 57}, {0.75, 57}, {1, 62}, {2, 66}, {3, 69}}, 0.7, 0.5);
+  notes.push_back({LEAD, 4, 4, 74, 0.6});
+  add_chord(notes, Chord{43, 47, 50}, 0, 4, 0.12);
+  add_chord(notes, Chord{50, 54, 57}, 4, 4, 0.16);
+  for (double at : {0.0, 1.0, 2.0, 3.0, 4.0}) notes.push_back({KICK, at, 1, 0, 0.7});
+  for (double at : {0.5, 1.5, 2.5, 3.5}) notes.push_back({SNARE, at, 1, 0, 0.3});
+  return play_jingle(notes, 8, 45);
+}
+
+}  // namespace
+
 void add_music_files(std::vector<DataFile>& files) {
   files.push_back({title_music_name, make_title_music()});
+  files.push_back({"sound\\death.raw", make_death_jingle()});
+  files.push_back({"sound\\fail.raw", make_failure_jingle()});
+  files.push_back({"sound\\success.raw", make_success_jingle()});
+  files.push_back({"sound\\outstand.raw", make_outstanding_jingle()});
+  files.push_back({"sound\\medal.raw", make_medal_jingle()});
 }
 
 }  // namespace vrel::data_builder

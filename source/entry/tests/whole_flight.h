@@ -141,7 +141,7 @@ class SampleProgram {
     set_game_loop_frame_hooks({});
     running_ = nullptr;
     record_ = nullptr;
-    record.landing_grades.assign(debrief_landing_grades, debrief_landing_grades + debrief_landings);
+    record.landing_grades = get_debrief_landing_grades();
     record.die_flag = die_flag;
     record.targets_held = get_number_active_targets();
     return record;

@@ -200,7 +200,7 @@ class HelicopterFixture : public test_support::SoundGameTest {
   }
   static void clear_trace() { set_startup_tracing(true); }
   static std::vector<int32_t> landing_grades() {
-    return {debrief_landing_grades, debrief_landing_grades + debrief_landings};
+    return get_debrief_landing_grades();
   }
 
   // Runs the front end's update n times at frame time f.
