@@ -1,9 +1,12 @@
 // The cockpit's share of a frame: the pilot's visible panels copied over a
 // 640 by 480 scene, looking ahead and turned so that the window straddles
-// two faces, and the gunner's ahead.
+// two faces, and the gunner's ahead; then the same with every instrument
+// drawn first.
 #include <benchmark/benchmark.h>
 
+#include "bench/cockpit_state.h"
 #include "bench/sample_tree.h"
+#include "source/avionics/instruments.h"
 #include "library/graphics/screen.h"
 #include "source/avionics/cockpits.h"
 #include "source/avionics/views.h"
@@ -31,6 +34,26 @@ BENCHMARK(BM_DrawCockpit)
     ->Args({VIEW_PILOT, 0})
     ->Args({VIEW_PILOT, 0x28000000})
     ->Args({VIEW_CO_PILOT, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_DrawCockpitWithInstruments(benchmark::State& state) {
+  bench::sample_theatre();
+  Screen* screen = bench::set_up_cockpit_frame();
+  view_mode = static_cast<int32_t>(state.range(0));
+  set_pilots_view_mode_position(0, 0);
+  set_gunners_view_mode_position(0, 0);
+  for (auto _ : state) {
+    draw_avionics_displays();
+    draw_cockpit();
+    benchmark::ClobberMemory();
+  }
+  destroy_screen(screen);
+  deinitialise_cockpits();
+  model_vp = nullptr;
+}
+BENCHMARK(BM_DrawCockpitWithInstruments)
+    ->Arg(VIEW_PILOT)
+    ->Arg(VIEW_CO_PILOT)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -197,4 +197,12 @@ void write_empty_glyph_sheet(const std::string& root) {
   write_bytes(root + "/fonts/11x15.lbm", file);
 }
 
+void write_still_movement_files(const std::string& root, const char* const* names, int count) {
+  make_directories(root + "/3DDATA");
+  std::string frame = "0 800";
+  for (int joint = 0; joint < 11; ++joint) frame += " 0";
+  const std::string text = "L\n2 1000 1000 1\n" + frame + "\n" + frame + "\n";
+  for (int i = 0; i < count; ++i) write_text_file(root + "/3DDATA/" + names[i] + ".ROT", text);
+}
+
 }  // namespace vrel::test_support

@@ -64,6 +64,10 @@ class TemporaryTree {
 // glyph empty. Enough for a start-up that builds the menu fonts.
 void write_empty_glyph_sheet(const std::string& root);
 
+// Writes "<root>/3DDATA/<name>.ROT" for each name: a still two-frame
+// movement file. Enough for a start-up that loads the soldiers' animations.
+void write_still_movement_files(const std::string& root, const char* const* names, int count);
+
 // When VREL_TEST_PICTURES names a directory, writes an 8-bit picture there as
 // a binary PPM "<name>.ppm" (`palette_rgb`: 256 entries of 8-bit r, g, b; a
 // null palette shows the bytes as greys). Off by default and never part of a

@@ -13,6 +13,8 @@
 #include "library/system/files.h"
 #include "library/system/keys.h"
 #include "library/system/memory.h"
+#include "source/avionics/helmet_sight.h"
+#include "source/avionics/instruments.h"
 #include "source/avionics/views.h"
 #include "source/game_state.h"
 
@@ -176,6 +178,7 @@ void load_instrument_graphics() {
                                          picture_sprite(layout.overlay)};
   }
   end_mission_yn.pixels = find_instrument_picture("ENDMISS.640")->pixels;
+  fill_lamp_records();
   cockpit_graphics.graphics_loaded = 1;
 }
 
@@ -252,6 +255,7 @@ void initialise_cockpit_palette() {
 void initialise_cockpits() {
   trace_startup_step("initialise_cockpits");
   initialise_cockpit_instrument_lights();
+  initialise_ihadss_display();
   cockpit.panoramic_cockpit_centred = COCKPIT_WINDOW_WIDTH;
   cockpit.pilots_panoramic_cockpit_offset = cockpit.panoramic_cockpit_centred;
   cockpit.gunners_panoramic_cockpit_offset = cockpit.panoramic_cockpit_centred;
@@ -262,6 +266,7 @@ void initialise_cockpits() {
   cockpit.pilots_panoramic_cockpit = load_panoramic_cockpit(PILOTS_COCKPIT_FILE);
   cockpit.gunners_panoramic_cockpit = load_panoramic_cockpit(GUNNERS_COCKPIT_FILE);
   if (!cockpit_graphics.graphics_loaded) load_instrument_graphics();
+  initialise_mech_map();
 }
 
 void deinitialise_cockpits() {
@@ -360,7 +365,14 @@ void draw_cockpit() {
   const auto level = static_cast<int32_t>((int64_t{darkness} + 1) / 2);
   if (cockpit.cockpit_fader) set_fader_level(cockpit.cockpit_fader, level, 1);
   if (cockpit.map_fader) set_fader_level(cockpit.map_fader, level, 1);
-  if (view_mode != VIEW_PILOT && view_mode != VIEW_CO_PILOT) return;  // the helmet sight comes later
+  if (view_mode == VIEW_TURRET || view_mode == VIEW_OPTICS) {
+    if (active_screen && active_screen->width >= COCKPIT_WINDOW_WIDTH &&
+        active_screen->height >= PANORAMIC_HEIGHT) {
+      draw_ihadss_display();
+    }
+    return;
+  }
+  if (view_mode != VIEW_PILOT && view_mode != VIEW_CO_PILOT) return;
   const bool pilot = view_mode == VIEW_PILOT;
   const Screen* picture =
       pilot ? cockpit.pilots_panoramic_cockpit : cockpit.gunners_panoramic_cockpit;
@@ -383,6 +395,7 @@ void draw_cockpit() {
     draw_panels(picture, cockpit.calculated_gunners_panels.data(),
                 cockpit.num_gunners_panels_to_draw, cockpit.gunners_panoramic_cockpit_offset);
   }
+  draw_ihadss_display();
 }
 
 void register_cockpit_keys() {

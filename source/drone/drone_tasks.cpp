@@ -12,9 +12,11 @@
 #include "source/drone/carriers.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/slot_pool.h"
+#include "source/drone/soldiers.h"
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
 #include "source/warmodel/target_acquisition.h"
 
 namespace vrel {
@@ -98,6 +100,7 @@ void rebuild_drone_instance(Drone* drone) {
 }
 
 void release_drone_instance(Drone* drone) {
+  free_human_data(drone);
   if (drone->instance.world) remove_mobile_object(&drone->instance);
   destruct_3d_object(&drone->instance);
   drone->instance.allocation = nullptr;
@@ -188,6 +191,7 @@ void set_drone_colours(Drone* drone) {
 }  // namespace
 
 // ---------------------------------------------------------------- drones
+
 
 Drone* create_drone(Task* task) {
   Drone* drone = allocate_drone();
@@ -292,11 +296,15 @@ void set_drone_object_number(Drone* drone, int32_t object) {
     default: break;
   }
   if (gear) drone->flags |= DRONE_GEAR_DOWN;
+  free_human_data(drone);
   destruct_3d_object(&drone->instance);
   build_drone_instance(drone, object);
   set_drone_colours(drone);
   drone->drone_class = get_drone_header_class(object);
   if (drone->drone_class == DRONE_CLASS_SHIP) register_ship(drone);
+  if (is_soldier_object(object)) initialise_human(drone);
+  if (object == OBJECT_DSHK || object == OBJECT_M2) initialise_dshk(drone);
+  if (object == OBJECT_CASUALTY) initialise_stretcher(drone);
 }
 
 void set_drone_formation_type(Drone* drone, int32_t formation) {
@@ -310,7 +318,10 @@ void set_drone_formation_type(Drone* drone, int32_t formation) {
   if (!layout) return;
   // Members are pushed at the head: the list runs from the last entry down.
   set_drone_object_number(drone, layout->members[0].object_number);
-  for (int32_t i = 1; i < layout->member_count; ++i) create_simple_drone(drone, layout->members[i].object_number);
+  for (int32_t i = 1; i < layout->member_count; ++i) {
+    Drone* member = create_simple_drone(drone, layout->members[i].object_number);
+    set_human_leader(member, drone);
+  }
 }
 
 void operate_drone_landing_gear(Drone* drone) {

@@ -26,6 +26,7 @@
 #include "library/ui/ui_repaint.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
+#include "source/drone/soldiers.h"
 #include "source/application_main.h"
 #include "source/drone/drone.h"
 #include "source/game_state.h"
@@ -44,6 +45,7 @@ class ApplicationStartUp : public ::testing::Test {
     setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
     // The menus build their fonts from the glyph sheet.
     test_support::write_empty_glyph_sheet(tree.rop());
+    test_support::write_still_movement_files(tree.rop(), manipulator_filenames, MANIPULATOR_SEQUENCES);
     // The start-up loads the chosen theatre from the read-only path.
     test_support::write_bytes(tree.in_rop("vrel.rop"), {});
     for (const char* theatre : {"afghan.wz", "korea.wz"})

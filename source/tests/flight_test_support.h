@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/maths/trig_tables.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/tests/object_image_test_support.h"
 #include "library/config/preferences.h"
@@ -173,6 +174,9 @@ inline void write_flight_files(const test_support::TemporaryTree& tree) {
   write_blank_cockpit_files(tree);
   install_flight_objects();
   game_visual_init.load_flags = 0;
+  // The program's start-up makes these before any flight; the cockpit's
+  // horizons and the helmet sight draw with them.
+  compute_trig_tables();
 }
 
 // Whether the take-off's thread still flies.

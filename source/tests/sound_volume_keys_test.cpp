@@ -10,6 +10,7 @@
 #include "library/system/exit_list.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
+#include "source/drone/soldiers.h"
 #include "source/application_main.h"
 #include "source/sound/sound_effects.h"
 
@@ -22,6 +23,7 @@ class SoundVolumeKeys : public ::testing::Test {
     setenv("VREL_DATA_ROOTS", tree.rop().c_str(), 1);
     // The menus build their fonts from the glyph sheet.
     test_support::write_empty_glyph_sheet(tree.rop());
+    test_support::write_still_movement_files(tree.rop(), manipulator_filenames, MANIPULATOR_SEQUENCES);
     test_support::write_bytes(tree.in_rop("vrel.rop"), {});
     test_support::write_test_theatre(tree.rop(), "afghan.wz");
     unsetenv("VUDUZA");

@@ -23,6 +23,7 @@
 #include "source/drone/drone_weapons.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/menus/flight_record.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/top_ten.h"
 #include "source/sound/sound_effects.h"
@@ -65,6 +66,10 @@ Drone* drone_of_instance(const Object3dInstance* instance) {
 Drone* shooter_drone(const WeaponRound* round) {
   if (!round || !round->shooter || round->shooter->kind != TARGET_MOBILE_OBJECT) return nullptr;
   return drone_of_instance(static_cast<const Object3dInstance*>(round->shooter->object));
+}
+const GroundObjectRecord* shooter_ground_object(const WeaponRound* round) {
+  if (!round || !round->shooter || round->shooter->kind != TARGET_GROUND_OBJECT) return nullptr;
+  return static_cast<const GroundObjectRecord*>(round->shooter->object);
 }
 bool shot_by_player(const WeaponRound* round) {
   return round && user_drone && round->shooter == &user_drone->own_target;
@@ -125,6 +130,11 @@ void record_user_killed(const WeaponRound* round) {
   }
   damage_state.user_killed_by_object = get_target_object_number(shooter);
   damage_state.user_killed_by_weapon = round->type;
+  if (const Drone* drone = shooter_drone(round)) {
+    record_killed_by_drone(drone, round->type);
+  } else {
+    record_killed_by_ground_object(shooter_ground_object(round), round->type);
+  }
 }
 
 void after_kill(WeaponRound* round, int32_t side, int32_t object, Drone* drone, bool was_destroyed, bool destroyed) {
@@ -356,6 +366,8 @@ void kill_ground_object(GroundObjectRecord* record, const Vector3& position, Wea
       return;
     }
   }
+  // The record keeps the object's number from before it becomes a wreck.
+  record_ground_object_destroyed(record, shooter_ground_object(round), shooter_drone(round));
   blow_up_ground_object(record, position);
   record->flags |= GROUND_OBJECT_DESTROYED;
 }
@@ -367,6 +379,7 @@ int32_t kill_remote_ground_object(GroundObjectRecord* record, const Vector3& pos
   }
   if (ground_destroyed(record)) return 0;
   ++damage_state.remote_kills;
+  record_remote_ground_object_destroyed(record, code);
   blow_up_ground_object(record, position);
   record->flags |= GROUND_OBJECT_DESTROYED;
   return 1;
@@ -394,6 +407,7 @@ void kill_3d_instance(Object3dInstance* instance, WeaponRound* round) {
     }
     if (code) ++damage_state.drone_kills[code];
   }
+  record_mobile_object_destroyed(instance, shooter_ground_object(round), shooter_drone(round));
   if (!drone) {
     instance->flags |= INSTANCE_DESTROYED;
     blow_up_mobile_object(instance);
@@ -409,6 +423,7 @@ int32_t kill_remote_3d_instance(Object3dInstance* instance, int32_t code) {
   }
   if (instance_destroyed(instance)) return 0;
   ++damage_state.remote_kills;
+  record_remote_mobile_object_destroyed(instance, code);
   do_the_killing_bit(instance, code);
   return 1;
 }

@@ -22,6 +22,7 @@
 #include "source/drone/player_drone.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/menus/flight_record.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/missions.h"
 #include "source/models/flight_model.h"
@@ -573,6 +574,7 @@ void scan_for_mine_lay_success() {
       w->mine_lay_done = 1;
       ++weapons.successful_mine_lays;
       add_comms_panel_message("GOOD MINES  ", 0, 200);
+      check_mission_accomplished();
     }
   }
   if (!in_range) {

@@ -65,6 +65,11 @@ NodePtr crater(double radius, bool burning);
 // The forces' aircraft, vehicles, guns, ships and trains, their variant
 // parts, and the trees, houses, flags and bridges of the ground.
 void add_forces_objects(std::vector<ObjectModel>& models);
+// Every model of the sample object library.
+std::vector<ObjectModel> make_object_models();
+// The articulated soldiers, and the movement files they are posed from.
+void add_soldier_models(std::vector<ObjectModel>& models);
+void add_movement_files(std::vector<DataFile>& files);
 
 // "3DPAL.RGB", "CLEAR.RGB", "OVERCAST.RGB" and "GLASS.CMP".
 void add_3d_palette_files(std::vector<DataFile>& files);

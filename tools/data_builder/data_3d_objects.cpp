@@ -398,28 +398,7 @@ void add_ground_objects(std::vector<ObjectModel>& models) {
                     {}, -1, 0, OBJECT_CASTS_SHADOW});
 }
 
-// ---- Soldiers, craters and the sky ----------------------------------------
-
-void add_soldiers(std::vector<ObjectModel>& models) {
-  const Paint cloth = shaded(olive());
-  NodePtr torso = part(box(-0.8 * F, 0.8 * F, -0.45 * F, 0.45 * F, 3 * F, 5.2 * F), cloth);
-  NodePtr head = part(box(-0.35 * F, 0.35 * F, -0.35 * F, 0.35 * F, 5.2 * F, 6 * F), shaded(ramp_top(76) - 1));
-  NodePtr upper = split(2, 5.2 * F, torso, head);
-  NodePtr body = split(2, 3 * F, sequence({gosub(0), gosub(1)}),
-                       split(0, -0.8 * F, gosub(2), split(0, 0.8 * F, upper, gosub(3))));
-  const std::vector<SubObject> limbs = {{1001, {-0.4 * F, 0, 3 * F}},
-                                        {1002, {0.4 * F, 0, 3 * F}},
-                                        {1003, {-1.0 * F, 0, 5.1 * F}},
-                                        {1004, {1.0 * F, 0, 5.1 * F}}};
-  for (int32_t number : {640, 743, 916, 917, 918, 919, 920, 921, 984, 987, 988, 989}) {
-    models.push_back({number, 0, "Soldier", "Infantry", body, limbs, -1, 0, OBJECT_COLLIDABLE});
-  }
-  // Limbs hang from their joint.
-  models.push_back({1001, 0, "Leg", "Leg", part(box(-0.35 * F, 0.35 * F, -0.3 * F, 0.3 * F, -3 * F, 0), cloth), {}});
-  models.push_back({1002, 0, "Leg", "Leg", part(box(-0.35 * F, 0.35 * F, -0.3 * F, 0.3 * F, -3 * F, 0), cloth), {}});
-  models.push_back({1003, 0, "Arm", "Arm", part(box(-0.2 * F, 0.2 * F, -0.25 * F, 0.25 * F, -2.3 * F, 0), cloth), {}});
-  models.push_back({1004, 0, "Arm", "Arm", part(box(-0.2 * F, 0.2 * F, -0.25 * F, 0.25 * F, -2.3 * F, 0), cloth), {}});
-}
+// ---- Craters and the sky ------------------------------------------------------
 
 }  // namespace
 
@@ -477,7 +456,7 @@ std::vector<ObjectModel> make_object_models() {
   add_helicopter(models);
   add_vehicles(models);
   add_ground_objects(models);
-  add_soldiers(models);
+  add_soldier_models(models);
   add_craters_and_sky(models);
   add_forces_objects(models);
   return models;
@@ -487,6 +466,7 @@ void add_3d_object_files(std::vector<DataFile>& files) {
   add_3d_palette_files(files);
   files.push_back({"3DDATA\\3DOBJS.BIN", encode_object_library(make_object_models())});
   files.push_back({"3DDATA\\OBJTEXT.BIN", encode_texture_library(make_object_textures())});
+  add_movement_files(files);
 }
 
 }  // namespace vrel::data_builder

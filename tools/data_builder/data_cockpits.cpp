@@ -1,8 +1,10 @@
 // The cockpits: the pilot's and the gunner's panoramic pictures, their
 // palette and the instrument pictures the dials and lamps are made of.
 // Everything is drawn in the cockpit's 32 colours:
-//   224-229 lamps (red, amber, green; each lit then dark)
-//   230     instrument ink, left alone by the shading masks
+//   224, 226 the master horizon's sky and ground
+//   225, 227, 228 lamps lit (red, amber, green); 229 a lamp unlit
+//   230     instrument ink, left alone by the shading masks, and the
+//           helmet sight's day colour: a deep phosphor green
 //   231-249 the panels' metal, dark to light (238 the mid tone)
 //   250-252 markings and needles (lit by the instrument lights)
 //   253-255 dial faces and bezels (dimmed by the instrument lights)
@@ -21,7 +23,7 @@ namespace vrel::data_builder {
 namespace {
 
 constexpr uint8_t GLASS = 0;
-constexpr uint8_t LAMP_RED = 224, LAMP_AMBER = 226, LAMP_GREEN = 228;  // + 1: unlit
+constexpr uint8_t LAMP_RED = 225, LAMP_AMBER = 227, LAMP_GREEN = 228, LAMP_UNLIT = 229;
 constexpr uint8_t INK = SHADING_SKIP_COLOUR;
 constexpr uint8_t METAL = 231;  // 19 shades
 constexpr int METAL_SHADES = 19;
@@ -215,7 +217,7 @@ Art glyph_cells(const char* glyphs, int32_t w, int32_t h, int32_t gx, int32_t gy
 // other tone.
 Art lamp(int32_t w, int32_t h, uint8_t colour, bool lit, const char* label) {
   Art a(w, h, INK);
-  a.box(1, 1, w - 2, h - 2, static_cast<uint8_t>(lit ? colour : colour + 1));
+  a.box(1, 1, w - 2, h - 2, lit ? colour : LAMP_UNLIT);
   if (label) a.centred_text(label, (h - 5) / 2, lit ? INK : metal(9));
   return a;
 }
@@ -259,16 +261,29 @@ Art rwr_lock() {
   return a;
 }
 
+// Two engine bars and the rotor's, filled upwards from the bottom row.
 Art engine_gauges() {
   Art a(28, 53, FACE);
-  a.bevel(0, 0, 28, 53, true);
-  for (int32_t x : {4, 16}) {
-    a.box(x, 4, 8, 40, FACE_INNER);
-    for (int32_t k = 0; k <= 8; ++k) a.box(x - 2, 4 + k * 5, k % 4 == 0 ? 3 : 2, 1, MARK_WHITE);
-    a.box(x, 10, 8, 1, LAMP_RED);
+  for (int32_t x : {0, 9, 26}) a.box(x, 0, 2, 53, FACE_INNER);
+  for (int32_t k = 0; k <= 10; ++k) {
+    const int32_t y = 52 - k * 5;
+    a.box(3, y, k % 5 == 0 ? 4 : 2, 1, MARK_WHITE);
+    a.box(12, y, k % 5 == 0 ? 4 : 2, 1, MARK_WHITE);
+    a.box(22, y, k % 5 == 0 ? 3 : 2, 1, MARK_WHITE);
   }
-  a.text("L", 6, 46, MARK_YELLOW);
-  a.text("R", 18, 46, MARK_YELLOW);
+  a.box(3, 52 - 44, 13, 1, LAMP_RED);  // over-speed
+  a.text("L", 3, 1, MARK_YELLOW);
+  a.text("R", 12, 1, MARK_YELLOW);
+  a.text("N", 19, 1, MARK_YELLOW);
+  return a;
+}
+
+// The master compass's card numerals, one a tick every 30 degrees: the
+// cardinal letters, a dot between them.
+Art compass_numerals(int32_t w, int32_t h) {
+  Art a = glyph_cells("N  E  S  W  ", w, h, 1, 1, MARK_WHITE, 0);
+  for (int32_t k = 0; k < 12; ++k)
+    if (k % 3) a.dot(w / 2, k * h + h / 2, MARK_WHITE);
   return a;
 }
 
@@ -303,7 +318,9 @@ Art rwr_lamps(bool lit) {
   Art a(9, 9 * 29, 0);
   for (int k = 0; k < 29; ++k) {
     Art l(9, 9, 0);
-    l.ring(4.5, 4.5, 0, 4.5, lit ? (k >= 22 ? LAMP_RED : LAMP_GREEN) : INK);
+    // Bearing and elevation green, the time ring amber, the bottom row red.
+    const uint8_t colour = k >= 27 ? LAMP_RED : k >= 10 && k <= 24 ? LAMP_AMBER : LAMP_GREEN;
+    l.ring(4.5, 4.5, 0, 4.5, lit ? colour : INK);
     if (lit) l.ring(4.5, 4.5, 0, 1.6, MARK_WHITE);
     a.paste(l, 0, 9 * k, false);
   }
@@ -332,29 +349,31 @@ Art instrument_art(const InstrumentPicture& p) {
     return a;
   }
   if (n == "ENGGAUGE.640") return engine_gauges();
-  if (n == "RALT.640" || n == "GRALT.640") return round_gauge(w, h, 11, 2, 0, 300, "RAD");
+  // The faces' marks follow their needles' travel.
+  if (n == "RALT.640" || n == "GRALT.640") return round_gauge(w, h, 12, 2, 0, 355, "RAD");
   if (n == "ALT.640" || n == "GBARO.640") return round_gauge(w, h, 50, 5, 0, 360, "ALT");
-  if (n == "VSI.640" || n == "GVSI.640") return round_gauge(w, h, 13, 2, 270 - 170, 340, "VSI");
-  if (n == "AIRI.640" || n == "GAIR.640") return round_gauge(w, h, 21, 2, 30, 300, "KTS");
-  if (n == "G_METER.640") return round_gauge(w, h, 9, 2, 225, 270, "G");
+  if (n == "VSI.640" || n == "GVSI.640") return round_gauge(w, h, 8, 2, 90, 360, "VSI");
+  if (n == "AIRI.640" || n == "GAIR.640") return round_gauge(w, h, 10, 2, 0, 324, "KMH");
+  if (n == "G_METER.640") return round_gauge(w, h, 7, 2, 270, 270, "G");
   if (n == "MCOMP.640") return round_gauge(w, h, 36, 3, 0, 360, nullptr);
-  if (n == "HSINUMS.640") return glyph_cells("0123456789NE", w, h, 1, 1, MARK_WHITE, FACE);
+  if (n == "HSINUMS.640") return compass_numerals(w, h);
   if (n == "HSISHADL.640") return shading_mask(w, h, false);
   if (n == "HSIBACK2.640") {
-    Art a(w, h, FACE);
+    Art a(w, h, INK);
     a.bevel(0, 0, w, h, true);
     return a;
   }
   if (n == "AWARNON.640") return lamp(w, h, LAMP_RED, true, nullptr);
   if (n == "AWARNOFF.640") return lamp(w, h, LAMP_RED, false, nullptr);
   if (n == "FUELGAUG.640") {
-    Art a(w, h, FACE);
+    Art a(w, h, INK);
     a.bevel(0, 0, w, h, true);
     a.text("FUEL", 1, 2, MARK_YELLOW);
     return a;
   }
   // Digits 0 to 9 then 0 again, so that the drum rolls over.
-  if (n == "DIGBAR.640") return glyph_cells("01234567890", w, 9, 1, 2, MARK_WHITE, FACE);
+  // On the ink the shading masks leave alone, so only the digits curve.
+  if (n == "DIGBAR.640") return glyph_cells("01234567890", w, 9, 1, 2, MARK_WHITE, INK);
   if (n == "SLIPBACK.640" || n == "GUN_SLIP.640") return slip_tube(w, h);
   if (n == "SLIPBALL.640" || n == "GUN_BALL.640") return ball(w);
   if (n == "WEAP_NOS.640") return glyph_cells("0123456789", w, h, 1, 1, LAMP_AMBER, FACE);
@@ -504,7 +523,7 @@ void paste_console_switches(Art& a, int32_t top) {
         const int32_t x = x0 + 12 + k * 26;
         a.box(x, y, 6, 12, metal(4));
         a.box(x + 2, y + (k * 7 + row * 3) % 3 * 3, 2, 5, metal(17));
-        a.dot(x + 8, y + 2, static_cast<uint8_t>((k + row) % 5 == 0 ? LAMP_GREEN : LAMP_GREEN + 1));
+        a.dot(x + 8, y + 2, (k + row) % 5 == 0 ? LAMP_GREEN : LAMP_UNLIT);
       }
     }
   }
@@ -555,13 +574,13 @@ std::vector<uint8_t> cockpit_palette() {
   auto put = [&rgb](int r, int g, int b) {
     rgb.insert(rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
   };
+  put(96, 150, 220);
   put(236, 44, 32);
-  put(72, 18, 16);
+  put(136, 92, 52);
   put(250, 184, 44);
-  put(82, 58, 18);
   put(84, 236, 96);
-  put(20, 62, 26);
-  put(10, 10, 10);
+  put(44, 34, 28);
+  put(24, 96, 44);
   for (int i = 0; i < METAL_SHADES; ++i) {
     const double t = static_cast<double>(i) / (METAL_SHADES - 1);
     put(static_cast<int>(20 + t * 168), static_cast<int>(22 + t * 172), static_cast<int>(20 + t * 160));

@@ -971,14 +971,21 @@ void add_trains(std::vector<ObjectModel>& models) {
 // ---- Soldiers' weapons, heavy machine guns and the casualty ------------------------------
 
 void add_soldier_equipment(std::vector<ObjectModel>& models) {
+  // Long arms are modelled along y from the hand; `tip` is what sits at the
+  // muzzle (its flash, or a variable part).
   const auto stick = [](int32_t number, const char* short_name, const char* long_name, double length, double radius,
-                        const Paint& paint) {
-    return model(number, short_name, long_name,
-                 {solid(cylinder_y(0, 0, -length * 0.3, length * 0.7, radius, radius, 5), paint)}, 0, 0);
+                        const Paint& paint, int32_t tip = -1) {
+    ObjectModel m = model(number, short_name, long_name,
+                          {solid(cylinder_y(0, 0, -length * 0.3, length * 0.7, radius, radius, 5), paint)}, 0, 0);
+    if (tip >= 0) {
+      m.root = split(1, length * 0.7, m.root, gosub(0));
+      m.subs = {{tip, {0, length * 0.7, 0}}};
+    }
+    return m;
   };
-  models.push_back(stick(707, "Rifle", "Assault rifle", 3 * F, 0.12 * F, dark_metal()));
-  models.push_back(stick(929, "Rifle", "Rifle", 3.2 * F, 0.12 * F, dark_metal()));
-  models.push_back(stick(869, "Launcher", "Rocket launcher", 3.2 * F, 0.2 * F, shaded(olive() - 4)));
+  models.push_back(stick(707, "Rifle", "Assault rifle", 3 * F, 0.12 * F, dark_metal(), 646));
+  models.push_back(stick(929, "Rifle", "Rifle", 3.2 * F, 0.12 * F, dark_metal(), 646));
+  models.push_back(stick(869, "Launcher", "Rocket launcher", 3.2 * F, 0.2 * F, shaded(olive() - 4), 0));
   models.push_back(stick(870, "Grenade", "Rocket grenade", 1.2 * F, 0.28 * F, shaded(olive())));
   models.push_back(stick(787, "SAM", "Shoulder-launched missile", 4.6 * F, 0.25 * F, shaded(olive() - 2)));
   models.push_back(stick(974, "Dragon", "Anti-tank missile launcher", 3.8 * F, 0.4 * F, shaded(olive() - 1)));
@@ -987,10 +994,15 @@ void add_soldier_equipment(std::vector<ObjectModel>& models) {
                          {solid(box(-0.6 * F, 0.6 * F, -0.35 * F, 0.35 * F, -0.8 * F, 0.8 * F), shaded(olive() - 3))}, 0, 0));
 
   // The heavy machine gun's body; its gun is the variant sub-object.
-  models.push_back(model(981, "Gun", "Heavy machine gun",
-                         {solid(box(-0.4 * F, 0.4 * F, -1.2 * F, 0.6 * F, -0.3 * F, 0.4 * F), dark_metal()),
-                          solid(cylinder_y(0, 0, 0.6 * F, 5 * F, 0.15 * F, 0.12 * F, 5), dark_metal())},
-                         0, 0));
+  {
+    ObjectModel gun = model(981, "Gun", "Heavy machine gun",
+                            {solid(box(-0.4 * F, 0.4 * F, -1.2 * F, 0.6 * F, -0.3 * F, 0.4 * F), dark_metal()),
+                             solid(cylinder_y(0, 0, 0.6 * F, 5 * F, 0.15 * F, 0.12 * F, 5), dark_metal())},
+                            0, 0);
+    gun.root = split(1, 5 * F, gun.root, gosub(0));
+    gun.subs = {{646, {0, 5 * F, 0}}};  // the muzzle flash
+    models.push_back(gun);
+  }
   for (bool dshk : {true, false}) {
     Pieces p;
     for (int leg = 0; leg < 3; ++leg) {

@@ -27,6 +27,10 @@ constexpr char FLOW_LETTERS[] = "QTSCMMLV";
 
 // Waypoint types and target categories the routes use.
 enum { DEPARTURE = 1, TURNING = 2, TARGET = 4, LANDING = 7, INITIAL_POINT = 9 };
+enum { HUMAN_TURN = 10, HUMAN_ATTACK = 12, HUMAN_BOARDING = 14, SOLDIERS_DEPLOY = 15 };
+// The soldiers' squad (a rifleman leading three), their load and the event
+// they board and leave on.
+constexpr int32_t RIFLEMAN = 916, SQUAD_FORMATION = 90, SQUAD_LOAD = 1, NOTIFY_LANDED = 3;
 enum { CAT_AIRCRAFT = 1, CAT_AAA_SAM = 2, CAT_TANKS = 5, CAT_ARTILLERY = 6, CAT_TRUCKS = 11 };
 // Task types.
 enum {
@@ -177,6 +181,35 @@ class MissionMaker {
                  {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, facing, 40), 0, 5}}, extra);
   }
 
+  // A squad flown out to the line: the helicopter lands it ahead of the
+  // armour and comes back for it; the men leave, go forward to fight, walk
+  // back to the landing zone and board when it lands again.
+  std::string troops(Place line, Place target) const {
+    double heading = 0;
+    const Place from = pad(2, &heading);
+    const Place zone = toward(line, home(), 1500, -1200);
+    const Place forward = toward(zone, target, 2500);
+    const std::string load = std::to_string(SQUAD_LOAD);
+    std::string out = task(1, TASK_VEHICLE,
+                           drone(forces_.allied_helicopter, 0, from, heading, 0, 0,
+                                 {{DEPARTURE, from, 0, 0},
+                                  {TURNING, toward(from, zone, 3000), 200, 90},
+                                  {LANDING, zone, 0, 30},
+                                  {TURNING, toward(zone, home(), 4000, 2500), 200, 80},
+                                  {LANDING, zone, 0, 30},
+                                  {TURNING, toward(home(), zone, 2000), 200, 90},
+                                  {LANDING, from, 0, 30}},
+                                 ":DRONE CARGO\n" + load + "\n"));
+    out += task(1, TASK_VEHICLE,
+                drone(RIFLEMAN, SQUAD_FORMATION, zone, heading, 0, 0,
+                      {{SOLDIERS_DEPLOY, zone, 0, 0},
+                       {HUMAN_ATTACK, forward, 0, 6},
+                       {HUMAN_TURN, toward(forward, zone, 1200), 0, 4},
+                       {HUMAN_BOARDING, zone, 0, 6}},
+                      ":DRONE ONBOARD\n" + load + "\n:DRONE NOTIFY\n" + std::to_string(NOTIFY_LANDED) + "\n"));
+    return out;
+  }
+
   // How much the enemy has: from 5 its helicopters and jets fly.
   int mission_strength(int flow, int level, int variant) const {
     return map_ == 4 ? 1 : flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : 4;
@@ -262,6 +295,7 @@ class MissionMaker {
                       {{DEPARTURE, line, 0, 0}, {TURNING, toward(line, target, 2500), 0, 12},
                        {TARGET, toward(line, target, 5000), 0, 10, 2000, CAT_TANKS}}));
     out += task(1, TASK_AIR_DEFENCE, post(forces_.allied_defence, 0, toward(home(), target, 1800, 1200), target));
+    if (flow == SINGLE && variant == 3) out += troops(line, target);
     if (strength >= 4) {
       out += task(1, TASK_INTERDICTION,
                   drone(forces_.allied_helicopter, 0, pad((variant + 1) % 3, &heading), heading, 0, 0,

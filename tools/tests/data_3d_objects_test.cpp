@@ -20,7 +20,11 @@
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/palette_3d.h"
 #include "library/testkit/test_support.h"
+#include "library/3dvisual/visual_3d_hooks.h"
+#include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/drone_tasks.h"
+#include "source/drone/soldiers.h"
 #include "source/drone/formation_table.h"
 #include "source/weapons/object_patch_table.h"
 #include "tools/data_builder/data_builder.h"
@@ -134,8 +138,10 @@ struct Placed {
   const int32_t* variables = nullptr;  // null: the helicopter's pods and gear
 };
 
+// `built`: instances of the game's own (drones) queued with the scene.
 std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_height_feet,
-                                double pitch_degrees, int32_t detail) {
+                                double pitch_degrees, int32_t detail,
+                                const std::vector<Object3dInstance*>& built = {}) {
   std::vector<uint8_t> pixels(640 * 480, 0);
   Screen* screen = assign_screen(640, 480, 0, pixels.data());
   set_active_screen(screen);
@@ -178,6 +184,14 @@ std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_hei
     e->type = OBJECT_BUFFER_MOBILE_OBJECT;
     e->range = get_approx_3d_range(blocks[i].x - eye.x, blocks[i].y - eye.y, blocks[i].z - eye.z);
     e->payload.instance = &instances[i];
+    distance_sort_object(e);
+  }
+  for (Object3dInstance* instance : built) {
+    ObjectBufferEntry* e = get_object_buffer_space();
+    e->type = OBJECT_BUFFER_MOBILE_OBJECT;
+    const Viewpoint& at = *instance->world;
+    e->range = get_approx_3d_range(at.x - eye.x, at.y - eye.y, at.z - eye.z);
+    e->payload.instance = instance;
     distance_sort_object(e);
   }
   flush_object_buffer();
@@ -229,6 +243,49 @@ TEST_F(SampleScene, ObjectsReadFromAFewHundredMetres) {
 TEST_F(SampleScene, HelicopterAndTankCloseUp) {
   const std::vector<Placed> scene = {{607, -14, 62, 0.18}, {700, 30, 70, 0.85}, {640, 6, 40, 0.5}};
   check_and_keep(draw_scene(scene, 14, -6, 3), "close");
+}
+
+// A rifleman of the forces posed from the sample movement files as the game
+// poses him: walking, kneeling to aim high, and fallen.
+TEST_F(SampleScene, ASoldierWalksKneelsToAimAndFalls) {
+  const auto files = files_by_name();
+  for (int32_t i = 0; i < MANIPULATOR_SEQUENCES; ++i) {
+    const Bytes& text = files.at(std::string("3DDATA\\") + manipulator_filenames[i] + ".ROT");
+    ASSERT_EQ(parse_movement_file(reinterpret_cast<const char*>(text.data()), text.size(), &manipulator[i]), nullptr);
+  }
+  initialise_drone_headers();
+  Task* task = create_task();
+  set_task_side(task, SIDE_ENEMY);
+  Drone* rifleman = create_drone(task);
+  set_drone_object_number(rifleman, 916);
+  shoe_horn_user_object_routine_into_3d_visual(articulate_because_visible);
+  const struct {
+    const char* name;
+    int32_t sequence, phase;
+    double heading;  // turns; the eye looks north
+    uint32_t checksum;
+  } poses[] = {
+      {"soldier-walking", 6, 300, 0.75, 0x8d45d688},
+      {"soldier-kneeling", 32, 4000, 0.6, 0xc3a81643},
+      {"soldier-fallen", 23, 1400, 0.85, 0x6778223c},
+  };
+  for (const auto& pose : poses) {
+    set_drone_position(rifleman, 0x2000000, 0x2000000 + 14 * 256, 0);
+    rifleman->heading = static_cast<BinaryAngle>(pose.heading * 4294967296.0);
+    HumanData* h = rifleman->human_data;
+    h->sequence = pose.sequence;
+    h->animation_phase = pose.phase;
+    h->flags |= HUMAN_POSE_CHANGED;
+    const std::vector<uint8_t> pixels = draw_scene({}, 4, -8, 3, {&rifleman->instance});
+    EXPECT_FALSE(h->flags & HUMAN_POSE_CHANGED) << pose.name;  // posed as he was drawn
+    const uint32_t sum = test_support::picture_checksum(pixels.data(), 640, 480, 640);
+    EXPECT_EQ(sum, pose.checksum) << pose.name << " " << std::hex << sum;
+    test_support::write_test_picture(test_support::test_picture_name(pose.name), pixels.data(), 640, 480, 640,
+                                     original_rgb_values);
+  }
+  shoe_horn_user_object_routine_into_3d_visual(nullptr);
+  destroy_all_tasks();
+  release_manipulation_data();
 }
 
 // The variant parts of the forces and the ground objects the game names.

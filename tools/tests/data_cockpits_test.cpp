@@ -18,43 +18,13 @@
 #include "source/avionics/cockpits.h"
 #include "source/avionics/views.h"
 #include "tools/data_builder/data_builder.h"
+#include "tools/tests/cockpit_data_fixture.h"
 
 namespace vrel {
 namespace {
 
 constexpr uint8_t SCENE = 1;  // stands for the 3D scene behind the glass
 
-class CockpitData : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    files_ = new std::vector<data_builder::DataFile>;
-    data_builder::add_flight_screens_files(*files_);
-    data_builder::add_cockpit_files(*files_);
-  }
-  static void TearDownTestSuite() { delete files_; }
-  void SetUp() override {
-    for (const auto& f : *files_) write(f.name, f.bytes);
-    initialise_palette();
-    compute_trig_tables();
-  }
-  void TearDown() override { deinitialise_cockpits(); }
-  void write(std::string name, const std::vector<uint8_t>& bytes) {
-    for (char& c : name)
-      if (c == '\\') c = '/';
-    const std::string path = tree.in_cwd(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  const std::vector<uint8_t>& file(const std::string& name) {
-    for (const auto& f : *files_)
-      if (f.name == name) return f.bytes;
-    throw std::runtime_error("no file " + name);
-  }
-  test_support::TemporaryTree tree;
-  static std::vector<data_builder::DataFile>* files_;
-};
-std::vector<data_builder::DataFile>* CockpitData::files_ = nullptr;
 
 TEST_F(CockpitData, EveryPictureLoadsAndEveryDialPointsAtItsPictures) {
   initialise_cockpits();
@@ -134,12 +104,8 @@ TEST_F(CockpitData, TheSeatsShowTheirCockpitsAtThreeHeadAngles) {
   initialise_cockpits();
   Screen* screen = create_screen(640, 480);
   set_active_screen(screen);
-  uint8_t palette[PICTURE_PALETTE_BYTES] = {};
-  palette[3 * SCENE] = 110;  // a sky
-  palette[3 * SCENE + 1] = 150;
-  palette[3 * SCENE + 2] = 200;
-  const std::vector<uint8_t>& colours = file(COCKPIT_PALETTE_FILE);
-  std::copy(colours.begin(), colours.end(), palette + 3 * COCKPIT_FIRST_COLOUR);
+  uint8_t palette[PICTURE_PALETTE_BYTES];
+  picture_palette(palette, SCENE);
   struct Case {
     int32_t view;
     BinaryAngle heading;
@@ -150,12 +116,12 @@ TEST_F(CockpitData, TheSeatsShowTheirCockpitsAtThreeHeadAngles) {
   // The sums change with the builder's art: look at the pictures
   // (VREL_TEST_PICTURES) before taking new ones.
   const Case cases[] = {
-      {VIEW_PILOT, 0, "pilot-ahead", 640, 0x5c665fe8u},
-      {VIEW_PILOT, 0xE0000000u, "pilot-left", 320, 0x6eb1337au},
+      {VIEW_PILOT, 0, "pilot-ahead", 640, 0x70a56da2u},
+      {VIEW_PILOT, 0xE0000000u, "pilot-left", 320, 0xcaaac9bfu},
       {VIEW_PILOT, 0x40000000u, "pilot-right", 1280, 0x5044dc59u},
-      {VIEW_CO_PILOT, 0, "gunner-ahead", 640, 0xd0dcf6c0u},
-      {VIEW_CO_PILOT, 0xC0000000u, "gunner-left", 0, 0xc195e24cu},
-      {VIEW_CO_PILOT, 0x20000000u, "gunner-right", 960, 0x99f0a795u},
+      {VIEW_CO_PILOT, 0, "gunner-ahead", 640, 0x3a2041fau},
+      {VIEW_CO_PILOT, 0xC0000000u, "gunner-left", 0, 0x8cea0fd2u},
+      {VIEW_CO_PILOT, 0x20000000u, "gunner-right", 960, 0xc65c5879u},
   };
   for (const Case& c : cases) {
     clear_screen(SCENE * 0x01010101u);

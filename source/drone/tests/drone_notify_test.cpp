@@ -32,18 +32,23 @@ TEST_F(Forces, ListenersAreSubscribedByCargoAndASoldierTeamBoardsOnTheEventItWai
   EXPECT_EQ(helicopter->notify_list[3], nullptr);
   EXPECT_EQ(other_group->notify_list[0], nullptr);
 
-  const auto aboard = [](const Drone* d) { return (d->flags & DRONE_ON_BOARD) != 0; };
-  const bool truck_aboard = aboard(truck);
+  // Every soldier wants to board; only those told that the helicopter
+  // landed set off for its door.
+  for (Drone* d : {waiting, team, other_group, door_watcher}) d->human_data->flags |= HUMAN_WANTS_TO_BOARD;
+  const auto boarding = [&](const Drone* d) {
+    return d->human_data->action_state == ACTION_GO_TO_BOARD && d->human_data->related_drone == helicopter;
+  };
+  const bool truck_aboard = (truck->flags & DRONE_ON_BOARD) != 0;
   notify_drone_list(helicopter, NOTIFY_TAKE_OFF);  // told to the door watcher: nothing to board
   notify_drone_list(helicopter, NOTIFY_ROLLED_STEEPLY);
-  EXPECT_FALSE(aboard(waiting));
-  EXPECT_FALSE(aboard(door_watcher));
+  EXPECT_FALSE(boarding(waiting));
+  EXPECT_FALSE(boarding(door_watcher));
   notify_drone_list(helicopter, NOTIFY_LANDED);
-  EXPECT_TRUE(aboard(waiting));
-  EXPECT_TRUE(aboard(team));
-  EXPECT_FALSE(aboard(door_watcher));
-  EXPECT_FALSE(aboard(other_group));
-  EXPECT_EQ(aboard(truck), truck_aboard);  // only soldiers board
+  EXPECT_TRUE(boarding(waiting));
+  EXPECT_TRUE(boarding(team));
+  EXPECT_FALSE(boarding(door_watcher));
+  EXPECT_FALSE(boarding(other_group));
+  EXPECT_EQ((truck->flags & DRONE_ON_BOARD) != 0, truck_aboard);  // only soldiers board
 }
 
 TEST_F(Forces, AFifthListenerIsRefused) {

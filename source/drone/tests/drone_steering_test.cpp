@@ -20,6 +20,7 @@
 #include "library/testkit/test_theatre.h"
 #include "source/drone/drone_steering.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/soldiers.h"
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/warmodel/war_model.h"
@@ -327,6 +328,8 @@ TEST_F(Steering, AHelicopterSetsDownOnItsLandingSiteReportsLandedAndClimbsStraig
   set_drone_object_number(soldier, SOLDIER);
   set_drone_onboard(soldier, 2);
   set_drone_notify(soldier, NOTIFY_LANDED);
+  soldier->human_data->flags |= HUMAN_WANTS_TO_BOARD;
+  set_drone_position(soldier, 0x08000000 + 20000, 0x08000000 + 200000, 0);  // by the site
   setup_drone_notify_lists();
   Waypoint* site = add_waypoint(h, 0x08000000, 0x08000000 + 200000, 0, 40 * KNOTS);
   int steps = 0;
@@ -339,7 +342,9 @@ TEST_F(Steering, AHelicopterSetsDownOnItsLandingSiteReportsLandedAndClimbsStraig
   EXPECT_EQ(h->pitch, 0u);
   EXPECT_EQ(h->roll, 0u);
   EXPECT_LE(std::abs(h->viewpoint.y - site->y), 25920);
-  EXPECT_TRUE(soldier->flags & DRONE_ON_BOARD) << "no Landed report, or two";
+  // Told that it landed, the soldier sets off for its door.
+  EXPECT_EQ(soldier->human_data->action_state, ACTION_GO_TO_BOARD) << "no Landed report";
+  EXPECT_EQ(soldier->human_data->related_drone, h);
   const Viewpoint landed = h->viewpoint;
   fly(h, 10);
   EXPECT_EQ(h->viewpoint.z, landed.z) << "landed for good";

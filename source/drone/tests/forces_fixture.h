@@ -11,6 +11,7 @@
 #include "library/maths/random.h"
 #include "source/avionics/views.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/soldiers.h"
 #include "source/game_state.h"
 #include "source/menus/gameplay_grid.h"
 #include "source/time_of_day.h"

@@ -2,6 +2,7 @@
 // failures, the calls of a kill and the explosions.
 #include <gtest/gtest.h>
 
+#include "source/menus/flight_record.h"
 #include "source/weapons/tests/rounds_fixture.h"
 
 namespace vrel {
@@ -237,6 +238,43 @@ TEST_F(Damage, HitsBurstsAndWhatTheyLeaveBehind) {
   damage_anything_in_range({MID + 300000, MID, 0}, bomb);
   EXPECT_GT(tank->damage + tank->killed, 0);
   EXPECT_GT(craters_made(), craters);
+}
+
+// The debrief learns of every kill from the record, in the order they fell.
+TEST_F(Damage, KillsAndThePlayersDeathReachTheFlightRecord) {
+  clear_debrief_record();
+  header(VREL_HELICOPTER_OBJECT).strength = 100;
+  Drone* user = make_drone(SIDE_ALLIED, VREL_HELICOPTER_OBJECT, {MID + 300000, MID, 50000});
+  user->connection_number = 0;
+  user_drone = user;
+  Drone* tank = make_drone(SIDE_ENEMY, TANK, {MID, MID, 0});
+  kill_3d_instance(&tank->instance, round_of(WEAPON_HYDRA_M255, &user->own_target));
+  GroundObjectRecord* site = place_ground_object(BUNKER, {MID, MID + 300000, 0}, SIDE_ENEMY);
+  kill_ground_object(site, {MID, MID + 300000, 0}, round_of(WEAPON_HYDRA_M255, &user->own_target));
+  GroundObjectRecord* other_site = place_ground_object(BUNKER, {MID + 200000, MID + 300000, 0}, SIDE_ENEMY);
+  kill_remote_ground_object(other_site, {MID + 200000, MID + 300000, 0}, KILL_BY_ALLIED);
+  header(VREL_HELICOPTER_OBJECT).armour = 0;
+  row(WEAPON_SA6_SAM).damage = 200;
+  row(WEAPON_SA6_SAM).soft_effectiveness = row(WEAPON_SA6_SAM).hard_effectiveness = 5;
+  Drone* enemy = make_drone(SIDE_ENEMY, TANK, {MID, MID + 100000, 0});
+  damage_mobile_object(&user->instance, round_of(WEAPON_SA6_SAM, &enemy->own_target), {MID + 300000, MID, 50000});
+  ASSERT_EQ(die_flag, DIE_SHOT_DOWN);
+
+  struct Expected {
+    int32_t type, remote, value;
+  };
+  const Expected expected[] = {{DEBRIEF_MOBILE_OBJECT_DESTROYED, KILLER_LOCAL, TANK},
+                               {DEBRIEF_GROUND_OBJECT_DESTROYED, KILLER_LOCAL, BUNKER},
+                               {DEBRIEF_GROUND_OBJECT_DESTROYED, KILL_BY_ALLIED, BUNKER},
+                               {DEBRIEF_KILLED_BY_DRONE, KILLER_LOCAL, WEAPON_SA6_SAM}};
+  ASSERT_EQ(flight_record.total_number_debrief_records, 4);
+  for (int i = 0; i < 4; ++i) {
+    const DebriefRecord& got = flight_record.first_debrief_group->records[i];
+    EXPECT_EQ(got.type, expected[i].type) << i;
+    EXPECT_EQ(got.remote, expected[i].remote) << i;
+    EXPECT_EQ(got.value, expected[i].value) << i;
+  }
+  clear_debrief_record();
 }
 
 TEST_F(Damage, RemoteKillsOfABadCodeOrObjectAreDroppedAndCounted) {
