@@ -10,6 +10,7 @@
 #include "source/menus/debrief.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/goto_menu.h"
+#include "source/menus/log_screen.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/mission_select.h"
@@ -232,9 +233,8 @@ void create_menu_objects() {
                              notify_training_infinite_weapons);
   training_no_crashes_button = create_training_toggle(
       "training crashes button", 487, 618, "No crashes", notify_training_no_crashes);
-  preferences_screen = build_screen("Preferences Screen", "menuscrn\\prefswin.lbm");
-  set_attr(create_exit_button(preferences_screen, "Exit", "Exit"), TAG_NOTIFY, notify_preferences_exit, 0);
-  log_screen = create_stand_in_screen("Log Screen", "menuscrn\\log.lbm");
+  initialise_preferences_screen();
+  initialise_log_screen();
   help_screen = create_object(UI_AREA, root, "Help Screen", TAG_PARENT_AREA, TAG_DISPLAYABLE, 0, 0);
   create_exit_button(help_screen, "Exit", "Exit");
   promotion_screen = create_award_screen("Promo Screen", "menuscrn\\prm_lt.lbm", 1);

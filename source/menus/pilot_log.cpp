@@ -387,8 +387,15 @@ int32_t read_user_file(int32_t user, char* user_name) {
     return 0;
   }
   if (user_name) {
-    char word[LOG_USER_NAME_LENGTH + 1] = {};
-    if (std::sscanf(rest, "%15s", word) == 1) std::snprintf(user_name, sizeof word, "%s", word);
+    // The name is the rest of the line after the blank that ends the
+    // number: blanks inside it belong to it.
+    if (*rest == ' ') ++rest;
+    std::size_t length = 0;
+    while (length < LOG_USER_NAME_LENGTH && rest[length] && rest[length] != '\n' &&
+           rest[length] != '\r') {
+      ++length;
+    }
+    std::snprintf(user_name, LOG_USER_NAME_LENGTH + 1, "%.*s", static_cast<int>(length), rest);
   }
   return number;
 }

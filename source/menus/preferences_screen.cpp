@@ -1,20 +1,286 @@
 #include "source/menus/preferences_screen.h"
 
 #include "library/config/preferences.h"
+#include "library/graphics/mouse.h"
+#include "library/sound/sound.h"
 #include "library/system/input.h"
+#include "library/system/joystick.h"
 #include "library/system/threads.h"
+#include "library/ui/ui_object.h"
 #include "source/game_thread.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/menu_fonts.h"
+#include "source/menus/menu_screens.h"
 #include "source/menus/missions.h"
+#include "source/models/flight_model.h"
+#include "source/sound/music.h"
+#include "source/sound/sound_effects.h"
 #include "source/startup_options.h"
+#include "source/time_of_day.h"
 
 namespace vrel {
 
 int32_t first_run_flight_pending = 0;
 
-// The controls come with the screen's pages; the settings are loaded already.
-void update_preferences_screen() {}
+namespace {
+
+// One radio group: its area, title, key and the values of its buttons.
+struct RadioChoice {
+  const char* text;
+  int32_t x1, x2;
+  int32_t value;
+};
+struct RadioSetting {
+  const char* area;
+  int32_t y1, y2;
+  const char* title;
+  const char* key;
+  void (*apply)(int32_t value);
+  int32_t (*current)();
+  RadioChoice choices[3];
+};
+
+void apply_model(int32_t v) { model_id = v; }
+int32_t current_model() { return model_id; }
+void apply_planner(int32_t v) { mission_planner_enabled = v; }
+int32_t current_planner() { return mission_planner_enabled; }
+void apply_animations(int32_t v) { animations_enabled = v; }
+int32_t current_animations() { return animations_enabled; }
+void apply_rotor(int32_t v) { rotor_rotation_reversal = v > 0 ? 1.0 : -1.0; }
+int32_t current_rotor() { return rotor_rotation_reversal > 0 ? 1 : -1; }
+void apply_collective(int32_t v) { set_throttle_reversed(v); }
+int32_t current_collective() { return get_throttle_reversed(); }
+
+constexpr RadioSetting RADIO_SETTINGS[] = {
+    {"Model Area", 292, 313, "Flight Model", "Model ID", apply_model, current_model,
+     {{"Novice", 104, 163, 2}, {"Stable", 166, 225, 1}, {"Realistic", 228, 287, 0}}},
+    {"Mission Planner Area", 354, 385, "Mission Planner", "Mission Planner", apply_planner,
+     current_planner, {{"Disabled", 158, 221, 0}, {"Enabled", 224, 287, 1}, {}}},
+    {"Preferences Animation Area", 385, 416, "Animations", "Animations", apply_animations,
+     current_animations, {{"Disabled", 158, 221, 0}, {"Enabled", 224, 287, 1}, {}}},
+    {"Preferences Rotor Reversal Area", 416, 447, "Main Rotor", "Rotor direction", apply_rotor,
+     current_rotor, {{"Normal", 158, 221, 1}, {"Reversed", 224, 287, -1}, {}}},
+    {"Preferences Collective Reversal Area", 447, 478, "Collective", "Throttle reversal",
+     apply_collective, current_collective, {{"Normal", 158, 221, 0}, {"Reversed", 224, 287, 1}, {}}},
+};
+constexpr int32_t RADIO_GROUPS = sizeof RADIO_SETTINGS / sizeof RADIO_SETTINGS[0];
+
+// Kept for the program: the controls update_preferences_screen sets.
+struct PreferencesScreenState {
+  UiObject* radios[RADIO_GROUPS][3];
+  UiObject* detail_bar;
+  UiObject* forces_bar;
+  UiObject* volume_bar;
+  UiObject* speech_button;
+  UiObject* music_button;
+  UiObject* effects_buttons[3];  // Off, Normal, Full
+};
+PreferencesScreenState preferences_controls;
+
+UiObject* create_titled_area(const char* name, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                             const char* title) {
+  UiObject* area = create_object(UI_AREA, preferences_screen, name, TAG_POSITION, x1, y1, x2, y2,
+                                 TAG_CLEAR, 1, TAG_INTERACTION, 0, 0);
+  create_object(UI_TEXT, area, title, TAG_MOVE, 8, 3, TAG_FONT, &menu_11x15, TAG_TEXT, title,
+                TAG_AUTO_SIZE, TAG_INTERACTION, 0, 0);
+  return area;
+}
+
+UiObject* create_bar(UiObject* area, const char* name, int32_t x1, int32_t maximum, int32_t size,
+                     UiNotifyRoutine callback) {
+  return create_object(UI_HORIZONTAL_SCROLL_BAR, area, name, TAG_POSITION, x1, 3, 287, 18,
+                       TAG_RANGE, 0, maximum, TAG_SLIDER, 0, size, TAG_NOTIFY_ONLY, EVENT_ACTION,
+                       TAG_NOTIFY_ALSO, EVENT_SLIDER_DRAGGED, TAG_NOTIFY, callback, 0);
+}
+
+UiObject* create_small_button(UiObject* area, int32_t kind, const char* text, int32_t x1,
+                              int32_t x2, UiNotifyRoutine callback, intptr_t item = 0) {
+  return create_object(kind, area, text, TAG_POSITION, x1, 3, x2, 18, TAG_FONT, &menu_11x15,
+                       TAG_TEXT, text, TAG_ITEM, item, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY,
+                       callback, 0);
+}
+
+void notify_preferences_radio(UiObject* button, InputEvent* event) {
+  if (!event || event->type != EVENT_ACTION) return;
+  const intptr_t item = get_object_item(button);
+  const RadioSetting& s = RADIO_SETTINGS[item / 3];
+  const int32_t value = s.choices[item % 3].value;
+  s.apply(value);
+  // What the setting took: the collective's as the joystick module reads it back.
+  set_preferences_int(s.key, s.current());
+  update_preferences_screen();
+}
+
+// Sound for a setting switched on: the driver when it is not running, the
+// samples when they are not loaded; 0 when there is no sound to be had.
+int start_sound() {
+  if (!sound_installed) initialise_sound_driver();
+  if (!sound_installed) return 0;
+  if (!sound_effects.sound_data_installed) initialise_sound_data();
+  return 1;
+}
+
+void toggle_sound_setting(int32_t* setting, const char* key, bool music) {
+  if (*setting) {
+    *setting = 0;
+    if (music) terminate_music();
+  } else {
+    *setting = start_sound();
+    if (*setting && music) start_music();
+  }
+  set_preferences_int(key, *setting);
+  update_preferences_screen();
+}
+
+bool sound_card_forbidden() {
+  int card = 0;
+  return get_preferences_int("Sound Card", &card) && card == 1;
+}
+
+}  // namespace
+
+void notify_preferences_sound_speech_button(UiObject*, InputEvent* event) {
+  if (event && event->type == EVENT_ACTION) toggle_sound_setting(&sound_speech_enabled, "Sound Speech", false);
+}
+
+void notify_preferences_sound_music_button(UiObject*, InputEvent* event) {
+  if (event && event->type == EVENT_ACTION) toggle_sound_setting(&sound_music_enabled, "Sound Music", true);
+}
+
+void notify_preferences_sound_effects_off_button(UiObject*, InputEvent* event) {
+  if (!event || event->type != EVENT_ACTION) return;
+  if (sound_effects_enabled && sound_effects.sound_data_installed) deinitialise_sound_data();
+  sound_effects_enabled = 0;
+  sound_effects_minimal = 0;
+  set_preferences_int("Sound effects", 0);
+  set_preferences_int("Sound effects level", 0);
+  update_preferences_screen();
+}
+
+void notify_preferences_sound_effects_min_button(UiObject*, InputEvent* event) {
+  if (!event || event->type != EVENT_ACTION) return;
+  if (sound_effects_enabled) {
+    // The small bank is loaded at take-off.
+    if (sound_effects.sound_data_installed) deinitialise_sound_data();
+    sound_effects_minimal = 1;
+    set_preferences_int("Sound effects level", 1);
+  } else if (!(!sound_installed && sound_card_forbidden())) {
+    if (!sound_installed) initialise_sound_driver();
+    if (sound_installed) {
+      sound_effects_enabled = 1;
+      sound_effects_minimal = 1;
+      set_preferences_int("Sound effects", 1);
+      set_preferences_int("Sound effects level", 1);
+    }
+  }
+  update_preferences_screen();
+}
+
+void notify_preferences_sound_effects_full_button(UiObject*, InputEvent* event) {
+  if (!event || event->type != EVENT_ACTION) return;
+  if (sound_installed && sound_effects.sound_data_installed && sound_effects_enabled &&
+      !sound_effects_minimal) {
+    return;
+  }
+  if (!sound_installed && (sound_card_forbidden() || !initialise_sound_driver() || !sound_installed)) return;
+  sound_effects_enabled = 1;
+  sound_effects_minimal = 0;
+  set_mouse_pointer(mp_wait);
+  update_preferences_screen();
+  yield();
+  if (!sound_effects.sound_data_installed) initialise_sound_data();
+  set_mouse_pointer(mp_arrow);
+  set_preferences_int("Sound effects", 1);
+  set_preferences_int("Sound effects level", 0);
+}
+
+void notify_preferences_visual_detail_bar(UiObject*, InputEvent* event) {
+  if (!event || (event->type != EVENT_ACTION && event->type != EVENT_SLIDER_DRAGGED)) return;
+  const int32_t level = event->x / 10;
+  set_generic_game_detail(level);
+  set_preferences_int("Visual Detail", level);
+}
+
+void notify_preferences_forces_bar(UiObject*, InputEvent* event) {
+  if (!event || (event->type != EVENT_ACTION && event->type != EVENT_SLIDER_DRAGGED)) return;
+  forces_type = event->x / 10;
+  set_preferences_int("Forces Type", forces_type);
+}
+
+void notify_preferences_volume_bar(UiObject*, InputEvent* event) {
+  if (!event || (event->type != EVENT_ACTION && event->type != EVENT_SLIDER_DRAGGED)) return;
+  set_sound_master_volume(event->x);
+  set_preferences_int("Sound Volume", sound_master_volume);
+}
+
+void notify_preferences_screen(UiObject*, InputEvent* event) {
+  if (!event || event->type != EVENT_DISPLAYABLE_CHANGED) return;
+  if (event->z) {
+    update_preferences_screen();
+  } else {
+    save_preferences_file();
+  }
+}
+
+void initialise_preferences_screen() {
+  preferences_screen = create_object(UI_PICTURE, root, "Preferences Screen", TAG_PARENT_AREA,
+                                     TAG_PICTURE_FILE, "menuscrn\\prefswin.lbm", TAG_DISPLAYABLE,
+                                     0, TAG_NOTIFY_ONLY, EVENT_DISPLAYABLE_CHANGED, TAG_NOTIFY,
+                                     notify_preferences_screen, 0);
+  PreferencesScreenState& c = preferences_controls;
+  c.detail_bar = create_bar(create_titled_area("Visual Detail Area", 20, 250, 310, 271, "Visual Detail"),
+                            "Visual Detail Bar", 92, 99, 10, notify_preferences_visual_detail_bar);
+  c.forces_bar = create_bar(create_titled_area("Enemy buttons", 20, 323, 310, 344, "Enemy"),
+                            "Forces bar", 92, 99, 10, notify_preferences_forces_bar);
+  for (int32_t g = 0; g < RADIO_GROUPS; ++g) {
+    const RadioSetting& s = RADIO_SETTINGS[g];
+    UiObject* area = create_titled_area(s.area, 20, s.y1, 310, s.y2, s.title);
+    for (int32_t i = 0; i < 3 && s.choices[i].text; ++i)
+      c.radios[g][i] = create_small_button(area, UI_RADIO_BUTTON, s.choices[i].text,
+                                           s.choices[i].x1, s.choices[i].x2,
+                                           notify_preferences_radio, g * 3 + i);
+  }
+  UiObject* effects = create_titled_area("Preferences effects area", 330, 23, 620, 44, "In-flight sound");
+  c.effects_buttons[0] = create_small_button(effects, UI_PUSH_BUTTON, "Off", 92, 155,
+                                             notify_preferences_sound_effects_off_button);
+  c.effects_buttons[1] = create_small_button(effects, UI_PUSH_BUTTON, "Normal", 158, 221,
+                                             notify_preferences_sound_effects_min_button);
+  c.effects_buttons[2] = create_small_button(effects, UI_PUSH_BUTTON, "Full", 224, 287,
+                                             notify_preferences_sound_effects_full_button);
+  UiObject* sound = create_titled_area("Preferences sound Area", 330, 54, 620, 75, "Other sound");
+  c.speech_button = create_small_button(sound, UI_BUTTON, "Speech", 158, 221,
+                                        notify_preferences_sound_speech_button);
+  c.music_button = create_small_button(sound, UI_BUTTON, "Music", 224, 287,
+                                       notify_preferences_sound_music_button);
+  c.volume_bar = create_bar(create_titled_area("Preferences volume Area", 330, 85, 620, 106, "Volume"),
+                            "Volume Bar", 100, 63, 1, notify_preferences_volume_bar);
+  UiObject* exit = create_exit_button(preferences_screen, "Preferences Exit", "Exit");
+  set_attr(exit, TAG_NOTIFY, notify_preferences_exit, 0);
+}
+
+void update_preferences_screen() {
+  PreferencesScreenState& c = preferences_controls;
+  if (!c.detail_bar) return;
+  set_object_slider(c.detail_bar, game_detail_slider, 10);
+  set_object_slider(c.volume_bar, sound_master_volume, 5);
+  set_object_slider(c.forces_bar, forces_type > 0 ? forces_type * 10 : 0, 5);
+  for (int32_t g = 0; g < RADIO_GROUPS; ++g) {
+    const RadioSetting& s = RADIO_SETTINGS[g];
+    const int32_t now = s.current();
+    bool known = false;
+    for (int32_t i = 0; i < 3 && s.choices[i].text; ++i) known |= s.choices[i].value == now;
+    // A value no button stands for leaves the buttons as they are.
+    if (!known) continue;
+    for (int32_t i = 0; i < 3 && s.choices[i].text; ++i)
+      set_object_on(c.radios[g][i], s.choices[i].value == now);
+  }
+  set_object_on(c.speech_button, sound_speech_enabled != 0);
+  set_object_on(c.music_button, sound_music_enabled != 0);
+  const int32_t effects = !sound_effects_enabled ? 0 : sound_effects_minimal ? 1 : 2;
+  for (int32_t i = 0; i < 3; ++i) set_object_on(c.effects_buttons[i], i == effects);
+}
+
 
 void notify_preferences_exit(UiObject* button, InputEvent* event) {
   if (get_quick_start_game_runs() != 0) {

@@ -53,6 +53,8 @@ void add_intro_files(std::vector<DataFile>& files);
 void add_flight_screens_files(std::vector<DataFile>& files);
 // The front end's screen and button pictures under "menuscrn\".
 void add_menu_screen_files(std::vector<DataFile>& files);
+// The pilot log screen's medals (add_menu_screen_files adds them).
+void add_log_screen_files(std::vector<DataFile>& files);
 // The campaign cut-scenes under "anims\".
 void add_cut_scene_files(std::vector<DataFile>& files);
 // The object library, its textures and the 3D palette files.

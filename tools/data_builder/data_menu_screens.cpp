@@ -399,9 +399,10 @@ std::vector<MenuPicture> menu_pictures() {
       // The planning map's backdrop while its own drawing is to come.
       {"menuscrn\\planmap.lbm", "PLANNING MAP", nullptr, 0, Art::WORLD, {16, 46, 623, 420}, {}, {}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
-       {}, {{16, 46, 312, 220}, {328, 46, 623, 220}, {16, 236, 312, 420}, {328, 236, 623, 420}}},
+       {}, {{19, 36, 310, 240}, {20, 250, 310, 476}, {330, 36, 620, 106}, {330, 250, 620, 374}}},
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},
-       {{16, 46, 623, 180}, {16, 196, 623, 420}}},
+       {{25, 50, 317, 274}, {28, 279, 320, 447}, {350, 43, 620, 118}, {350, 137, 531, 176},
+        {432, 190, 616, 290}}},
       {"menuscrn\\v_recon.lbm", "RECOGNITION", nullptr, 0, Art::NONE, {}, {}, {{16, 46, 623, 420}}},
       {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::NONE, {}, {},
        {{16, 46, 312, 420}, {328, 46, 623, 420}}},
@@ -426,6 +427,7 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   for (const MenuPicture& m : menu_pictures()) add_menu_picture(files, m, palette);
   add_quick_start_panel(files, palette);
   add_mission_info_panels(files, palette);
+  add_log_screen_files(files);
 }
 
 }  // namespace vrel::data_builder
