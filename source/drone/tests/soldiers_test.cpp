@@ -42,9 +42,15 @@ void release(ManipulatorSequence& s) {
 
 // A frame of an 11-joint file with one angle per joint.
 std::string plain_frame(int a, int b, int angle) {
-  std::string f = std::to_string(a) + " " + std::to_string(b);
-  for (int j = 0; j < 11; ++j) f += " " + std::to_string(angle + j);
-  return f + "\n";
+  std::string f = std::to_string(a);
+  f += ' ';
+  f += std::to_string(b);
+  for (int j = 0; j < 11; ++j) {
+    f += ' ';
+    f += std::to_string(angle + j);
+  }
+  f += '\n';
+  return f;
 }
 
 TEST(MovementFiles, RefusesEveryFileThatCannotBePlayed) {
@@ -97,7 +103,12 @@ TEST(MovementFiles, ReadsEachVersionIntoFramesOfWorldUnits) {
   std::string g = "G I\n2 200 60\n3\n";
   for (int f = 0; f < 2; ++f) {
     g += "0 100";
-    for (int j = 0; j < 12; ++j) g += " " + std::to_string(j + 1) + " " + std::to_string(-(j + 1));
+    for (int j = 0; j < 12; ++j) {
+      g += ' ';
+      g += std::to_string(j + 1);
+      g += ' ';
+      g += std::to_string(-(j + 1));
+    }
     g += "\n";
   }
   Parsed gp = parse(g);
