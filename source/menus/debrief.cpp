@@ -139,6 +139,36 @@ void check_goal(int32_t done, int32_t needed, const char* enough, const char* no
   }
 }
 
+// The evacuation or deployment goal, then the mines, each with its own words.
+struct SideGoalTexts {
+  const char* evacuated;
+  const char* not_evacuated;
+  const char* deployed;
+  const char* not_deployed;
+  const char* mined;
+  const char* not_mined;
+};
+// After the targets' sentence, and standing alone.
+constexpr SideGoalTexts AFTER_ENOUGH_TARGETS{
+    "and enough personnel evacuated.", "but not enough personnel evacuated.",
+    "and enough personnel deployed.",  "but not enough personnel deployed.",
+    "and enough mines successfully layed.", "but not enough mines successfully layed."};
+constexpr SideGoalTexts ON_THEIR_OWN{
+    "Enough personnel evacuated for success.", "Not enough personnel evacuated for success.",
+    "Enough personel deployed for success.",   "Not enough personel deployed for success.",
+    "Enough mines successfully layed.",        "Not enough mines successfully layed."};
+void check_people_and_mines(const SideGoalTexts& t, bool sets_success) {
+  const MissionWorld& m = mission_world;
+  if (m.mission_humans_loaded_count > 0)
+    check_goal(number_of_humans_boarded, m.mission_humans_loaded_count, t.evacuated, t.not_evacuated,
+               sets_success);
+  else if (m.mission_humans_deployed_count > 0)
+    check_goal(number_of_humans_deployed, m.mission_humans_deployed_count, t.deployed, t.not_deployed,
+               sets_success);
+  if (weapons.mine_waypoints > 0)
+    check_goal(weapons.successful_mine_lays, weapons.mine_waypoints, t.mined, t.not_mined, sets_success);
+}
+
 const char* long_name_of(int32_t object) {
   const Object3dHeader* header = find_3d_object_header(object);
   return header ? header->long_name : "";
@@ -593,42 +623,16 @@ void debrief_check_mobiles_for_kills() {
       d.mission_state = MISSION_SUCCESS;
       add_explanation("Enough targets for success.");
     }
-    if (evacuate)
-      check_goal(number_of_humans_boarded, m.mission_humans_loaded_count,
-                 "and enough personnel evacuated.", "but not enough personnel evacuated.", false);
-    else if (deploy)
-      check_goal(number_of_humans_deployed, m.mission_humans_deployed_count,
-                 "and enough personnel deployed.", "but not enough personnel deployed.", false);
-    if (mines)
-      check_goal(weapons.successful_mine_lays, weapons.mine_waypoints,
-                 "and enough mines successfully layed.", "but not enough mines successfully layed.", false);
+    check_people_and_mines(AFTER_ENOUGH_TARGETS, false);
   } else if (m.mission_success_count == 0 && d.outstanding_objects > 0 &&
              achieved >= m.mission_outstanding_count) {
     d.mission_state = MISSION_OUTSTANDING;
     add_explanation("Outstanding number of targets destroyed.");
-    if (evacuate)
-      check_goal(number_of_humans_boarded, m.mission_humans_loaded_count,
-                 "Enough personnel evacuated for success.", "Not enough personnel evacuated for success.",
-                 false);
-    else if (deploy)
-      check_goal(number_of_humans_deployed, m.mission_humans_deployed_count,
-                 "Enough personel deployed for success.", "Not enough personel deployed for success.", false);
-    if (mines)
-      check_goal(weapons.successful_mine_lays, weapons.mine_waypoints,
-                 "Enough mines successfully layed.", "Not enough mines successfully layed.", false);
+    check_people_and_mines(ON_THEIR_OWN, false);
   } else if (m.mission_success_count > 0) {
     fail_goal("Insufficient targets destroyed.");
   } else {
-    if (evacuate)
-      check_goal(number_of_humans_boarded, m.mission_humans_loaded_count,
-                 "Enough personnel evacuated for success.", "Not enough personnel evacuated for success.",
-                 true);
-    else if (deploy)
-      check_goal(number_of_humans_deployed, m.mission_humans_deployed_count,
-                 "Enough personel deployed for success.", "Not enough personel deployed for success.", true);
-    if (mines)
-      check_goal(weapons.successful_mine_lays, weapons.mine_waypoints,
-                 "Enough mines successfully layed.", "Not enough mines successfully layed.", true);
+    check_people_and_mines(ON_THEIR_OWN, true);
     if (!evacuate && !deploy && !mines &&
         (work.landing_grade > 0 || (die_flag != DIE_FLYING && die_flag != DIE_QUIT)) &&
         !is_destroyed_ending(die_flag)) {
