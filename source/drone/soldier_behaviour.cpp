@@ -10,13 +10,16 @@
 #include "library/maths/vectors.h"
 #include "source/avionics/comms_panel.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/drone_weapons.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/menus/flight_record.h"
 #include "source/sound/sound_effects.h"
 #include "source/time_of_day.h"
 #include "source/warmodel/target_acquisition.h"
+#include "source/weapons/firing_solutions.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/weapon_table.h"
 
@@ -79,12 +82,6 @@ TargetRecord* get_random_ground_target_in_range(const Vector3& p, int32_t side, 
   }
   return nullptr;
 }
-void notify_drone_targeted(Drone*, TargetRecord*) {}
-void notify_drone_fired_at(Drone*, TargetRecord*) {}
-int32_t get_drone_weapon_type(const Drone* drone) { return drone->weapon_type; }
-WeaponRound* shoot_at_aircraft(TargetRecord*, TargetRecord*, int32_t, Drone*) { return nullptr; }
-void check_drone_weapon_supply(Drone*) {}
-void check_mission_accomplished() {}
 
 const FormationMember* formation_entry(const Drone* leader, int32_t slot) {
   const Formation* f = leader ? get_formation(leader->formation) : nullptr;
@@ -763,17 +760,17 @@ int32_t make_human_fire(Drone* x) {
   if (!is_weapon_type_valid(w) || !human_can_fire(x, w)) return 0;
   if (!(get_weapon_data(w).flags & WEAPON_FIRES_WHILE_IN_FLIGHT) && x->round_in_flight) return 0;
   WeaponRound* round = shoot_at_aircraft(&x->own_target, x->target, w, x);
+  if (round == SHOT_TARGET_LOST) {
+    x->round_in_flight = nullptr;
+    drone_release_target(x);
+    return 0;
+  }
   x->round_in_flight = round;
   if (!round) return 0;
   HumanData* h = x->human_data;
   if ((w == 23 || w == 24) && !(h->flags & HUMAN_FLASH_MASK) && h->weapon_part && h->weapon_part->sub_instances) {
     h->weapon_part->sub_instances[0] = h->muzzle_flash;
     h->flags |= 2u << HUMAN_FLASH_SHIFT;
-  }
-  if (round == reinterpret_cast<WeaponRound*>(-1)) {
-    x->round_in_flight = nullptr;
-    drone_release_target(x);
-    return 0;
   }
   DroneWeaponSlot& slot = weapon_slot_of(x);
   if (--slot.load > 0) {

@@ -654,7 +654,10 @@ void point_gameplay_object_at_target(GameplayObject* object) {
 
 // Acquisition, patrols and tank battles come with their own searches.
 void init_atarget_designate_time() { trace_startup_step("init_atarget_designate_time"); }
-void init_laser_bomb_data() { trace_startup_step("init_laser_bomb_data"); }
+void init_laser_bomb_data() {
+  trace_startup_step("init_laser_bomb_data");
+  reset_laser_bomb_data();
+}
 void find_battle_cells() { trace_startup_step("find_battle_cells"); }
 void check_air_drone_target_lock(Drone*) {}
 
