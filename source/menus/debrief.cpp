@@ -869,23 +869,27 @@ void notify_debrief_log_button(UiObject*, InputEvent* event) {
     do_campaign_missions();
 }
 
-void notify_debrief_do_not_log_button(UiObject*, InputEvent* event) {
-  if (event && event->type != EVENT_ACTION) return;
+namespace {
+// Both ways out of the log box: the speech stops, the map gives the debrief
+// up and the flight's wrecks stand again.
+void leave_debrief_view() {
   stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
   show_debrief_view(false);
   pop_screen_dark();
   debrief_restore_ground_objects();
   set_special_exit_button(nullptr);
+}
+}  // namespace
+
+void notify_debrief_do_not_log_button(UiObject*, InputEvent* event) {
+  if (event && event->type != EVENT_ACTION) return;
+  leave_debrief_view();
   if (get_game_flow() == GAME_FLOW_CAMPAIGN) do_campaign_missions();
 }
 
 void notify_debrief_retry_mission_button(UiObject*, InputEvent* event) {
   if (event && event->type != EVENT_ACTION) return;
-  stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
-  show_debrief_view(false);
-  pop_screen_dark();
-  debrief_restore_ground_objects();
-  set_special_exit_button(nullptr);
+  leave_debrief_view();
   if (MissionRecord* mission = get_current_selected_mission()) load_selected_mission(mission);
 }
 

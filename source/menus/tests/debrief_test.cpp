@@ -29,6 +29,7 @@
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/pilot_log.h"
+#include "source/menus/tests/menu_test_support.h"
 #include "source/menus/tests/missions_fixture.h"
 #include "source/models/flight_model.h"
 #include "source/weapons/weapon_rounds.h"
@@ -461,9 +462,6 @@ TEST_F(DebriefFlight, APilotDeadWithoutAFateIsAFault) {
   EXPECT_EXIT(log_this_mission(), ::testing::ExitedWithCode(255), "Pilot is dead and alive!");
 }
 
-
-void no_retrace() {}
-
 // The debrief over the built menus: the map screen turned into the debrief
 // view, the log box, and the award screens that logging brings.
 class DebriefScreen : public DebriefFlight {
@@ -473,18 +471,8 @@ class DebriefScreen : public DebriefFlight {
     std::vector<data_builder::DataFile> files;
     data_builder::add_toolkit_files(files);
     data_builder::add_menu_screen_files(files);
-    for (const data_builder::DataFile& f : files) {
-      const std::string path = disc_name(f.name);
-      test_support::make_directories(tree_->in_cwd(path.substr(0, path.rfind('/'))));
-      test_support::write_bytes(tree_->in_cwd(path), f.bytes);
-    }
-    video_screen_width = 640;
-    video_screen_height = 480;
-    video_screen_x_min = video_screen_y_min = 0;
-    video_screen_x_max = 639;
-    video_screen_y_max = 479;
-    ui_vertical_retrace = no_retrace;
-    create_menu_screen();
+    menu_test::write_data_files(*tree_, files);
+    menu_test::use_menu_display();
     create_menu_objects();
     initialise_debrief();
     push_screen_dark(mission_select_screen);
