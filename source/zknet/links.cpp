@@ -1,5 +1,6 @@
 #include "source/zknet/links.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -209,10 +210,17 @@ Waypoint* route_waypoint(Drone* drone, int32_t index) {
   return w;
 }
 
+int32_t route_length(const Drone* drone) {
+  int32_t length = 0;
+  for (const Waypoint* w = drone ? drone->first_waypoint : nullptr; w; w = w->next) ++length;
+  return length;
+}
+
+// Never the previous start, unless the route has no other.
 int32_t pick_start(int32_t choices) {
   int32_t index;
   do index = get_runtime_random_number() % choices;
-  while (index == link_state.last_start_position);
+  while (index == link_state.last_start_position && choices > 1);
   return index;
 }
 
@@ -239,6 +247,8 @@ void general_send_init_sync() {
       if (game_mode == GAME_MODE_COMBAT) general_restart_user_drone();
       return;
     case CONNECTION_NETWORK:
+      // Connection numbers stay as they are until the flight is over.
+      set_sort_connections(0);
       if (!client_server) network_wait_for_init_sync();
       else if (is_this_machine_server()) server_network_init_sync();
       else client_network_init_sync();
@@ -337,17 +347,22 @@ void general_send_ground_object_killed() {
 void general_restart_user_drone() {
   trace_startup_step("general_restart_user_drone");
   Drone* route_owner = user_drone;
-  int32_t index = 0;
+  int32_t choices = 1;
   if (game_flow == GAME_FLOW_NETWORK_DEATHMATCH) {
-    index = pick_start(DEATHMATCH_STARTS);
+    choices = DEATHMATCH_STARTS;
   } else if (game_flow == GAME_FLOW_CAPTURE_THE_FLAG) {
     const Task* third = get_first_task();
     for (int32_t i = 0; i < 2 && third; ++i) third = get_next_task(third);
     route_owner = third ? get_task_drone(third) : nullptr;
-    index = pick_start(FLAG_STARTS);
+    choices = FLAG_STARTS;
   }
+  // A mission whose route is shorter than its starts restarts on those it
+  // has; a helicopter with no route at all stays where it is.
+  const int32_t length = route_length(route_owner);
+  if (!user_drone || length == 0) return;
+  const int32_t index = choices > 1 ? pick_start(std::min(choices, length)) : 0;
   Waypoint* start = route_waypoint(route_owner, index);
-  if (!start || !user_drone) {
+  if (!start) {
     VREL_FATAL("Sorry, can't restart the user.");
     return;
   }

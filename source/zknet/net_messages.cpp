@@ -196,6 +196,9 @@ void replay_menu_selection(const NetMessage& m) {
 // Who may send what: the server's messages from the server, the client
 // messages only to a server, a partner's set-up only from the partner.
 bool role_allows(const NetMessage& m, int32_t peer) {
+  // In flight the players are fixed: a newcomer's slot speaks for nobody.
+  const bool lobby_message = m.type >= NET_FIND_PLAYERS && m.type <= NET_MY_NAME_IS;
+  if (in_flight() && !lobby_message && multi_player_list[peer].connection_number < 0) return false;
   switch (m.type) {
     case NET_SERVER_DATA:
     case NET_SERVER_READY:
@@ -203,7 +206,7 @@ bool role_allows(const NetMessage& m, int32_t peer) {
     case NET_SERVER_NOMINATION:
     case NET_SERVER_WAITING:
     case NET_SCORES:
-      return peer == server_connection_number && !is_me(peer);
+      return client_server && peer == server_connection_number && !is_me(peer);
     case NET_CLIENT_HERE:
     case NET_CLIENT_SYNC:
       return client_server && is_me(server_connection_number);

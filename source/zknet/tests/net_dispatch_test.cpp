@@ -181,6 +181,13 @@ TEST_F(Dispatch, HostileMessagesAreDroppedCountedAndChangeNothing) {
        3, NET_DROP_ROLE},
       {"a flag won by a player not in the game", [] { multi_player_list[3].connection_number = PLAYER_SLOT_FREE; },
        [] { return from(NET_FLAG_WON, 3); }, 3, NET_DROP_ROLE},
+      {"a kill claimed in flight by a newcomer", [] { multi_player_list[3].connection_number = PLAYER_SLOT_FREE; },
+       [] {
+         NetMessage m = from(NET_KILL_USER, 3);
+         m.value_a = ME;
+         return m;
+       },
+       3, NET_DROP_ROLE},
       {"a helicopter the library does not know", [] { game_loop_active = 0; },
        [] {
          NetMessage m = from(NET_FIND_PLAYERS, 1);
@@ -206,6 +213,7 @@ TEST_F(Dispatch, HostileMessagesAreDroppedCountedAndChangeNothing) {
     EXPECT_EQ(game_loop_active, loop);
     EXPECT_EQ(server_connection_number, server);
     EXPECT_EQ(network_active, network);
+    EXPECT_EQ(die_flag, DIE_FLYING);
     EXPECT_EQ(multi_player_kill_record[3], 0);
     EXPECT_EQ(multi_player_list[1].status, 0);
     EXPECT_EQ(server_state.new_server_data, 1);

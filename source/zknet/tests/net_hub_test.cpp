@@ -331,3 +331,82 @@ TEST_F(Deathmatch, AClientThatHearsNoServerEndsItsFlightAfterItsEleventhSync) {
 
 }  // namespace
 }  // namespace vrel::test
+
+namespace vrel::test {
+namespace {
+
+// 1000 hostile datagrams a second (50 a frame at 20 frames a second) at one
+// machine of a flying game: strangers, forged senders, real peers' headers
+// over random bytes; the game flies on and every frame's positions arrive.
+TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
+  constexpr int32_t COUNT = 4, FRAMES = 40, FLOOD_PER_FRAME = 50;
+  DatagramHub hub(29);
+  Machines m(hub);
+  for (int32_t k = 0; k < COUNT; ++k) m.add(host(k), "F" + std::to_string(k));
+  m.discover();
+  m.give_drones();
+  game_mode = GAME_MODE_COOPERATIVE;
+  connection_mode = CONNECTION_NETWORK;
+  game_loop_active = 1;
+  std::vector<Viewpoint> at(COUNT);
+  std::vector<int32_t> number(COUNT);
+  std::vector<DatagramEndpoint> peers;
+  m.each([&](int32_t k) {
+    number[static_cast<size_t>(k)] = my_connection_number;
+    peers.push_back(network_transport().carrier->own_endpoint());
+    set_sort_connections(0);  // as the flight's start does
+  });
+  const DatagramEndpoint target = peers[0];
+  const int32_t kinds[] = {2, 5, 7, 12, 13, 16, 19, 20, 26, 27, 28, 29, 30, 32, 34, 36, 38, 39};
+  uint32_t seed = 12345;
+  const auto draw = [&seed] { return static_cast<uint32_t>(get_random_number(seed)); };
+  int32_t flooded = 0;
+  for (int32_t frame = 0; frame < FRAMES; ++frame) {
+    for (int32_t i = 0; i < FLOOD_PER_FRAME; ++i, ++flooded) {
+      // A player's own endpoint (1 to 3) or a stranger's (0).
+      const int32_t peer = draw() % 2 ? 1 + static_cast<int32_t>(draw() % (COUNT - 1)) : 0;
+      const DatagramEndpoint from =
+          peer ? peers[static_cast<size_t>(peer)] : DatagramEndpoint{0x0B000000u + draw() % 64, 4000};
+      std::vector<uint8_t> message(draw() % 600);
+      for (uint8_t& b : message) b = static_cast<uint8_t>(draw());
+      if (message.size() >= 20 && draw() % 2) {
+        const int32_t type = kinds[draw() % std::size(kinds)];
+        message.resize(static_cast<size_t>(net_message_layout(type).length));
+        std::memcpy(message.data(), &type, 4);
+        // Nobody else can send from a player's own port: from there only
+        // under a forged number.
+        int32_t sender = static_cast<int32_t>(draw() % 18) - 1;
+        if (peer && sender == number[static_cast<size_t>(peer)]) sender = 16;
+        if (message.size() == NET_PACKET_BYTES) std::memcpy(message.data() + 16, &sender, 4);
+      }
+      std::vector<uint8_t> datagram(CARRIER_HEADER_BYTES);
+      write_carrier_header(datagram.data(), Nodes::SOCKET, ipx_address_of(from));
+      if (draw() % 8 == 0) datagram[draw() % CARRIER_HEADER_BYTES] ^= 0x40;
+      datagram.insert(datagram.end(), message.begin(), message.end());
+      hub.inject(target, from, datagram.data(), static_cast<int32_t>(datagram.size()));
+    }
+    m.each([&](int32_t k) {
+      client_server = 0;
+      at[static_cast<size_t>(k)] = Viewpoint{0x01000000 + k * 4096 + frame, 0x02000000, 60000, {}};
+      model_vp = &at[static_cast<size_t>(k)];
+      general_send_game_sync();
+    });
+    m.each([&](int32_t k) {
+      general_wait_sync();
+      for (int32_t j = 0; j < COUNT; ++j) {
+        if (j == k) continue;
+        EXPECT_EQ(multi_player_list[number[static_cast<size_t>(j)]].x, at[static_cast<size_t>(j)].x)
+            << k << " hears " << j << " in frame " << frame;
+      }
+    });
+    ASSERT_EQ(game_loop_active, 1) << "frame " << frame;
+    set_clock(clock() + 10);
+  }
+  m.select(0);
+  EXPECT_GT(net_game.counts.dropped_total(), flooded / 4);
+  EXPECT_EQ(net_game.number_of_players, COUNT - 1);
+  game_loop_active = 0;
+}
+
+}  // namespace
+}  // namespace vrel::test
