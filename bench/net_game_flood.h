@@ -58,13 +58,7 @@ inline FloodCarrier* install_game_flood(NetworkTransport& transport, int32_t dat
     bytes.resize(static_cast<size_t>(CARRIER_HEADER_BYTES + length));
     flood.push_back({from, bytes});
   }
-  select_network_transport(&transport);
-  auto carrier = std::make_unique<FloodCarrier>(std::move(flood));
-  FloodCarrier* replay = carrier.get();
-  use_network_carrier(std::move(carrier));
-  transport.socket_number = SOCKET;
-  install_network();
-  register_network_receive(zknet_receive);
+  FloodCarrier* replay = install_replay(transport, std::move(flood), SOCKET, zknet_receive);
   register_self(transport.own_address);
   clear_multi_player_list();
   for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) multi_player_list[c].connection_number = static_cast<int8_t>(c);

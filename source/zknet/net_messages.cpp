@@ -818,30 +818,30 @@ void network_send_pilot_gunner(const uint8_t* packet) {
   send_net_message(m);
 }
 
-void send_network_mobile_kills() {
-  KillLists& k = kill_lists;
-  if (network_active) {
-    for (int32_t first = 0; first < k.num_kills_this_frame; first += MAX_KILLS_PER_FRAME) {
-      NetMessage m = make_net_message(NET_MOBILE_KILLS);
-      m.kill_count = std::min(MAX_KILLS_PER_FRAME, k.num_kills_this_frame - first);
-      std::copy(k.kills_this_frame + first, k.kills_this_frame + first + m.kill_count, m.kills);
-      send_net_message(m);
-    }
+namespace {
+// The frame's list in as many messages as it fills, then emptied.
+template <class Record, size_t N>
+void send_kill_list(int32_t type, const Record* list, int32_t& count, int32_t NetMessage::*message_count,
+                    Record (NetMessage::*records)[N]) {
+  constexpr int32_t per_message = static_cast<int32_t>(N);
+  for (int32_t first = 0; network_active && first < count; first += per_message) {
+    NetMessage m = make_net_message(type);
+    m.*message_count = std::min(per_message, count - first);
+    std::copy(list + first, list + first + m.*message_count, m.*records);
+    send_net_message(m);
   }
-  k.num_kills_this_frame = 0;
+  count = 0;
+}
+}  // namespace
+
+void send_network_mobile_kills() {
+  send_kill_list(NET_MOBILE_KILLS, kill_lists.kills_this_frame, kill_lists.num_kills_this_frame,
+                 &NetMessage::kill_count, &NetMessage::kills);
 }
 
 void send_network_ground_kills() {
-  KillLists& k = kill_lists;
-  if (network_active) {
-    for (int32_t first = 0; first < k.num_gobs_this_frame; first += MAX_GOBS_PER_FRAME) {
-      NetMessage m = make_net_message(NET_GROUND_KILLS);
-      m.ground_kill_count = std::min(MAX_GOBS_PER_FRAME, k.num_gobs_this_frame - first);
-      std::copy(k.gobs_this_frame + first, k.gobs_this_frame + first + m.ground_kill_count, m.ground_kills);
-      send_net_message(m);
-    }
-  }
-  k.num_gobs_this_frame = 0;
+  send_kill_list(NET_GROUND_KILLS, kill_lists.gobs_this_frame, kill_lists.num_gobs_this_frame,
+                 &NetMessage::ground_kill_count, &NetMessage::ground_kills);
 }
 
 void network_send_capture_the_flag_won() {
