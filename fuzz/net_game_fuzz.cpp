@@ -3,7 +3,9 @@
 // message dispatcher, in the lobby or in flight, peer-to-peer or
 // client-server. Nothing may crash, stop the program or write outside the
 // tables; the player list keeps its marks, the kill lists their bounds, and
-// every message is either handled or dropped and counted.
+// every message is either handled or dropped and counted. The players have
+// no helicopters here (there is no mission and no object library): the
+// messages about one are dropped, the rest run their handlers.
 //
 // Input: records of one control byte, a length (uint16, little-endian) and
 // that many bytes. Control bits 0-2 pick the sender (7: this copy); bit 3
@@ -20,7 +22,6 @@
 #include "library/network/net.h"
 #include "library/os/datagrams.h"
 #include "library/system/input.h"
-#include "source/drone/drone_tasks.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/zknet/kill_lists.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr int32_t SOCKET = 4662;
 const int32_t real_types[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 16, 17, 18, 19, 20, 21,
                               22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 38, 39};
-
-vrel::Drone drones[vrel::MAX_CONNECTIONS];
 
 void check_state() {
   for (int32_t c = 0; c < vrel::MAX_CONNECTIONS; ++c) {
@@ -74,10 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vrel::game_mode = vrel::GAME_MODE_DEATHMATCH;
   vrel::connection_mode = vrel::CONNECTION_NETWORK;
   vrel::die_flag = 0;
-  for (int32_t c = 0; c < vrel::MAX_CONNECTIONS; ++c) {
-    drones[c] = vrel::Drone{};
-    drones[c].instance.world = &drones[c].viewpoint;
-  }
 
   std::size_t at = 0;
   std::vector<uint8_t> datagram;
@@ -93,9 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     vrel::client_server = (control >> 4) & 1;
     vrel::my_connection_number = vrel::get_my_connection();
     if (control & 128) vrel::server_connection_number = vrel::my_connection_number < 0 ? 0 : vrel::my_connection_number;
-    // Every known player has a helicopter, as in a flight.
-    for (int32_t c = 0; c < vrel::MAX_CONNECTIONS; ++c)
-      if (vrel::multi_player_list[c].connection_number >= 0) vrel::multi_player_list[c].drone = &drones[c];
 
     std::vector<uint8_t> message(data + at, data + at + length);
     at += length;
