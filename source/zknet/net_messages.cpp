@@ -510,8 +510,9 @@ bool any_network_thread() { return net_game.network_thread_id != 0; }
 void zknet_receive(const TransportPacket* packet) {
   NetMessageCounts& counts = net_game.counts;
   ++counts.received;
-  static NetMessage message;  // 2 KiB: kept off the small thread stacks
-  message = NetMessage{};
+  // 2 KiB, kept off the small thread stacks; the decoder writes every field
+  // its type carries, and a handler reads no other.
+  static NetMessage message;
   NetDropReason reason = decode_net_message(packet->payload, packet->length, &message);
   const int32_t peer = packet->peer_index;
   if (reason == NET_ACCEPTED) {
