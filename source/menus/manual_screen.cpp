@@ -8,6 +8,7 @@
 #include "library/graphics/display.h"
 #include "library/graphics/mouse.h"
 #include "library/system/files.h"
+#include "library/system/keys.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "source/menus/menu_fonts.h"
@@ -68,6 +69,12 @@ void change_display_mode(int32_t mode, int32_t width, int32_t height, const char
   resize_object(root, width - 1, height - 1);
   set_mouse_area(0, 0, width - 1, height - 1);
   mouse_on();
+}
+
+// F1 over the menus; a flight's own keys hide it.
+int open_manual_key(KeyCode, KeyBinding*) {
+  if (help_screen && !help_screen_shown() && screen_stack_pointer > 0) push_screen(help_screen);
+  return 1;
 }
 
 }  // namespace
@@ -222,6 +229,7 @@ void initialise_help_screen() {
         TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_interactive_contents_page_selection, 0);
   }
   set_help_page(HELP_CONTENTS_PAGE);
+  register_key(KEY_F1, open_manual_key);
 }
 
 }  // namespace vrel

@@ -33,7 +33,8 @@ struct HelpState {
 };
 extern HelpState help_state;
 
-// Builds the screen under the root with the contents page current.
+// Builds the screen under the root with the contents page current; F1
+// opens it over the menus.
 void initialise_help_screen();
 // The pages the "manual" directory holds ("page*.lbm").
 void scan_help_pages();
