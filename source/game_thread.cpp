@@ -36,6 +36,7 @@
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_layers.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/missions.h"
 #include "source/menus/modem_screen.h"
