@@ -26,6 +26,13 @@
 #include "source/menus/menu_screens.h"
 #include "source/menus/missions.h"
 #include "source/menus/tests/menu_test_support.h"
+#include "source/menus/tests/missions_fixture.h"
+#include "library/graphics/palette.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/system/exit_list.h"
+#include "source/drone/drone_tasks.h"
+#include "source/drone/waypoints.h"
+#include "library/system/files.h"
 #include "source/models/arcade_model.h"
 #include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
@@ -342,6 +349,98 @@ TEST_F(MapThreads, RouteRequestsGatherIntoOneDrawing) {
   }
   ASSERT_TRUE(run_until([&] { return l.map_waypoint_redraw_required == MAP_LAYER_IDLE; }));
   EXPECT_EQ(l.map_waypoint_has_changed, 1);
+}
+
+}  // namespace
+}  // namespace vrel
+
+namespace vrel {
+namespace {
+
+// The map of each sample theatre with a mission of its own: routes, sides
+// and threats over the land, fitted to the routes, closer in, and turned.
+class MapPictures : public Missions {
+ protected:
+  void SetUp() override {
+    Missions::SetUp();
+    set_preferences_filename("prefs.cfg");
+    std::vector<data_builder::DataFile> files;
+    data_builder::add_toolkit_files(files);
+    data_builder::add_menu_screen_files(files);
+    data_builder::add_theatre_files(files);
+    data_builder::add_3d_object_files(files);
+    data_builder::add_effects_files(files);
+    menu_test::write_data_files(*tree_, files);
+    menu_test::use_menu_display();
+    create_menu_objects();
+  }
+  void TearDown() override {
+    do_registered_exits();
+    Missions::TearDown();
+  }
+  static const data_builder::DataFile* mission_of(int32_t map) {
+    for (const auto& f : sample_missions())
+      if (f.name.size() > 14 && f.name.compare(f.name.size() - 4, 4, ".dta") == 0 &&
+          f.name.compare(9, 5, get_map_code(map)) == 0)
+        return &f;
+    return nullptr;
+  }
+  // The three layers drawn through, then the map object repainted.
+  static uint32_t draw_and_sum(const std::string& name) {
+    redraw_map();
+    draw_map_ground_layer();
+    draw_map_overlay_layer();
+    draw_map_waypoint_layer();
+    set_active_screen(menu_screen);
+    set_screen_extent(0, 0, 639, 479);
+    draw_map_screen(map_screen);
+    uint8_t palette[256 * 3];
+    get_palette_registers(palette, 0, 256);
+    const int32_t pitch = menu_screen->width + menu_screen->modulo;
+    test_support::write_test_picture(test_support::test_picture_name(name), menu_screen->pixels, 640, 480, pitch,
+                                     palette);
+    return test_support::picture_checksum(menu_screen->pixels, 640, 480, pitch);
+  }
+};
+
+TEST_F(MapPictures, EachTheatreShowsItsLandRoutesSidesAndThreats) {
+  struct Case {
+    int32_t map;
+    uint32_t fitted, closer, turned;
+  };
+  // The sums change with the builder's art: look at the pictures
+  // (VREL_TEST_PICTURES) before taking new ones.
+  const Case cases[] = {
+      {MAP_VURAV, 0xdd746433u, 0xa8f5e412u, 0x4eafd463u},
+      {MAP_KOREA, 0x3dc35b88u, 0x51224668u, 0x71df2bdfu},
+      {MAP_AFGHAN, 0xb686e8a3u, 0xfd4a9fb2u, 0xb966d4ceu},
+      {MAP_SARATOV, 0x656d51dbu, 0x6cca0d72u, 0x0d571a47u},
+  };
+  initialise_palette();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(get_map_code(c.map));
+    ASSERT_EQ(set_map(c.map), 1);
+    const data_builder::DataFile* mission = mission_of(c.map);
+    ASSERT_NE(mission, nullptr);
+    load_mission_data_from(reinterpret_cast<const char*>(mission->bytes.data()), mission->bytes.size(),
+                           mission->name.c_str());
+    initialise_3d_palette();
+    set_map_sides(1);
+    set_map_to_fit();
+    const uint32_t fitted = draw_and_sum(std::string(get_map_code(c.map)) + "-fitted");
+    const Waypoint* first = get_task_drone(get_user_task())->first_waypoint;
+    ASSERT_NE(first, nullptr);
+    set_map_place(first->x, first->y, map_view.ui_map_zoom / 4);
+    const uint32_t closer = draw_and_sum(std::string(get_map_code(c.map)) + "-closer");
+    set_map_rotation(ANGLE_QUARTER / 2);
+    const uint32_t turned = draw_and_sum(std::string(get_map_code(c.map)) + "-turned");
+    EXPECT_EQ(fitted, c.fitted);
+    EXPECT_EQ(closer, c.closer);
+    EXPECT_EQ(turned, c.turned);
+    EXPECT_NE(fitted, closer);
+    EXPECT_NE(closer, turned);
+    destroy_all_tasks();
+  }
 }
 
 }  // namespace
