@@ -426,6 +426,7 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   add_quick_start_panel(files, palette);
   add_mission_info_panels(files, palette);
   add_log_screen_files(files);
+  add_control_device_files(files);
 }
 
 }  // namespace vrel::data_builder
