@@ -245,6 +245,7 @@ void game_thread() {
   reset_mouse_area();
   repaint_whole_screen();
   route_after_flight(quick_or_network);
+  trace_startup_step("redraw_map_waypoint");
   redraw_map_waypoint();
   trace_startup_step("initialise_3d_palette");
   initialise_3d_palette();
