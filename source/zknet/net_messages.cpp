@@ -225,7 +225,9 @@ bool role_allows(const NetMessage& m, int32_t peer) {
 // hold (it is ignored, as a late or repeated one may well be).
 NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
   const int32_t s = m.sender;
-  PlayerListEntry& slot = multi_player_list[s];
+  // Only the lobby's replies and names come from a sender not yet numbered.
+  static PlayerListEntry no_player;
+  PlayerListEntry& slot = is_index(s) ? multi_player_list[s] : no_player;
   const bool from_another = !is_me(s);
   switch (m.type) {
     case NET_FIND_PLAYERS:
@@ -526,11 +528,6 @@ void zknet_receive(const TransportPacket* packet) {
     }
   }
   if (reason == NET_ACCEPTED && !role_allows(message, peer)) reason = NET_DROP_ROLE;
-  if (reason == NET_ACCEPTED && message.sender == -1) {
-    // A name before its sender knows its number: counted, nothing to do.
-    if (!in_flight()) net_game.number_of_players = count_nodes();
-    return;
-  }
   if (reason == NET_ACCEPTED) {
     net_game.remote_connection_number = message.sender;
     reason = handle(message, packet);
