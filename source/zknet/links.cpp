@@ -232,7 +232,6 @@ void general_initialise_connection() {
   if (!serial_link_connected && !network_active) set_single_player();
   else set_linked_game();
   initialise_kills_list();
-  two_player_key_count = 0;
   trace_startup_step("general_initialise_connection");
 }
 
