@@ -42,13 +42,16 @@ bool reload_pair(WeaponLoadout& load, WeaponLoadout& reserve, int32_t first) {
   if (in_reserve > gap) {
     a.rounds = b.rounds = c;
   } else {
-    // The larger half to the emptier station (the second when equal), as
-    // much as it has room for; the rest to the other, which always fits.
+    // The larger half to the emptier station (the second when equal), the
+    // smaller to the other, neither past its pod: what one has no room for
+    // goes to the other, which has it since the reserve is within the gap.
     WeaponStation& fewer = a.rounds < b.rounds ? a : b;
     WeaponStation& more = a.rounds < b.rounds ? b : a;
-    const int64_t first_share = std::min<int64_t>((in_reserve + 1) / 2, c - fewer.rounds);
-    fewer.rounds += static_cast<int32_t>(first_share);
-    more.rounds += static_cast<int32_t>(in_reserve - first_share);
+    int64_t to_fewer = std::min<int64_t>((in_reserve + 1) / 2, c - fewer.rounds);
+    const int64_t to_more = std::min<int64_t>(in_reserve - to_fewer, c - more.rounds);
+    to_fewer = in_reserve - to_more;
+    fewer.rounds += static_cast<int32_t>(to_fewer);
+    more.rounds += static_cast<int32_t>(to_more);
   }
   int64_t moved = std::min(gap, in_reserve);
   load.rounds_per_type[a.type] += static_cast<int32_t>(moved);
