@@ -535,7 +535,8 @@ void update_weapons() {
   trace_startup_step("update_weapons");
   reset_incoming_missile_warnings();
   update_rounds();
-  if (!is_cockpit_view() && model_3d) position_turret_gun();
+  // Once the flight is ending nothing fires: the turret is left as it is.
+  if (!is_cockpit_view() && model_3d && die_flag == DIE_FLYING) position_turret_gun();
   update_incoming_missile_warnings();
   update_radar_threat_warnings();
   update_guns();
