@@ -396,14 +396,19 @@ std::vector<MenuPicture> menu_pictures() {
       {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
-      // The planning map's backdrop while its own drawing is to come.
-      {"menuscrn\\planmap.lbm", "PLANNING MAP", nullptr, 0, Art::WORLD, {16, 46, 623, 420}, {}, {}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
        {}, {{19, 36, 310, 240}, {20, 250, 310, 476}, {330, 36, 620, 106}, {330, 250, 620, 374}}},
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},
        {{25, 50, 317, 274}, {28, 279, 320, 447}, {350, 43, 620, 118}, {350, 137, 531, 176},
         {432, 190, 616, 290}}},
-      {"menuscrn\\v_recon.lbm", "RECOGNITION", nullptr, 0, Art::NONE, {}, {}, {{16, 46, 623, 420}}},
+      // The visual covers the left; the list and step buttons stand on the right.
+      {"menuscrn\\v_recon.lbm", "RECOGNITION", nullptr, 0, Art::NONE, {},
+       {{{416, 42, 518, 86}, "NEXT", "menuscrn\\rec_last.bbm"},
+        {{520, 42, 623, 86}, "BACK", "menuscrn\\rec_next.bbm"},
+        {{416, 100, 623, 144}, "AIRCRAFT", "menuscrn\\rec_air.bbm"},
+        {{416, 159, 623, 203}, "VEHICLES", "menuscrn\\rec_vehc.bbm"},
+        {{416, 217, 623, 261}, "SHIPS", "menuscrn\\rec_ship.bbm"}},
+       {}},
       {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::NONE, {}, {},
        {{16, 46, 312, 420}, {328, 46, 623, 420}}},
       {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
@@ -428,6 +433,9 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   add_quick_start_panel(files, palette);
   add_mission_info_panels(files, palette);
   add_log_screen_files(files);
+  add_control_device_files(files);
+  add_manual_files(files);
+  add_recognition_files(files);
 }
 
 }  // namespace vrel::data_builder
