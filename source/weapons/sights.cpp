@@ -21,7 +21,7 @@
 
 namespace vrel {
 
-TurretGun turret_gun{nullptr, nullptr, {}, {}, {}, nullptr, {}, 0, -1, 0};
+TurretGun turret_gun{};
 
 namespace {
 
@@ -97,7 +97,7 @@ int32_t current_weapon_speed() {
 void forget_turret_gun() {
   TurretGun& t = turret_gun;
   if (t.turret_gun_flash_object.object_number != 0) destruct_3d_object(&t.turret_gun_flash_object);
-  t = TurretGun{nullptr, nullptr, {}, {}, {}, nullptr, {}, 0, -1, 0};
+  t = TurretGun{};
 }
 
 bool turret_angles_for(int64_t right, int64_t forward, int64_t up, BinaryAngle* heading, BinaryAngle* pitch) {

@@ -36,7 +36,7 @@ struct TurretGun {
   Viewpoint* turret_gun_vp;       // the barrel's world position block
   Vector3 turret_gun_intercept;
   int32_t turret_gun_state;       // TurretGunState
-  int32_t last_aim_tick;          // of the last automatic aim, -1 none
+  int32_t last_aim_tick = -1;     // of the last automatic aim, -1 none
   int32_t last_aim_result;
 };
 extern TurretGun turret_gun;
