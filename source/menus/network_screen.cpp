@@ -239,7 +239,11 @@ void take_off_on_map(int32_t flow) {
 
 void run_takeoff() {
   general_initialise_connection();
-  if (rank_mode == remote_user_rank_mode) {
+  // Ranks belong to the two-player games: every player of a deathmatch or a
+  // flag game is a leader, and a partner's rank left from an earlier
+  // two-player game must not keep the lobby on the ground.
+  const bool everyone_leads = game_mode == GAME_MODE_DEATHMATCH || game_mode == GAME_MODE_CAPTURE_THE_FLAG;
+  if (!everyone_leads && rank_mode == remote_user_rank_mode) {
     add_two_player_message_once("Must select different ranks");
     return;
   }
@@ -280,12 +284,14 @@ void run_takeoff() {
 void network_find_players() {
   set_priority(FIND_PLAYERS_PRIORITY);
   for (;;) {
-    while (game_loop_active || !network_active) {
+    if (!network_active) {
       sleep_on(&network_active);
       yield();
+      sleep_on(nullptr);
+      continue;
     }
-    sleep_on(nullptr);
-    network_find_players_pass();
+    // A flight's players are fixed: nobody is looked for while one runs.
+    if (!game_thread_active) network_find_players_pass();
     sleep(FIND_PLAYERS_PERIOD_TICKS);
   }
 }

@@ -341,9 +341,12 @@ TEST_F(Lobby, TakeoffWaitsForANumberNamesAndAnotherPlayerThenStartsTheDeathmatch
   notify_network_takeoff_button(network_lobby.network_takeoff_button, &remote);
   EXPECT_EQ(game_threads(), 0) << "a replayed press";
 
-  // The game type shown on its radios is the game that flies.
+  // The game type shown on its radios is the game that flies, whatever rank
+  // a two-player partner had before.
   press_radio(RADIO_DEATHMATCH);
+  remote_user_rank_mode = RANK_LEADER;
   notify_network_takeoff_button(network_lobby.network_takeoff_button, &takeoff);
+  remote_user_rank_mode = 0;
   EXPECT_EQ(game_threads(), 1);
   EXPECT_EQ(std::vector<int32_t>({game_mode, game_flow, get_map(), connection_mode, client_server}),
             std::vector<int32_t>({GAME_MODE_DEATHMATCH, GAME_FLOW_NETWORK_DEATHMATCH, MAP_KOREA,
