@@ -7,6 +7,7 @@
 #include "library/3dvisual/effects_support.h"
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
+#include "library/install/install_lib.h"
 #include "library/network/net.h"
 #include "library/system/input.h"
 #include "library/system/threads.h"
@@ -90,16 +91,20 @@ void empty_login_slot(const LoginSlot& s) {
 struct OptionPair {
   const char* area;
   const char* title;
-  int32_t y1, title_y;
+  int32_t x1, y1, x2, title_y;
+  int32_t first_x1, second_x1, width;  // the radios, relative to the area
   const char* first;
   const char* second;
   UiNotifyRoutine callback;
 };
+// The game types' names are wider than the other radios: their row reaches
+// further left so that both read whole in the menu font.
 const OptionPair OPTION_PAIRS[LOBBY_OPTION_RADIOS / 2] = {
-    {"weapons area", "Weapons", 235, 3, "Infinite", "Limited", notify_weapons_button},
-    {"fuel area", "Fuel", 265, 4, "Infinite", "Limited", notify_fuel_button},
-    {"collision area", "Collisions", 297, 3, "Off", "On", notify_collision_button},
-    {"Game type", "Game Type", 329, 3, "Deathmatch", "Capture Flag", notify_game_type_button},
+    {"weapons area", "Weapons", 350, 235, 620, 3, 137, 204, 65, "Infinite", "Limited", notify_weapons_button},
+    {"fuel area", "Fuel", 350, 265, 620, 4, 137, 204, 65, "Infinite", "Limited", notify_fuel_button},
+    {"collision area", "Collisions", 350, 297, 620, 3, 137, 204, 65, "Off", "On", notify_collision_button},
+    {"Game type", "Game Type", 326, 329, 620, 3, 96, 195, 98, "Deathmatch", "Capture Flag",
+     notify_game_type_button},
 };
 
 // An option is 1 while the radio that stands for its 1 is on; the pair's
@@ -313,11 +318,11 @@ void initialise_network_preferences_screen() {
                                 TAG_INTERACTION, 0, TAG_NOTIFY_ONLY, EVENT_KEY, TAG_NOTIFY, notify_enter_name, 0);
   for (int32_t pair = 0; pair < LOBBY_OPTION_RADIOS / 2; ++pair) {
     const OptionPair& p = OPTION_PAIRS[pair];
-    UiObject* area = create_titled_area(network_screen, p.area, {350, p.y1, 620, p.y1 + 21}, p.title, p.title_y);
-    l.option_radios[2 * pair] =
-        create_small_button(area, {UI_RADIO_BUTTON, p.first, 137, p.title_y, 201, p.title_y + 15, p.callback, 0});
-    l.option_radios[2 * pair + 1] =
-        create_small_button(area, {UI_RADIO_BUTTON, p.second, 204, p.title_y, 268, p.title_y + 15, p.callback, 1});
+    UiObject* area = create_titled_area(network_screen, p.area, {p.x1, p.y1, p.x2, p.y1 + 21}, p.title, p.title_y);
+    l.option_radios[2 * pair] = create_small_button(
+        area, {UI_RADIO_BUTTON, p.first, p.first_x1, p.title_y, p.first_x1 + p.width - 1, p.title_y + 15, p.callback, 0});
+    l.option_radios[2 * pair + 1] = create_small_button(area, {UI_RADIO_BUTTON, p.second, p.second_x1, p.title_y,
+                                                               p.second_x1 + p.width - 1, p.title_y + 15, p.callback, 1});
   }
   for (int32_t row = 0; row < LOGIN_SLOTS; ++row) create_login_slot(l.login_slots[row], row);
   l.network_takeoff_button =
@@ -462,6 +467,7 @@ void update_preferences_buttons() {
 }
 
 void set_network_buttons(int on) {
+  trace_startup_step("set_network_buttons");
   for (UiObject* radio : network_lobby.option_radios)
     if (radio) set_object_interaction(radio, on ? 1 : 0);
 }
@@ -507,6 +513,7 @@ void do_multi_player_takeoff() {
 }
 
 void do_multi_player_debrief() {
+  trace_startup_step("do_multi_player_debrief");
   restore_local_planning();
   switch (game_mode) {
     case GAME_MODE_SINGLE:

@@ -502,8 +502,8 @@ std::vector<MenuPicture> menu_pictures() {
        {}},
       // The login slots fill the left from the top; the name, the options
       // and Takeoff sit in the right-hand well.
-      {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::DUSK, {352, 32, 618, 174}, {},
-       {LOGIN_SLOTS_WELL, {346, 190, 624, 394}}, true},
+      {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::STEPPE, {334, 32, 618, 174}, {},
+       {LOGIN_SLOTS_WELL, {324, 190, 624, 394}}, true},
       {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
        {{16, 46, 312, 420}, {328, 46, 623, 420}}},
       {"menuscrn\\prm_lt.lbm", "PROMOTION", "PROMOTED TO LIEUTENANT", 436, Art::RANK_LIEUTENANT, ART_CENTRE, {}, {}},
