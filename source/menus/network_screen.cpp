@@ -383,6 +383,8 @@ void notify_flight_network_button(UiObject*, InputEvent* event) {
     show(s.login_slot_blue_flag, 0);
   }
   if (transport.network == NETWORK_NONE) return;
+  // The name as the message layer took it from the preferences.
+  set_text(network_lobby.player_name, net_game.my_current_zknet_name);
   set_options_buttons_displayable(0);
   update_network_logins();
   push_screen(network_screen);

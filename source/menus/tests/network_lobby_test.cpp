@@ -157,6 +157,7 @@ TEST_F(Lobby, OpeningMakesANetworkDeathmatchOnTheFirstChannelAndExitLeavesItForS
   InputEvent go = press_event();
   notify_flight_network_button(nullptr, &go);
   EXPECT_EQ(top_screen(), network_screen);
+  EXPECT_EQ(text_of(network_lobby.player_name), "Host") << "the name the lobby starts with";
   EXPECT_EQ(network_transport().socket_number, BASE_SOCKET_NUMBER);
   EXPECT_EQ(network_transport().open_socket_number, BASE_SOCKET_NUMBER);
   EXPECT_EQ(network_active, 1);
