@@ -18,6 +18,7 @@
 #include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/warmodel/war_model.h"
 #include "source/weapons/weapon_table.h"
 #include "tools/data_builder/data_3d.h"
 
@@ -217,6 +218,8 @@ class Soldiers : public ::testing::Test {
   void SetUp() override {
     initialise_mobile_object_map();
     destroy_all_tasks();
+    // Soldiers find their enemies through the war model's grid.
+    initialise_war_model();
     user_drone = nullptr;
     game_clock_time = 0;
     frame_time = 0.05;
@@ -226,6 +229,7 @@ class Soldiers : public ::testing::Test {
     number_of_humans_boarded = number_of_humans_deployed = 0;
   }
   void TearDown() override {
+    deinitialise_war_model();
     destroy_all_tasks();
     user_drone = nullptr;
   }
@@ -430,6 +434,7 @@ TEST_F(Soldiers, ASquadOnTheMarchEngagesAnEnemyAndRegroups) {
   Drone* tank = create_drone(task_of(SIDE_ALLIED));
   set_drone_position(tank, 300000, 420000, 0);
   tank->drone_class = DRONE_CLASS_TRACKED;
+  place_mobile_object(&tank->instance);
 
   Drone* leader = soldier(task_of(SIDE_ENEMY), 916, 300000, 300000);
   set_drone_formation_type(leader, 90);
@@ -626,6 +631,7 @@ TEST_F(Soldiers, AHeavyMachineGunTurnsAtItsRatesWithItsGunnerBehindIt) {
   Drone* enemy = create_drone(task_of(SIDE_ALLIED));
   enemy->drone_class = DRONE_CLASS_TRACKED;
   set_drone_position(enemy, 400000, 300000 + 100000, 50000);  // ahead, on the ridge above
+  place_mobile_object(&enemy->instance);
   Drone* gun = soldier(task_of(SIDE_ENEMY), OBJECT_DSHK, 400000, 300000);
   gun->heading = ANGLE_QUARTER;  // facing east: a quarter turn off
   gun->ranges[AIR_WEAPON_MAX_RANGE] = 400000;
