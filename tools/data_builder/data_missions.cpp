@@ -250,10 +250,11 @@ class MissionMaker {
     std::string enemy_armour;
     for (int k = 0; k < std::max(1, strength / 3); ++k) {
       const Place at = toward(target, base, 800.0 * k, 500.0 * (k % 2 ? 1 : -1));
-      // Back to the base when beaten, on to our line when it wins.
+      // It drives the last few hundred feet to the battle; back to the base
+      // when beaten, on to our line when it wins.
       enemy_armour += drone(forces_.enemy_tank, forces_.enemy_armour_formation, at, 0, 0, 15,
-                            {{DEPARTURE, toward(at, base, 2500), 0, 15}, {TARGET, at, 0, 15, 2000, CAT_TANKS},
-                             {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
+                            {{DEPARTURE, toward(at, base, 2500), 0, 15}, {TURNING, toward(at, base, 300), 0, 15},
+                             {TARGET, at, 0, 15, 2000, CAT_TANKS}, {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
                             ":START WAYPOINT\n1\n:KILL SUCCESS\n" + std::string(training ? ":DRONE UNARMED\n1\n" : ""));
     }
     // The armies meet in the mission's battle cell.
@@ -299,8 +300,8 @@ class MissionMaker {
     const Place line = toward(home(), target, 15000);
     out += task(1, TASK_TANKS,
                 drone(forces_.allied_tank, forces_.allied_armour_formation, line, 0, 0, 12,
-                      {{DEPARTURE, toward(line, home(), 2500), 0, 12}, {TARGET, line, 0, 12, 2000, CAT_TANKS},
-                       {TURNING, toward(line, target, 5000), 0, 10}},
+                      {{DEPARTURE, toward(line, home(), 2500), 0, 12}, {TURNING, toward(line, home(), 300), 0, 12},
+                       {TARGET, line, 0, 12, 2000, CAT_TANKS}, {TURNING, toward(line, target, 5000), 0, 10}},
                       ":START WAYPOINT\n1\n"),
                 false, battle);
     out += task(1, TASK_AIR_DEFENCE, post(forces_.allied_defence, 0, toward(home(), target, 1800, 1200), target));
