@@ -13,6 +13,7 @@
 #include "library/testkit/test_support.h"
 #include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/soldiers.h"
@@ -339,6 +340,29 @@ TEST_F(Soldiers, DeathsCycleThroughTheEightFallsAndGunCrewsLieAtOnce) {
   crew->human_data->flags |= HUMAN_GUN_CREW;
   kill_human_drone(crew, 0);
   EXPECT_EQ(crew->human_data->animation_phase, manipulator[crew->human_data->sequence].total_time);
+}
+
+// A team started on its route: each man knows his place in the formation,
+// and the men about a gun are its crew.
+TEST_F(Soldiers, AStartedTeamKnowsEachMansPlaceAndAGunsMenAreItsCrew) {
+  for (const bool gun : {false, true}) {
+    SCOPED_TRACE(gun ? "about a gun" : "a squad");
+    Drone* leader = soldier(task_of(SIDE_ENEMY), 916, 300000, 300000);
+    set_drone_formation_type(leader, 90);
+    if (gun) leader->drone_class = DRONE_CLASS_ARTILLERY;
+    for (int32_t y : {300000, 340000}) {
+      Waypoint* w = append_waypoint(leader);
+      w->x = 300000, w->y = y, w->type = WAYPOINT_HUMAN_TURN;
+    }
+    initialise_drones();
+    int32_t expected = get_formation(90)->member_count - 1;
+    for (Drone* m = leader->members; m; m = m->next, --expected) {
+      EXPECT_EQ(static_cast<int32_t>(m->human_data->flags & HUMAN_SLOT_MASK), expected);
+      EXPECT_EQ((m->human_data->flags & HUMAN_GUN_CREW) != 0, gun);
+    }
+    EXPECT_EQ(expected, 0);
+    destroy_all_tasks();
+  }
 }
 
 TEST_F(Soldiers, KillingABearerKillsTheStretcherTeamAndLeadersHandOn) {
