@@ -192,7 +192,7 @@ class MissionMaker {
     const Place zone = toward(line, home(), 1500, -1200);
     const Place forward = toward(zone, target, 2500);
     const std::string load = std::to_string(SQUAD_LOAD);
-    std::string out = task(1, TASK_VEHICLE,
+    std::string out = task(1, TASK_STRIKE,
                            drone(forces_.allied_helicopter, 0, from, heading, 0, 0,
                                  {{DEPARTURE, from, 0, 0},
                                   {TURNING, toward(from, zone, 3000), 200, 90},
