@@ -664,11 +664,14 @@ void analyse_rx_serial_die_flag(int32_t flag) {
       set_die_flag(flag);
       game_loop_active = 0;
       break;
-    case DIE_PARTNER_LOST:
+    case DIE_PARTNER_LOST: {
+      // The crash this starts shows its own view: the one to ask about is the one before.
+      const bool crashing = view_mode == VIEW_CRASH;
       set_die_flag(DIE_LOST_AS_PARTNER_REPORTS);
-      if (!combat || view_mode != VIEW_CRASH) two_player_exit_gameloop();
+      if (!combat || !crashing) two_player_exit_gameloop();
       if (combat && combat_score == 0) combat_score = -1;
       break;
+    }
     case DIE_CRASHED:
     case DIE_CRASH_LANDING:
     case DIE_SHOT_DOWN:

@@ -36,6 +36,8 @@ struct LinkPartner {
     link.comms = &comms;
     reset_secure(link);
     set_byte_pair_idle(pair.a, [this] { answer(); });
+    // A partner's read that finds nothing runs out instead of hanging.
+    set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
   }
   void leave() {
     deinitialise_serial_comms(serial_comms);
@@ -43,7 +45,7 @@ struct LinkPartner {
   }
 
   void answer() {
-    while (link.counts.frames_received < secure.counts.frames_sent) {
+    while (static_cast<int32_t>(received.size()) < two_player.counts.packets_sent) {
       Bytes packet(static_cast<std::size_t>(packet_bytes));
       if (rx_secure(link, packet.data(), packet_bytes, 0) != RX_SECURE_RECEIVED) return;
       received.push_back(packet);
@@ -79,7 +81,8 @@ struct LinkPartner {
     p.flags = flags;
     return p;
   }
-  // What this machine sent as leader or wingman.
+  // What this machine sent as leader or wingman (its packets only: kill
+  // lists after them are read by the test).
   LeaderWingmanPacket sent_leader_wingman(std::size_t i) const {
     LeaderWingmanPacket p{};
     decode_leader_wingman_packet(received.at(i).data(), p);
