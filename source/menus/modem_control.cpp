@@ -820,11 +820,7 @@ int32_t initialise_modem() {
 
 void start_modem_job(int32_t job) {
   // The thread starts with the first job; a program never linked runs none.
-  static bool thread_started = false;
-  if (!thread_started && current_thread >= 0) {
-    thread_started = true;
-    create_modem_message_thread();
-  }
+  if (modem.message_thread == 0 && current_thread >= 0) create_modem_message_thread();
   modem.modem_message_type = job;
   modem.modem_command_sequencer = 0;
   modem.modem_command_cntr = 0;
@@ -887,7 +883,7 @@ void transmit_receive_modem_messages() {
 }
 
 void create_modem_message_thread() {
-  create_thread("Tx Rx Modem Messages", transmit_receive_modem_messages);
+  modem.message_thread = create_thread("Tx Rx Modem Messages", transmit_receive_modem_messages);
   register_exit_once(exit_vrel_hang_up_modem);
 }
 

@@ -162,6 +162,7 @@ struct ModemState {
   int32_t last_replayed_byte;  // what the wingman's side last pressed
   int32_t dont_send_start_button;
   int32_t options_refused;  // options from the partner out of bounds
+  uint32_t message_thread;  // "Tx Rx Modem Messages", 0 until the first job
 };
 extern ModemState modem;
 
