@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "library/config/preferences.h"
@@ -183,6 +184,17 @@ struct Spoil {
   std::vector<uint8_t> bytes;
 };
 
+// A good packet is taken; each spoiled copy of it is refused.
+template <class Decode>
+void expect_each_spoil_refused(const Bytes& good, std::span<const Spoil> spoils, Decode decode) {
+  ASSERT_TRUE(decode(good));
+  for (const Spoil& s : spoils) {
+    Bytes b = good;
+    std::copy(s.bytes.begin(), s.bytes.end(), b.begin() + s.offset);
+    EXPECT_FALSE(decode(b)) << s.what;
+  }
+}
+
 TEST(LinkPackets, EveryFieldOutOfBoundsRefusesThePacket) {
   const Spoil pilot_spoils[] = {
       {"64 kills", 32, {64}},
@@ -204,14 +216,11 @@ TEST(LinkPackets, EveryFieldOutOfBoundsRefusesThePacket) {
       {"a gunner's field", 76, {2}},
       {"a gunner's target number", 29, {1}},
   };
-  const Bytes pilot = test::LinkPartner::bytes_of(pilots_packet());
   PilotGunnerPacket got{};
-  ASSERT_TRUE(decode_pilot_gunner_packet(pilot.data(), true, got));
-  for (const Spoil& s : pilot_spoils) {
-    Bytes b = pilot;
-    std::copy(s.bytes.begin(), s.bytes.end(), b.begin() + s.offset);
-    EXPECT_FALSE(decode_pilot_gunner_packet(b.data(), true, got)) << s.what;
-  }
+  const auto from_pilot = [&got](const Bytes& b) { return decode_pilot_gunner_packet(b.data(), true, got); };
+  const auto from_gunner = [&got](const Bytes& b) { return decode_pilot_gunner_packet(b.data(), false, got); };
+  const Bytes pilot = test::LinkPartner::bytes_of(pilots_packet());
+  expect_each_spoil_refused(pilot, pilot_spoils, from_pilot);
 
   const Spoil gunner_spoils[] = {
       {"target kind 4", 76, {4}},
@@ -223,15 +232,10 @@ TEST(LinkPackets, EveryFieldOutOfBoundsRefusesThePacket) {
       {"a negative drone number", 29, {0x80}},
   };
   const Bytes gunner = test::LinkPartner::bytes_of(gunners_packet());
-  ASSERT_TRUE(decode_pilot_gunner_packet(gunner.data(), false, got));
-  for (const Spoil& s : gunner_spoils) {
-    Bytes b = gunner;
-    std::copy(s.bytes.begin(), s.bytes.end(), b.begin() + s.offset);
-    EXPECT_FALSE(decode_pilot_gunner_packet(b.data(), false, got)) << s.what;
-  }
+  expect_each_spoil_refused(gunner, gunner_spoils, from_gunner);
   // A packet read as the other seat's is refused too.
-  EXPECT_FALSE(decode_pilot_gunner_packet(gunner.data(), true, got));
-  EXPECT_FALSE(decode_pilot_gunner_packet(pilot.data(), false, got));
+  EXPECT_FALSE(from_pilot(gunner));
+  EXPECT_FALSE(from_gunner(pilot));
 
   const Spoil leader_spoils[] = {
       {"off the map", 3, {0x10}},
@@ -249,14 +253,9 @@ TEST(LinkPackets, EveryFieldOutOfBoundsRefusesThePacket) {
       {"an unknown flag", 93, {0x81}},
       {"an unused byte", 95, {1}},
   };
-  const Bytes leader = test::LinkPartner::bytes_of(leaders_packet());
   LeaderWingmanPacket lw{};
-  ASSERT_TRUE(decode_leader_wingman_packet(leader.data(), lw));
-  for (const Spoil& s : leader_spoils) {
-    Bytes b = leader;
-    std::copy(s.bytes.begin(), s.bytes.end(), b.begin() + s.offset);
-    EXPECT_FALSE(decode_leader_wingman_packet(b.data(), lw)) << s.what;
-  }
+  expect_each_spoil_refused(test::LinkPartner::bytes_of(leaders_packet()), leader_spoils,
+                            [&lw](const Bytes& b) { return decode_leader_wingman_packet(b.data(), lw); });
   // No round fired: no weapon, state or barrel.
   LeaderWingmanPacket quiet = leaders_packet();
   quiet.flags = 0;
