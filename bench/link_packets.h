@@ -24,7 +24,9 @@ inline void start_link_packet_game(int32_t loss_percent) {
   initialise_serial_game();
   link_packet_ends[0].faults = test::LineFaults(1, loss_percent, 0, 0, 0, 0);
   link_packet_ends[1].faults = test::LineFaults(2, loss_percent, 0, 0, 0, 0);
-  test::join_link_ends(link_packet_ends[0], link_packet_ends[1], 1);
+  // A tick for every fourth poll that finds nothing: the partner reads a
+  // packet's 101 bytes a byte a turn within the other's wait.
+  test::join_link_ends(link_packet_ends[0], link_packet_ends[1], 4);
 }
 
 // One frame of this program's: its packet out, then the partner's in and applied.

@@ -10,29 +10,43 @@
 
 namespace {
 
+int32_t stop_partner = 0;
+int32_t partner_running = 0;
+
+void run_partner() {
+  partner_running = 1;
+  for (int32_t frame = 0; !stop_partner; ++frame) vrel::bench::answer_link_packet(1, frame);
+  partner_running = 0;
+}
+
 void BM_TwoPlayerPacketFrames(benchmark::State& state) {
   static bool started = false;
   if (!started) {
     started = true;
     vrel::set_timer_virtual(true);
-    vrel::create_system_thread();
+    if (vrel::current_thread < 0) vrel::create_system_thread();
     vrel::bench::start_link_packet_game(0);
-    vrel::create_thread("Partner", [] {
-      for (int32_t frame = 0;; ++frame) vrel::bench::answer_link_packet(1, frame);
-    });
   }
   for (vrel::test::LinkEnd& end : vrel::bench::link_packet_ends) {
     end.faults.loss_percent = static_cast<int32_t>(state.range(0));
   }
+  stop_partner = 0;
+  vrel::create_thread("Partner", run_partner);
   const vrel::SecureCounts& counts = vrel::bench::link_packet_ends[0].link.counts;
   const int32_t timeouts = counts.timeouts;
   for (auto _ : state) {
     vrel::bench::send_link_packet();
     vrel::bench::receive_link_packet(1);
   }
-  state.SetItemsProcessed(state.iterations() * 2);
   state.counters["timeouts"] = benchmark::Counter(counts.timeouts - timeouts);
   state.counters["dropped"] = benchmark::Counter(vrel::two_player.counts.packets_dropped);
+  state.SetItemsProcessed(state.iterations() * 2);
+  // The partner answers one more packet and leaves, so that no other
+  // benchmark shares the turns with it.
+  stop_partner = 1;
+  vrel::bench::send_link_packet();
+  vrel::bench::receive_link_packet(1);
+  while (partner_running) vrel::yield();
 }
 BENCHMARK(BM_TwoPlayerPacketFrames)->ArgName("loss_percent")->Arg(0)->Arg(5);
 

@@ -94,7 +94,12 @@ bool starts_without_case(const char* text, const char* start) {
   return true;
 }
 
-void copy_text(char* to, std::size_t size, const char* from) { std::snprintf(to, size, "%s", from); }
+// Cut to fit: the box's lines are shorter than a port's error or a reply.
+void copy_text(char* to, std::size_t size, const char* from) {
+  const std::size_t length = strnlen(from, size - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
 
 void reset_parser() {
   modem.parser.receive_init = 1;
