@@ -65,20 +65,6 @@ UiObject* build_screen(const char* name, const char* picture, UiNotifyRoutine ca
                        callback, 0);
 }
 
-// A button whose pressed look is a picture over the screen's own drawing.
-struct PictureButton {
-  const char* name;
-  int32_t x1, y1, x2, y2;
-  const char* picture;
-  UiNotifyRoutine callback;
-};
-
-UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
-  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
-                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
-                       TAG_NOTIFY, b.callback, 0);
-}
-
 void create_picture_buttons(UiObject* parent, std::initializer_list<PictureButton> buttons) {
   for (const PictureButton& b : buttons) create_picture_button(parent, b);
 }
@@ -200,6 +186,12 @@ UiObject* create_award_screen(const char* name, const char* picture, int32_t ite
 
 }  // namespace
 
+UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
+  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
+                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
+                       TAG_NOTIFY, b.callback, 0);
+}
+
 UiObject* create_exit_button(UiObject* parent, const char* name, const char* text) {
   return create_object(UI_PUSH_BUTTON, parent, name, TAG_FONT, &menu_11x15, TAG_TEXT, text,
                        TAG_SIZE, EXIT_BUTTON_WIDTH - 1, EXIT_BUTTON_HEIGHT - 1, TAG_MOVE,
@@ -223,12 +215,7 @@ void create_menu_objects() {
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
   initialise_mission_select_screen();
-  map_screen = build_screen("Map Screen", "menuscrn\\planmap.lbm");
-  map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
-  // Until the planning map has its pages, its Takeoff flies the mission on it.
-  map_takeoff_button = create_object(UI_PUSH_BUTTON, map_screen, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
-                                     TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff",
-                                     TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_takeoff_button, 0);
+  initialise_map_screen();
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",
