@@ -127,6 +127,14 @@ bool keys_valid(const PilotGunnerPacket& p) {
   return true;
 }
 
+// Rounded to the nearest whole number within 0 to `most`; a value that is
+// no number (a flight time with no fuel burning) is 0 or `most`.
+int32_t rounded_within(double value, int32_t most) {
+  if (std::isnan(value) || value <= 0) return 0;
+  if (value >= most) return most;
+  return static_cast<int32_t>(std::lround(value));
+}
+
 int32_t partner_connection() { return 1 - my_connection_number; }
 PlayerListEntry* partner_entry() {
   const int32_t c = partner_connection();
@@ -435,7 +443,7 @@ void get_tx_pilot_gunner_packet() {
     p.rate_of_climb = model_rate_of_climb;
     p.fuel = static_cast<int16_t>(std::clamp(model_fuel, 0, 32767));
     p.mass = static_cast<int16_t>(std::clamp(model_mass, 0, 32767));
-    auto gauge = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    auto gauge = [](double v) { return static_cast<uint8_t>(rounded_within(v, 255)); };
     p.combined_torque = gauge(model_combined_torque);
     p.torque_1 = gauge(model_engine_torque_1);
     p.torque_2 = gauge(model_engine_torque_2);
@@ -444,13 +452,13 @@ void get_tx_pilot_gunner_packet() {
     p.rpm_1 = gauge(model_engine_rpm_1);
     p.rpm_2 = gauge(model_engine_rpm_2);
     p.rotor_rpm = gauge(model_rotor_rpm);
-    p.collective = static_cast<uint8_t>(std::clamp(std::lround(model_collective), 0L, 100L));
+    p.collective = static_cast<uint8_t>(rounded_within(model_collective, 100));
     p.sidespeed = static_cast<uint8_t>(model_sidespeed);
     p.airspeed = static_cast<uint8_t>(model_airspeed);
     if (vrel_landed) p.flags |= LINK_LANDED;
     p.landing_grade = static_cast<uint8_t>(two_player.two_player_landing_type);
     two_player.two_player_landing_type = 0;
-    p.projected_flight_time = static_cast<int32_t>(std::max(0L, std::lround(projected_flight_time)));
+    p.projected_flight_time = rounded_within(projected_flight_time, INT32_MAX);
     p.frame_ticks = static_cast<uint8_t>(std::clamp(actual_frame_ticks, 0, MAX_FRAME_TICKS));
   } else {
     const TargetRecord& t = silicon_gunner.current_target;

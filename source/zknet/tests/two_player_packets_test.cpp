@@ -4,6 +4,8 @@
 // partner's die flag ends a linked flight.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -365,6 +367,33 @@ TEST_F(LinkedMachine, AHostilePacketIsDroppedAndCountedAndTheLinkFliesOn) {
   // The gunner shows its own set's text 10: "Pilot to Gunner".
   EXPECT_STREQ(shown(), "LET'S GO HOME");
   EXPECT_EQ(two_player_key_count, 0);
+}
+
+TEST_F(LinkedMachine, ThePilotsPacketHoldsItsGaugesRoundedWithinTheirBytes) {
+  pilot_and_gunner(CONTROL_PILOT);
+  model_engine_torque_1 = 40.5;
+  model_engine_torque_2 = std::nan("");
+  model_engine_temp_1 = 300.0;
+  model_engine_temp_2 = -4.0;
+  model_collective = 100.4;
+  model_fuel = 40000;
+  model_mass = -1;
+  projected_flight_time = HUGE_VAL;  // no fuel burning
+  store_landing_type_for_two_player(2);
+  get_tx_pilot_gunner_packet();
+  const PilotGunnerPacket& p = two_player.tx_pilot_gunner_packet;
+  EXPECT_EQ(p.torque_1, 41);
+  EXPECT_EQ(p.torque_2, 0);
+  EXPECT_EQ(p.temperature_1, 255);
+  EXPECT_EQ(p.temperature_2, 0);
+  EXPECT_EQ(p.collective, 100);
+  EXPECT_EQ(p.fuel, 32767);
+  EXPECT_EQ(p.mass, 0);
+  EXPECT_EQ(p.projected_flight_time, INT32_MAX);
+  EXPECT_EQ(p.landing_grade, 2);
+  // The grade goes out once.
+  get_tx_pilot_gunner_packet();
+  EXPECT_EQ(two_player.tx_pilot_gunner_packet.landing_grade, 0);
 }
 
 TEST_F(LinkedMachine, KillListsFollowThePacketAtMost21GroundKillsAFrame) {
