@@ -27,6 +27,7 @@
 #include "source/menus/mission_select.h"
 #include "source/menus/modem_screen.h"
 #include "source/models/arcade_model.h"
+#include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
 
@@ -304,7 +305,7 @@ void answer_or_dial(int32_t* button, const char* announce, const char* command, 
 void send_user_modem_command() {
   if (modem.modem_command_sequencer == 0) {
     char command[CHAT_TEXT_BYTES + 2];
-    std::snprintf(command, sizeof command, "%s\r", modem.setup.command_text);
+    std::snprintf(command, sizeof command, "%s\r", modem.settings.command_text);
     send_modem_command(command, ANSWER_TIMEOUT);
     modem.modem_command_sequencer = 1;
     return;
@@ -410,9 +411,10 @@ void refuse_options() {
 }
 
 void handshake_options() {
-  TwoPlayerSetup& s = modem.setup;
-  const uint8_t mine[6] = {static_cast<uint8_t>(s.player_game_mode), s.position, s.weather,
-                           s.start_time, s.difficulty, s.speech};
+  TwoPlayerSetup& s = two_player_setup;
+  const uint8_t mine[6] = {static_cast<uint8_t>(s.player_game_mode), static_cast<uint8_t>(s.position),
+                           static_cast<uint8_t>(s.weather),    static_cast<uint8_t>(s.start_time),
+                           static_cast<uint8_t>(s.difficulty), modem.settings.speech};
   tx_secure(mine, 6);
   add_modem_message_line("Menu data sent");
   uint8_t* theirs = modem.partner_options;
@@ -439,7 +441,7 @@ void handshake_options() {
     refuse_options();
     return;
   }
-  if (theirs[1] == s.position) {
+  if (theirs[1] == static_cast<uint8_t>(s.position)) {
     std::snprintf(line, sizeof line, "Error, both players set to %s!", position_label(s.player_game_mode, s.position));
     add_modem_message_line(line);
     refuse_options();
@@ -453,17 +455,17 @@ void handshake_options() {
   set_menu_timeouts();
   if (s.player_game_mode == GAME_MODE_COMBAT) {
     add_modem_message_line("Updating Menu Buttons");
-    s.weather = std::max(s.weather, theirs[2]);
+    s.weather = std::max<int32_t>(s.weather, theirs[2]);
     if (theirs[3]) s.start_time = theirs[3];
     if (theirs[4]) s.difficulty = theirs[4];
-    if (theirs[5]) s.speech = theirs[5];
+    if (theirs[5]) modem.settings.speech = theirs[5];
   }
   modem.marks.options_frozen = 1;
   modem.handshake_step = HANDSHAKE_BRANCH;
 }
 
 void handshake_branch() {
-  const int32_t mode = modem.setup.player_game_mode;
+  const int32_t mode = two_player_setup.player_game_mode;
   if (mode == GAME_MODE_COMBAT) {
     end_job();
     modem.handshake_step = HANDSHAKE_PRODUCT;
@@ -536,7 +538,7 @@ void handshake_leader() {
 }
 
 void handshake_idle() {
-  TwoPlayerSetup& s = modem.setup;
+  ModemSettings& s = modem.settings;
   const bool hang_up = s.hangup_countdown == HANGUP_REQUESTED;
   const uint8_t control = static_cast<uint8_t>(hang_up ? int32_t{MENU_BYTE_HANG_UP} : get_menu_byte());
   modem.pending_menu_byte = MENU_BYTE_NONE;
@@ -642,7 +644,7 @@ void load_modem_commands(int32_t clear) {
   }
   int type = 0;
   get_preferences_int("MODEM_TYPE", &type);
-  modem.setup.modem_type = type >= 0 && type < MODEM_COMMAND_SETS && modem.modem_type_visible[type] ? type : 0;
+  modem.settings.modem_type = type >= 0 && type < MODEM_COMMAND_SETS && modem.modem_type_visible[type] ? type : 0;
 }
 
 void load_phone_book() {
@@ -666,7 +668,7 @@ void load_phone_book() {
   }
   int type = 0;
   get_preferences_int("PHONE_TYPE", &type);
-  modem.setup.tone_pulse = type == 1 ? 1 : 0;
+  modem.settings.tone_pulse = type == 1 ? 1 : 0;
 }
 
 const char* get_phone_book_number(int32_t entry) {
@@ -811,7 +813,7 @@ void print_uart_error_type() {
 // --- jobs ---------------------------------------------------------------------
 
 int32_t initialise_modem() {
-  TwoPlayerSetup& s = modem.setup;
+  const ModemSettings& s = modem.settings;
   if (!initialise_serial_comms(s.com_port, s.baud_rate, SERIAL_MODEM, s.port_interrupt)) {
     add_modem_message_line(serial_comms.open_error);
     return 0;
@@ -853,10 +855,10 @@ void run_modem_message_step() {
       // Only what a phone field holds is dialled.
       char number[PHONE_BOOK_TEXT_SIZE] = "";
       std::size_t n = 0;
-      for (const char* c = modem.setup.phone_number; *c && n + 1 < sizeof number; ++c) {
+      for (const char* c = modem.settings.phone_number; *c && n + 1 < sizeof number; ++c) {
         if (std::strchr(PHONE_CHARACTERS, *c)) number[n++] = *c;
       }
-      if (n > 0) std::snprintf(command, sizeof command, "ATD%c %s\r", modem.setup.tone_pulse ? 'P' : 'T', number);
+      if (n > 0) std::snprintf(command, sizeof command, "ATD%c %s\r", modem.settings.tone_pulse ? 'P' : 'T', number);
       answer_or_dial(&modem.marks.dial_button, "Dialing phone number", command, ANSWER_TIMEOUT, true, false);
       break;
     }
@@ -878,7 +880,7 @@ void run_modem_message_step() {
 void transmit_receive_modem_messages() {
   set_priority(MODEM_THREAD_PRIORITY);
   for (;;) {
-    if (modem.setup.game_connection_type != TWO_PLAYER_MODEM && modem.modem_message_type == MODEM_JOB_NONE) {
+    if (two_player_setup.connection_type != TWO_PLAYER_MODEM && modem.modem_message_type == MODEM_JOB_NONE) {
       sleep(IDLE_SLEEP);
     } else {
       run_modem_message_step();
@@ -915,7 +917,7 @@ void hang_up_phone(int32_t show, int32_t then_hang_up, int32_t keep) {
 void hang_up_the_phone() {
   disable_modem_messages();
   modem.marks.start_button_enabled = 1;
-  if (modem.setup.game_connection_type == TWO_PLAYER_MODEM) {
+  if (two_player_setup.connection_type == TWO_PLAYER_MODEM) {
     hang_up_phone(1, 0, 0);
     start_modem_job(MODEM_JOB_HANG_UP);
   } else {
@@ -928,7 +930,7 @@ void hang_up_the_phone() {
 }
 
 void exit_vrel_hang_up_modem() {
-  if (modem.setup.game_connection_type == TWO_PLAYER_MODEM && serial_comms.device &&
+  if (two_player_setup.connection_type == TWO_PLAYER_MODEM && serial_comms.device &&
       get_modem_carrier_status()) {
     hang_up_phone(1, 1, 0);
     // The hang-up steps run here: the exit may come while no thread runs.
@@ -950,10 +952,10 @@ void exit_vrel_hang_up_modem() {
 
 void init_send_game_menu_data() {
   modem.marks.start_button_enabled = 0;
-  const int32_t type = modem.setup.game_connection_type;
+  const int32_t type = two_player_setup.connection_type;
   if (type == TWO_PLAYER_CABLE) {
     initialise_modem_message_box();
-    TwoPlayerSetup& s = modem.setup;
+    const ModemSettings& s = modem.settings;
     if (!initialise_serial_comms(s.com_port, s.baud_rate, SERIAL_DIRECT, s.port_interrupt)) {
       add_modem_message_line(serial_comms.open_error);
       modem.marks.start_button_enabled = 1;

@@ -26,7 +26,7 @@ constexpr int32_t CHAT_TEXT_BYTES = 51;  // a chat frame: the text and its termi
 constexpr int32_t MENU_HANDSHAKE_VERSION = 3;
 constexpr int32_t MODEM_REPLY_SIZE = 256;
 
-// The screen's link settings (preferences of the two-player screen).
+// The two-player screen's connection types (two_player_setup.connection_type).
 enum TwoPlayerConnectionType : int32_t {
   TWO_PLAYER_CABLE = 1,
   TWO_PLAYER_MODEM = 2,
@@ -98,14 +98,13 @@ enum MenuByte : uint8_t {
   MENU_BYTE_LAST_LINE = 69,
 };
 
-// What the two-player screen chose: the link and the game's options.
-struct TwoPlayerSetup {
-  int32_t game_connection_type;  // TwoPlayerConnectionType
+// What the two-player screen chose of the port and the modem; the game's
+// options are two_player_setup's (source/zknet/links.h).
+struct ModemSettings {
   int32_t com_port, port_interrupt, baud_rate;
   int32_t tone_pulse;  // 0 tone, 1 pulse ("PHONE_TYPE")
   int32_t modem_type;  // the command set ("MODEM_TYPE")
-  int32_t player_game_mode;
-  uint8_t position, weather, start_time, difficulty, speech;
+  uint8_t speech;      // the hand-shake's sixth option; no control shows it
   char phone_number[PHONE_BOOK_TEXT_SIZE];
   char command_text[CHAT_TEXT_BYTES];
   int32_t hangup_countdown;  // 2: the player asked to hang up while the link is up
@@ -129,7 +128,7 @@ struct ModemReplyParser {
 
 // Kept for the program's run; a hang-up resets the job's part (hang_up_phone).
 struct ModemState {
-  TwoPlayerSetup setup;
+  ModemSettings settings;
   ModemScreenMarks marks;
   // The command sets and the phone book.
   char command_sets[MODEM_COMMAND_SETS][MODEM_SET_SIZE + 1];

@@ -27,6 +27,8 @@
 #include "source/weapons/damage.h"
 #include "source/weapons/silicon_gunner.h"
 #include "source/weapons/weapon_rounds.h"
+#include "source/zknet/kill_lists.h"
+#include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 
 namespace vrel {
@@ -38,7 +40,6 @@ int32_t two_player_key_count = 0;
 
 namespace {
 
-constexpr int32_t LEADER_Z_OFFSET = 1472;
 constexpr int32_t MESSAGE_PRIORITY = 3;
 constexpr int32_t MESSAGE_DURATION = 1000;
 constexpr int32_t MATE_DEAD_DURATION = 6000;
@@ -47,8 +48,6 @@ constexpr int32_t CENTRE_PAN = 0x8000;
 constexpr KeyCode FIRST_MESSAGE_KEY = KEY_CTRL_BIT | KEY_F1;
 constexpr int32_t TURRET_GUN = 19;
 constexpr int32_t CHAIN_GUN = 1;
-constexpr int32_t LAST_LINK_WEAPON = 19;
-constexpr int32_t LARGEST_AIRSPEED = INT32_MAX / 432;  // knots whose world speed fits
 constexpr uint8_t PILOT_GUNNER_FLAGS = LINK_COUNTDOWN | LINK_LANDED;
 constexpr uint8_t LEADER_WINGMAN_FLAGS =
     LINK_COUNTDOWN | LINK_FIRED | LINK_SENDER_DEAD | LINK_RECEIVER_DESTROYED | LINK_CHAFF | LINK_FLARES;
@@ -79,8 +78,6 @@ struct TwoPlayerProgram {
   char messages[QUICK_MESSAGE_SETS][QUICK_MESSAGES][QUICK_MESSAGE_SIZE + 1];
   int32_t kill_scores_cleared;  // the first leader/wingman game of the run has cleared them
   int32_t replaying_keys;       // the partner's keys are being dispatched here
-  TakeFrameKills take_kills;
-  ApplyPartnerKills apply_kills;
 };
 TwoPlayerProgram program{};
 
@@ -107,7 +104,7 @@ void get_words(const uint8_t* at, int32_t* words, int count) {
   for (int i = 0; i < count; ++i) words[i] = get32(at + 4 * i);
 }
 
-bool on_map(const int32_t* p) { return is_inside_theatre(p[0], p[1]) && p[2] >= -LEADER_Z_OFFSET && p[2] <= THEATRE_LIMIT; }
+bool on_map(const int32_t* p) { return is_inside_theatre(p[0], p[1]) && p[2] >= -POSITION_Z_OFFSET && p[2] <= THEATRE_LIMIT; }
 bool all_zero(const uint8_t* bytes, int from, int to) {
   return std::all_of(bytes + from, bytes + to, [](uint8_t b) { return b == 0; });
 }
@@ -171,7 +168,7 @@ bool seat_known() {
 }
 
 void show_quick_message(int32_t number) {
-  const int32_t set = two_player.message_set;
+  const int32_t set = two_player_message_type;
   if (number < 1 || number > QUICK_MESSAGES || set < 0 || set >= QUICK_MESSAGE_SETS) return;
   add_comms_panel_message(program.messages[set][number - 1], MESSAGE_PRIORITY, MESSAGE_DURATION);
   play_sound_effect(QUICK_MESSAGE_DEFAULTS[set].first_effect + number - 1, 2, MESSAGE_VOLUME,
@@ -210,17 +207,60 @@ void locate_target(TargetRecord& target, int32_t task, int32_t drone_number) {
 
 // --- kill lists after the packet ----------------------------------------
 
-void send_kill_lists(LinkKillLists& lists) {
-  if (lists.kill_count > 0) tx_secure(lists.kills, lists.kill_count * KILL_RECORD_BYTES);
-  if (lists.gob_count > 0) tx_secure(lists.gobs, lists.gob_count * GROUND_KILL_RECORD_BYTES);
+// A frame's kill lists in their wire form.
+struct LinkKillLists {
+  int32_t kill_count;
+  uint8_t kills[MAX_LINK_KILLS * KILL_RECORD_BYTES];
+  int32_t gob_count;
+  uint8_t gobs[MAX_LINK_GROUND_KILLS * GROUND_KILL_RECORD_BYTES];
+};
+
+// As much of the own lists as a frame holds; the rest move up for the next.
+LinkKillLists take_frame_kills() {
+  KillLists& k = kill_lists;
+  LinkKillLists lists{};
+  lists.kill_count = std::clamp(k.num_kills_this_frame, 0, MAX_LINK_KILLS);
+  for (int32_t i = 0; i < lists.kill_count; ++i) {
+    const KillRecord& r = k.kills_this_frame[i];
+    uint8_t* at = lists.kills + i * KILL_RECORD_BYTES;
+    put16(at, r.drone_number);
+    at[2] = r.task_number;
+    at[3] = r.killer_code;
+  }
+  std::copy(k.kills_this_frame + lists.kill_count, k.kills_this_frame + k.num_kills_this_frame, k.kills_this_frame);
+  k.num_kills_this_frame -= lists.kill_count;
+  lists.gob_count = std::clamp(k.num_gobs_this_frame, 0, MAX_LINK_GROUND_KILLS);
+  for (int32_t i = 0; i < lists.gob_count; ++i) {
+    const GroundKillRecord& r = k.gobs_this_frame[i];
+    uint8_t* at = lists.gobs + i * GROUND_KILL_RECORD_BYTES;
+    put32(at, r.x);
+    put32(at + 4, r.y);
+    at[8] = r.killer_code;
+  }
+  std::copy(k.gobs_this_frame + lists.gob_count, k.gobs_this_frame + k.num_gobs_this_frame, k.gobs_this_frame);
+  k.num_gobs_this_frame -= lists.gob_count;
+  return lists;
 }
 
-LinkKillLists take_frame_kills() {
-  LinkKillLists lists{};
-  if (program.take_kills) program.take_kills(lists, MAX_LINK_KILLS, MAX_LINK_GROUND_KILLS);
-  lists.kill_count = std::clamp(lists.kill_count, 0, MAX_LINK_KILLS);
-  lists.gob_count = std::clamp(lists.gob_count, 0, MAX_LINK_GROUND_KILLS);
-  return lists;
+void apply_partner_kills(const LinkKillLists& lists) {
+  KillLists& k = kill_lists;
+  k.num_their_kills = lists.kill_count;
+  for (int32_t i = 0; i < lists.kill_count; ++i) {
+    const uint8_t* at = lists.kills + i * KILL_RECORD_BYTES;
+    k.their_kills_this_frame[i] = {get16(at), at[2], at[3]};
+  }
+  k.num_their_gobs = lists.gob_count;
+  for (int32_t i = 0; i < lists.gob_count; ++i) {
+    const uint8_t* at = lists.gobs + i * GROUND_KILL_RECORD_BYTES;
+    k.their_gobs_this_frame[i] = {get32(at), get32(at + 4), at[8]};
+  }
+  do_their_kills(lists.kill_count);
+  do_their_gobs(lists.gob_count);
+}
+
+void send_kill_lists(const LinkKillLists& lists) {
+  if (lists.kill_count > 0) tx_secure(lists.kills, lists.kill_count * KILL_RECORD_BYTES);
+  if (lists.gob_count > 0) tx_secure(lists.gobs, lists.gob_count * GROUND_KILL_RECORD_BYTES);
 }
 
 // The frames the packet announced, received whatever became of the packet so
@@ -237,12 +277,12 @@ void receive_kill_lists(int32_t kills, int32_t gobs, bool apply) {
     whole = rx_secure(lists.gobs, gobs * GROUND_KILL_RECORD_BYTES, 0) == RX_SECURE_RECEIVED && whole;
     lists.gob_count = gobs;
   }
-  if (!apply) return;
+  if (!apply || (kills == 0 && gobs == 0)) return;
   if (!whole) {
     ++two_player.counts.kill_lists_dropped;
     return;
   }
-  if (program.apply_kills && (kills > 0 || gobs > 0)) program.apply_kills(lists);
+  apply_partner_kills(lists);
 }
 
 }  // namespace
@@ -370,10 +410,10 @@ bool decode_leader_wingman_packet(const uint8_t* b, LeaderWingmanPacket& p) {
     default:
       break;
   }
-  const bool weapon = fired ? p.weapon_type >= 1 && p.weapon_type <= LAST_LINK_WEAPON
+  const bool weapon = fired ? p.weapon_type >= 1 && p.weapon_type <= LAST_NET_WEAPON
                             : p.weapon_type == 0 && p.round_state == 0;
   const bool barrel = fired && gun ? on_map(p.barrel) : p.barrel[0] == 0 && p.barrel[1] == 0 && p.barrel[2] == 0;
-  return on_map(p.position) && p.airspeed >= -LARGEST_AIRSPEED && p.airspeed <= LARGEST_AIRSPEED &&
+  return on_map(p.position) && p.airspeed >= -LARGEST_NET_AIRSPEED && p.airspeed <= LARGEST_NET_AIRSPEED &&
          target && weapon && barrel && p.kill_count <= MAX_LINK_KILLS &&
          p.gob_count <= MAX_LINK_GROUND_KILLS && p.die_flag <= LAST_DIE_FLAG &&
          p.quick_message <= QUICK_MESSAGES && p.frame_ticks <= MAX_FRAME_TICKS &&
@@ -381,29 +421,22 @@ bool decode_leader_wingman_packet(const uint8_t* b, LeaderWingmanPacket& p) {
          all_zero(b, 94, 96);
 }
 
-void set_two_player_kill_lists(TakeFrameKills take, ApplyPartnerKills apply) {
-  program.take_kills = take;
-  program.apply_kills = apply;
-}
-
 // --- the flight's link ------------------------------------------------------
 
 void initialise_serial_game() {
   trace_startup_step("initialise_serial_game");
   two_player = TwoPlayerFlight{};
-  two_player.message_set = NO_QUICK_MESSAGES;
   if (game_mode == GAME_MODE_PILOT_GUNNER) {
     clear_multi_player_list();
-    two_player.message_set = control_mode == CONTROL_GUNNER ? 1 : 0;
   } else if (is_leader_wingman_mode()) {
     initialise_leader_wingman_game();
-    if (game_mode != GAME_MODE_ZARNOK_COOPERATIVE) two_player.message_set = 2;
   } else {
     fatal_game_mode();
     return;
   }
   combat_score = 0;
   initialise_two_player_key_events();
+  initialise_kills_list();
 }
 
 void initialise_leader_wingman_game() {
@@ -550,7 +583,7 @@ void get_tx_leader_wingman_packet() {
   if (model_vp) {
     p.position[0] = model_vp->x;
     p.position[1] = model_vp->y;
-    p.position[2] = model_vp->z - LEADER_Z_OFFSET;
+    p.position[2] = model_vp->z - POSITION_Z_OFFSET;
     p.attitude = model_vp->matrix;
   }
   p.airspeed = model_airspeed;
@@ -606,7 +639,7 @@ void set_rx_leader_wingman_packet() {
   PlayerListEntry report = *entry;
   report.x = p.position[0];
   report.y = p.position[1];
-  report.z = p.position[2] + LEADER_Z_OFFSET;
+  report.z = p.position[2] + POSITION_Z_OFFSET;
   report.attitude = p.attitude;
   report.airspeed = p.airspeed;
   const bool fired = (p.flags & LINK_FIRED) != 0;
@@ -826,7 +859,7 @@ void register_two_player_message_keys() {
 
 int send_two_player_message(KeyCode key, KeyBinding*) {
   const int32_t number = key - FIRST_MESSAGE_KEY + 1;
-  if (two_player.message_set != NO_QUICK_MESSAGES && number >= 1 && number <= QUICK_MESSAGES) {
+  if (two_player_message_type != NO_QUICK_MESSAGES && number >= 1 && number <= QUICK_MESSAGES) {
     two_player.message_chosen = number;
   }
   return 1;

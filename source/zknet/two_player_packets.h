@@ -11,18 +11,19 @@
 
 #include "library/maths/fixed.h"
 #include "library/system/keys.h"
+#include "source/zknet/net_wire.h"
 
 namespace vrel {
 
 struct WeaponRound;
 
-constexpr int32_t PILOT_GUNNER_PACKET_BYTES = 104;
+// PILOT_GUNNER_PACKET_BYTES (104) is the network's too (message 25).
 constexpr int32_t LEADER_WINGMAN_PACKET_BYTES = 96;
 constexpr int32_t KILL_RECORD_BYTES = 4;
 constexpr int32_t GROUND_KILL_RECORD_BYTES = 12;
 // A frame of the link holds 255 bytes: 63 kills, but only 21 of the 28
 // ground kills a network frame holds. The rest wait for the next frame.
-constexpr int32_t MAX_LINK_KILLS = 63;
+constexpr int32_t MAX_LINK_KILLS = MAX_KILLS_PER_FRAME;
 constexpr int32_t MAX_LINK_GROUND_KILLS = 21;
 
 // Flag bits of both packets.
@@ -75,24 +76,10 @@ bool decode_pilot_gunner_packet(const uint8_t* bytes, bool from_pilot, PilotGunn
 void encode_leader_wingman_packet(const LeaderWingmanPacket& packet, uint8_t* bytes);
 bool decode_leader_wingman_packet(const uint8_t* bytes, LeaderWingmanPacket& packet);
 
-// The frame's kill lists in their wire form, as the kill lists' owner lends
-// them to the link: it takes up to `kill_limit` and `gob_limit` records
-// for this frame (keeping the rest for the next) and applies the partner's.
-struct LinkKillLists {
-  int32_t kill_count;
-  uint8_t kills[MAX_LINK_KILLS * KILL_RECORD_BYTES];
-  int32_t gob_count;
-  uint8_t gobs[MAX_LINK_GROUND_KILLS * GROUND_KILL_RECORD_BYTES];
-};
-using TakeFrameKills = void (*)(LinkKillLists& lists, int32_t kill_limit, int32_t gob_limit);
-using ApplyPartnerKills = void (*)(const LinkKillLists& lists);
-// Null: no kills cross (the partner's are read and left).
-void set_two_player_kill_lists(TakeFrameKills take, ApplyPartnerKills apply);
-
 constexpr int32_t QUICK_MESSAGE_SETS = 3;
 constexpr int32_t QUICK_MESSAGES = 10;
 constexpr int32_t QUICK_MESSAGE_SIZE = 18;
-constexpr int32_t NO_QUICK_MESSAGES = 100;  // a message set: none shown
+constexpr int32_t NO_QUICK_MESSAGES = 100;  // two_player_message_type: none shown
 constexpr int32_t TWO_PLAYER_KEYS_PER_FRAME = 10;
 
 // What the link met: for the screens and the tests.
@@ -113,7 +100,6 @@ struct TwoPlayerFlight {
   int32_t chaff_released, flare_released;
   int32_t two_player_landing_type;
   int32_t message_chosen;  // 1 to 10, 0 none
-  int32_t message_set;     // 0 pilot, 1 gunner, 2 leader and wingman, 100 none
   int32_t displayed_mate_dead;
   TwoPlayerCounts counts;
 };
@@ -129,7 +115,8 @@ extern int32_t two_player_key_count;
 // two-player one.
 void initialise_serial_game();
 void initialise_leader_wingman_game();
-// Builds and sends this frame's packet, then the frame's kill lists.
+// Builds and sends this frame's packet, then as much of the frame's kill
+// lists (source/zknet/kill_lists.h) as a frame holds; the rest go next frame.
 void tx_serial_packet();
 // Receives and applies the partner's packet and its kill lists: ten faults
 // end the flight with die flag 5, a lost carrier with 7.

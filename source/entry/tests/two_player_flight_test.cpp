@@ -20,6 +20,7 @@
 #include "library/system/serial_comms.h"
 #include "source/entry/tests/whole_flight.h"
 #include "source/tests/scripted_pilot.h"
+#include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
 #include "source/zknet/two_player_packets.h"
@@ -119,13 +120,13 @@ class SeatProcess {
       if (std::chrono::steady_clock::now() > deadline) return 6;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // What the two-player screen and the hand-shake leave for the flight.
     reset_secure();
-    connection_mode = CONNECTION_SERIAL;
     serial_link_connected = 1;
-    game_mode = GAME_MODE_PILOT_GUNNER;
-    control_mode = seat.control;
-    rank_mode = seat.control == CONTROL_PILOT ? RANK_LEADER : RANK_WINGMAN;
-    my_connection_number = seat.control == CONTROL_PILOT ? 0 : 1;
+    two_player_setup.connection_type = 1;
+    two_player_setup.player_game_mode = GAME_MODE_PILOT_GUNNER;
+    two_player_setup.position = seat.control == CONTROL_PILOT ? 0 : 1;
+    my_connection_number = two_player_setup.position;
     flight_test::ScriptedPilot pilot(FLIGHT_MODEL_STABLE);
     const FlightRecord flight =
         program.fly(FLIGHT_MODEL_STABLE, FLIGHT_FRAMES, [&pilot, &seat](int32_t) {

@@ -24,6 +24,7 @@
 #include "library/testkit/test_support.h"
 #include "source/game_state.h"
 #include "source/menus/modem_control.h"
+#include "source/zknet/links.h"
 #include "source/zknet/serial_link.h"
 
 namespace vrel {
@@ -48,6 +49,7 @@ class ModemEngine : public ::testing::Test {
     set_timer_virtual(true);
     set_preferences_filename("prefs.cfg");
     modem = ModemState{};
+    two_player_setup = TwoPlayerSetup{};
     serial_link_connected = 0;
     pair = open_byte_port_pair();
     attach_serial_comms(serial_comms, pair.a, SERIAL_MODEM);
@@ -216,11 +218,11 @@ TEST_F(ModemEngine, CommandSetsAndThePhoneBookComeFromThePreferences) {
   for (int32_t n = 0; n < MODEM_COMMAND_SETS; ++n) EXPECT_EQ(modem.modem_type_visible[n], visible[n]) << n;
   EXPECT_STREQ(modem.modem_type_names[7], "Soft Modem");
   EXPECT_STREQ(modem.modem_type_names[3], "Hayes DSVD");
-  EXPECT_EQ(modem.setup.modem_type, 7);
+  EXPECT_EQ(modem.settings.modem_type, 7);
   // A hidden set is never chosen.
   set_preferences_int("MODEM_TYPE", 8);
   load_modem_commands(0);
-  EXPECT_EQ(modem.setup.modem_type, 0);
+  EXPECT_EQ(modem.settings.modem_type, 0);
 
   set_preferences_string("PHONE_BOOK_NUMBER0", "0123-456 789");
   set_preferences_string("PHONE_BOOK_NAME0", "Home");
@@ -237,7 +239,7 @@ TEST_F(ModemEngine, CommandSetsAndThePhoneBookComeFromThePreferences) {
 TEST_F(ModemEngine, AHangUpOnASilentLineEndsAfterThreeTriesAndTheSetUpSaysSo) {
   set_preferences_int("MODEM_TYPE", 0);
   load_modem_commands(1);
-  modem.setup.game_connection_type = TWO_PLAYER_MODEM;
+  two_player_setup.connection_type = TWO_PLAYER_MODEM;
   start_modem_job(MODEM_JOB_SET_UP);
   const int32_t start = fast_clock();
   run_until_idle();
@@ -257,7 +259,7 @@ TEST_F(ModemEngine, AHangUpOnASilentLineEndsAfterThreeTriesAndTheSetUpSaysSo) {
 }
 
 TEST_F(ModemEngine, TheHangUpAtExitWaitsAtMostItsTime) {
-  modem.setup.game_connection_type = TWO_PLAYER_MODEM;
+  two_player_setup.connection_type = TWO_PLAYER_MODEM;
   const int32_t start = fast_clock();
   exit_vrel_hang_up_modem();
   EXPECT_LE(steps_between(start, fast_clock()), 2000);
@@ -266,9 +268,9 @@ TEST_F(ModemEngine, TheHangUpAtExitWaitsAtMostItsTime) {
 }
 
 TEST_F(ModemEngine, MachinesAgreeTheOptionsAndTheLeaderSendsItsMenuBytes) {
-  modem.setup.game_connection_type = TWO_PLAYER_CABLE;
-  modem.setup.player_game_mode = GAME_MODE_COOPERATIVE;
-  modem.setup.position = 0;
+  two_player_setup.connection_type = TWO_PLAYER_CABLE;
+  two_player_setup.player_game_mode = GAME_MODE_COOPERATIVE;
+  two_player_setup.position = 0;
   product_number = VREL_PRODUCT_NUMBER;
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_PRODUCT;
@@ -281,7 +283,7 @@ TEST_F(ModemEngine, MachinesAgreeTheOptionsAndTheLeaderSendsItsMenuBytes) {
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_BRANCH);
   EXPECT_EQ(rank_mode, RANK_LEADER);
   EXPECT_EQ(secure.fast_timeout, MENU_LINK_TIMEOUT);
-  EXPECT_EQ(modem.setup.weather, 0);  // only combat merges the options
+  EXPECT_EQ(two_player_setup.weather, 0);  // only combat merges the options
   run_modem_message_step();
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_LEADER_SEND);
   send_a_menu_byte(MENU_BYTE_VURAV);
@@ -324,9 +326,9 @@ TEST_F(ModemEngine, RefusedOptionsLeaveBothInTheIdleStepWhereTheyChat) {
     while (read_byte_port(pair.a) >= 0 || read_byte_port(pair.b) >= 0) {
     }
     initialise_modem_message_box();
-    modem.setup.game_connection_type = TWO_PLAYER_CABLE;
-    modem.setup.player_game_mode = c.mine;
-    modem.setup.position = 0;
+    two_player_setup.connection_type = TWO_PLAYER_CABLE;
+    two_player_setup.player_game_mode = c.mine;
+    two_player_setup.position = 0;
     start_modem_job(MODEM_JOB_HANDSHAKE);
     modem.handshake_step = HANDSHAKE_PRODUCT;
     script = {c.product, c.options};
@@ -346,12 +348,12 @@ TEST_F(ModemEngine, RefusedOptionsLeaveBothInTheIdleStepWhereTheyChat) {
   Bytes chat(CHAT_TEXT_BYTES, 'x');
   chat[3] = '\n';
   script = {{MENU_BYTE_CHAT}, chat};
-  std::snprintf(modem.setup.command_text, sizeof modem.setup.command_text, "%s", "HELLO");
+  std::snprintf(modem.settings.command_text, sizeof modem.settings.command_text, "%s", "HELLO");
   send_a_menu_byte(MENU_BYTE_CHAT);
   run_modem_message_step();
   EXPECT_EQ(box_lines(), (std::vector<std::string>{"", "Sending message :", "HELLO", "", "Received message :",
                                                    "xxx " + std::string(46, 'x')}));
-  EXPECT_STREQ(modem.setup.command_text, "");
+  EXPECT_STREQ(modem.settings.command_text, "");
   partner_reads(2);
   partner_reads(6);
   EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_CHAT});
@@ -366,7 +368,7 @@ TEST_F(ModemEngine, RefusedOptionsLeaveBothInTheIdleStepWhereTheyChat) {
 }
 
 TEST_F(ModemEngine, AnOldZarnokIsRefusedAndAPartnerThatStopsAnsweringHangsUp) {
-  modem.setup.game_connection_type = TWO_PLAYER_CABLE;
+  two_player_setup.connection_type = TWO_PLAYER_CABLE;
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_PRODUCT;
   script = {{1, 1}};
@@ -386,7 +388,7 @@ TEST_F(ModemEngine, AnOldZarnokIsRefusedAndAPartnerThatStopsAnsweringHangsUp) {
 }
 
 TEST_F(ModemEngine, TheWingmanReplaysTheLeadersBytesAndAcknowledgesEach) {
-  modem.setup.game_connection_type = TWO_PLAYER_CABLE;
+  two_player_setup.connection_type = TWO_PLAYER_CABLE;
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_WINGMAN_MAP;
   script = {{77}, {MENU_BYTE_NO_MAP}, {MENU_BYTE_FIRST_LINE + 3}, {MENU_BYTE_COMMIT}, {MENU_BYTE_VURAV}, {MENU_BYTE_TAKE_OFF}};
@@ -464,6 +466,7 @@ TEST(SoftModemLink, ADialledSoftModemAnswersAndTheMachinesShakeHands) {
   initialise_windows_timer();
   set_preferences_filename("prefs.cfg");
   modem = ModemState{};
+  two_player_setup = TwoPlayerSetup{};
   // A short escape guard, so that the hang-ups go quickly.
   set_preferences_string("MODEM7", "Soft Modem|ATS12=5|ATE0|");
   set_preferences_int("MODEM_TYPE", 7);
@@ -477,11 +480,11 @@ TEST(SoftModemLink, ADialledSoftModemAnswersAndTheMachinesShakeHands) {
   const int32_t phone_port = byte_port_local_port(answering.port);
   std::thread other([&answering] { answering.run(); });
 
-  modem.setup.game_connection_type = TWO_PLAYER_MODEM;
-  modem.setup.player_game_mode = GAME_MODE_COMBAT;
-  modem.setup.position = 0;
-  modem.setup.weather = 1;
-  modem.setup.baud_rate = 4;  // 28800
+  two_player_setup.connection_type = TWO_PLAYER_MODEM;
+  two_player_setup.player_game_mode = GAME_MODE_COMBAT;
+  two_player_setup.position = 0;
+  two_player_setup.weather = 1;
+  modem.settings.baud_rate = 4;  // 28800
   product_number = VREL_PRODUCT_NUMBER;
   ASSERT_EQ(initialise_modem(), 1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -496,14 +499,14 @@ TEST(SoftModemLink, ADialledSoftModemAnswersAndTheMachinesShakeHands) {
   EXPECT_TRUE(box_has("ATE0"));
   EXPECT_FALSE(box_has("Unexpected reply"));
 
-  std::snprintf(modem.setup.phone_number, sizeof modem.setup.phone_number, "127*0*0*1*%d", phone_port);
+  std::snprintf(modem.settings.phone_number, sizeof modem.settings.phone_number, "127*0*0*1*%d", phone_port);
   initialise_modem_message_box();
   start_modem_job(MODEM_JOB_DIAL);
   run_job();
   other.join();
   EXPECT_EQ(answering.done.load(), 1) << answering.heard;
   EXPECT_TRUE(box_has("Dialing phone number"));
-  EXPECT_TRUE(box_has("ATDT " + std::string(modem.setup.phone_number)));
+  EXPECT_TRUE(box_has("ATDT " + std::string(modem.settings.phone_number)));
   EXPECT_TRUE(box_has("CONNECT 28800"));
   EXPECT_TRUE(box_has("Machines linked"));
   EXPECT_TRUE(box_has("Updating Menu Buttons"));
@@ -511,9 +514,9 @@ TEST(SoftModemLink, ADialledSoftModemAnswersAndTheMachinesShakeHands) {
   EXPECT_EQ(answering.product, (Bytes{VREL_PRODUCT_NUMBER, MENU_HANDSHAKE_VERSION}));
   EXPECT_EQ(answering.options, (Bytes{GAME_MODE_COMBAT, 0, 1, 0, 0, 0}));
   // Combat: the worse weather and the partner's set options win.
-  EXPECT_EQ(modem.setup.weather, 3);
-  EXPECT_EQ(modem.setup.start_time, 1);
-  EXPECT_EQ(modem.setup.difficulty, 1);
+  EXPECT_EQ(two_player_setup.weather, 3);
+  EXPECT_EQ(two_player_setup.start_time, 1);
+  EXPECT_EQ(two_player_setup.difficulty, 1);
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
 
   // Leaving the program hangs up within its wait: the partner loses its carrier.

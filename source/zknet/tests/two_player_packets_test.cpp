@@ -20,6 +20,8 @@
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/weapons/silicon_gunner.h"
+#include "source/zknet/kill_lists.h"
+#include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
 #include "source/zknet/tests/link_partner.h"
@@ -276,15 +278,6 @@ int count_key(KeyCode, KeyBinding*) {
   return 1;
 }
 
-LinkKillLists kills_to_take{};
-std::vector<int32_t> kill_limits;
-void take_kills(LinkKillLists& lists, int32_t kill_limit, int32_t gob_limit) {
-  kill_limits = {kill_limit, gob_limit};
-  lists = kills_to_take;
-}
-std::vector<LinkKillLists> kills_applied;
-void apply_kills(const LinkKillLists& lists) { kills_applied.push_back(lists); }
-
 class LinkedMachine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -299,28 +292,27 @@ class LinkedMachine : public ::testing::Test {
     two_player_exit_countdown = 0;
     initialise_comms_panel();
     initialise_two_player_messages();
+    two_player_message_type = 2;  // as the link's set-up chooses for leader and wingman
     initialise_serial_game();
     multi_player_list[1].drone = &partner_drone;
     partner_drone.instance.owner_kind = INSTANCE_OWNER_DRONE;
     partner_drone.instance.owner = &partner_drone;
     partner.join();
     keys_pressed = 0;
-    kills_applied.clear();
-    kills_to_take = LinkKillLists{};
-    set_two_player_kill_lists(take_kills, apply_kills);
   }
   void TearDown() override {
-    set_two_player_kill_lists(nullptr, nullptr);
     serial_link_connected = 0;
     partner.leave();
     clear_multi_player_list();
     destroy_key_mappings();
     silicon_gunner.current_target = TargetRecord{};
+    two_player_message_type = NO_QUICK_MESSAGES;
     set_timer_virtual(false);
   }
   void pilot_and_gunner(int32_t seat) {
     game_mode = GAME_MODE_PILOT_GUNNER;
     control_mode = seat;
+    two_player_message_type = seat == CONTROL_PILOT ? 0 : 1;
     initialise_serial_game();
     partner.packet_bytes = PILOT_GUNNER_PACKET_BYTES;
   }
@@ -397,16 +389,12 @@ TEST_F(LinkedMachine, ThePilotsPacketHoldsItsGaugesRoundedWithinTheirBytes) {
 }
 
 TEST_F(LinkedMachine, KillListsFollowThePacketAtMost21GroundKillsAFrame) {
-  kills_to_take.kill_count = 2;
-  kills_to_take.kills[0] = 7;
-  kills_to_take.kills[7] = 9;
-  kills_to_take.gob_count = 21;
-  kills_to_take.gobs[251] = 5;
+  add_to_kills_list(3, 7, 2);
+  add_to_kills_list(4, 300, 1);
+  for (int32_t i = 0; i < 30; ++i) add_to_gobs_list(100 * i + 1, 0x2000000, 3);
   partner.standing.clear();
   tx_serial_packet();
-  EXPECT_EQ(kill_limits, (std::vector<int32_t>{63, 21}));
-  // The packet, then a frame of 8 bytes and one of 252.
-  partner.packet_bytes = LEADER_WINGMAN_PACKET_BYTES;
+  // The packet, then a frame of 8 bytes and one of 252; 9 ground kills wait.
   partner.answer();
   ASSERT_EQ(partner.received.size(), 1u);
   EXPECT_EQ(partner.sent_leader_wingman(0).kill_count, 2);
@@ -414,38 +402,53 @@ TEST_F(LinkedMachine, KillListsFollowThePacketAtMost21GroundKillsAFrame) {
   Bytes kills(8), gobs(252);
   ASSERT_EQ(rx_secure(partner.link, kills.data(), 8, 0), RX_SECURE_RECEIVED);
   ASSERT_EQ(rx_secure(partner.link, gobs.data(), 252, 0), RX_SECURE_RECEIVED);
-  EXPECT_EQ(kills[0], 7);
-  EXPECT_EQ(kills[7], 9);
-  EXPECT_EQ(gobs[251], 5);
+  EXPECT_EQ(kills, (Bytes{7, 0, 3, 2, 0x2C, 1, 4, 1}));
+  EXPECT_EQ(word_at(gobs, 0), 1);
+  EXPECT_EQ(word_at(gobs, 4), 0x2000000);
+  EXPECT_EQ(gobs[8], 3);
+  EXPECT_EQ(word_at(gobs, 240), 2001);
+  EXPECT_EQ(kill_lists.num_kills_this_frame, 0);
+  ASSERT_EQ(kill_lists.num_gobs_this_frame, 9);
+  EXPECT_EQ(kill_lists.gobs_this_frame[0].x, 2101);
+  tx_serial_packet();
+  partner.answer();
+  EXPECT_EQ(partner.sent_leader_wingman(1).gob_count, 9);
+  Bytes rest(108);
+  ASSERT_EQ(rx_secure(partner.link, rest.data(), 108, 0), RX_SECURE_RECEIVED);
+  EXPECT_EQ(word_at(rest, 96), 2901);
 
-  // The partner's lists are applied here after its packet.
+  // The partner's lists are taken here after its packet.
   LeaderWingmanPacket p = test::LinkPartner::flying(10);
   p.kill_count = 1;
   p.gob_count = 2;
-  tx_secure(partner.link, test::LinkPartner::bytes_of(p).data(), LEADER_WINGMAN_PACKET_BYTES);
   const uint8_t kill[4] = {1, 0, 2, 3};
-  tx_secure(partner.link, kill, 4);
   uint8_t ground[24] = {};
-  ground[23] = 0;
+  ground[0] = 5;
   ground[8] = 4;
-  tx_secure(partner.link, ground, 24);
+  ground[20] = 1;
+  const auto send_with_lists = [&] {
+    tx_secure(partner.link, test::LinkPartner::bytes_of(p).data(), LEADER_WINGMAN_PACKET_BYTES);
+    tx_secure(partner.link, kill, 4);
+    tx_secure(partner.link, ground, 24);
+  };
+  send_with_lists();
   rx_serial_packet();
-  ASSERT_EQ(kills_applied.size(), 1u);
-  EXPECT_EQ(kills_applied[0].kill_count, 1);
-  EXPECT_EQ(kills_applied[0].kills[3], 3);
-  EXPECT_EQ(kills_applied[0].gob_count, 2);
-  EXPECT_EQ(kills_applied[0].gobs[8], 4);
+  ASSERT_EQ(kill_lists.num_their_kills, 1);
+  EXPECT_EQ(kill_lists.their_kills_this_frame[0], (KillRecord{1, 2, 3}));
+  ASSERT_EQ(kill_lists.num_their_gobs, 2);
+  EXPECT_EQ(kill_lists.their_gobs_this_frame[0], (GroundKillRecord{5, 0, 4}));
+  EXPECT_EQ(kill_lists.their_gobs_this_frame[1], (GroundKillRecord{0, 0, 1}));
 
   // A packet that was dropped has its lists read and left.
+  kill_lists.num_their_kills = kill_lists.num_their_gobs = 0;
   p.die_flag = 13;
-  tx_secure(partner.link, test::LinkPartner::bytes_of(p).data(), LEADER_WINGMAN_PACKET_BYTES);
-  tx_secure(partner.link, kill, 4);
-  tx_secure(partner.link, ground, 24);
+  send_with_lists();
   p = test::LinkPartner::flying(10);
   tx_secure(partner.link, test::LinkPartner::bytes_of(p).data(), LEADER_WINGMAN_PACKET_BYTES);
   rx_serial_packet();
   rx_serial_packet();
-  EXPECT_EQ(kills_applied.size(), 1u);
+  EXPECT_EQ(kill_lists.num_their_kills, 0);
+  EXPECT_EQ(kill_lists.num_their_gobs, 0);
   EXPECT_EQ(two_player.counts.packets_dropped, 1);
   EXPECT_EQ(two_player.counts.packets_applied, 2);
 }
