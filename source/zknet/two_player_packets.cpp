@@ -761,6 +761,21 @@ void tx_serial_packet() {
   send_kill_lists(lists);
 }
 
+void build_network_pilot_gunner_packet(uint8_t* bytes) {
+  get_tx_pilot_gunner_packet();
+  encode_pilot_gunner_packet(two_player.tx_pilot_gunner_packet, bytes);
+  ++two_player.counts.packets_sent;
+}
+
+void apply_network_pilot_gunner_packet(const uint8_t* bytes) {
+  if (decode_pilot_gunner_packet(bytes, control_mode == CONTROL_GUNNER, two_player.rx_pilot_gunner_packet)) {
+    set_rx_pilot_gunner_packet();
+    ++two_player.counts.packets_applied;
+  } else {
+    ++two_player.counts.packets_dropped;
+  }
+}
+
 void rx_serial_packet() {
   trace_startup_step("rx_serial_packet");
   if (die_flag == DIE_LINK_FAILED || die_flag == DIE_LINK_FAILED_3) return;

@@ -122,6 +122,12 @@ void tx_serial_packet();
 // end the flight with die flag 5, a lost carrier with 7.
 void rx_serial_packet();
 
+// In a pilot and gunner game over the network the packet travels in
+// message 25: this frame's packet for it, and the partner's applied (or
+// dropped and counted as on the link).
+void build_network_pilot_gunner_packet(uint8_t* bytes);
+void apply_network_pilot_gunner_packet(const uint8_t* bytes);
+
 void get_tx_pilot_gunner_packet();
 void set_rx_pilot_gunner_packet();
 void get_tx_leader_wingman_packet();

@@ -388,6 +388,25 @@ TEST_F(LinkedMachine, ThePilotsPacketHoldsItsGaugesRoundedWithinTheirBytes) {
   EXPECT_EQ(two_player.tx_pilot_gunner_packet.landing_grade, 0);
 }
 
+TEST_F(LinkedMachine, OverTheNetworkThePacketIsMessage25sAndCheckedAlike) {
+  pilot_and_gunner(CONTROL_PILOT);
+  model_airspeed = 77;
+  model_fuel = 1234;
+  uint8_t bytes[PILOT_GUNNER_PACKET_BYTES];
+  build_network_pilot_gunner_packet(bytes);
+  EXPECT_EQ(bytes[32], 0);  // kills go in messages of their own
+  pilot_and_gunner(CONTROL_GUNNER);
+  model_airspeed = model_fuel = 0;
+  apply_network_pilot_gunner_packet(bytes);
+  EXPECT_EQ(model_airspeed, 77);
+  EXPECT_EQ(model_fuel, 1234);
+  EXPECT_EQ(two_player.counts.packets_applied, 1);
+  bytes[43] = 13;  // die flag
+  apply_network_pilot_gunner_packet(bytes);
+  EXPECT_EQ(two_player.counts.packets_dropped, 1);
+  EXPECT_EQ(die_flag, DIE_FLYING);
+}
+
 TEST_F(LinkedMachine, KillListsFollowThePacketAtMost21GroundKillsAFrame) {
   add_to_kills_list(3, 7, 2);
   add_to_kills_list(4, 300, 1);
