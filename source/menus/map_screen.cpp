@@ -3,19 +3,13 @@
 #include "library/config/preferences.h"
 #include "library/install/install_lib.h"
 #include "library/graphics/mouse.h"
-#include "library/system/input.h"
 #include "library/system/threads.h"
 #include "library/ui/ui_repaint.h"
-#include "source/game_state.h"
-#include "source/game_thread.h"
-#include "source/menus/game_flow.h"
-#include "source/zknet/links.h"
 
 namespace vrel {
 
 UiObject* map_screen = nullptr;
 UiObject* map_exit_button = nullptr;
-UiObject* map_takeoff_button = nullptr;
 
 namespace {
 constexpr int32_t IDLE_WAIT_TICKS = 50;
@@ -37,15 +31,7 @@ void redraw_map_waypoint() { trace_startup_step("redraw_map_waypoint"); }
 // The layer itself comes with the map's drawing; the key is kept already.
 void set_map_sides(int32_t on) { set_preferences_int("Key Sides", on ? 1 : 0); }
 
-// The view, the panel and the script come with the planning map's pages.
+// The view comes with the planning map's pages.
 void set_map_to_fit() { trace_startup_step("set_map_to_fit"); }
-void set_briefing_subtitles(const char*, const char*) { trace_startup_step("set_briefing_subtitles"); }
-void do_briefing(const char*) { trace_startup_step("do_briefing"); }
-
-void notify_takeoff_button(UiObject*, InputEvent* event) {
-  if (!event || event->type != EVENT_ACTION) return;
-  general_send_menu_selection(MENU_SELECTION_TAKE_OFF, event);
-  if (!game_thread_active && game_mode >= GAME_MODE_SINGLE && game_mode <= LAST_GAME_MODE) take_off_from_mission();
-}
 
 }  // namespace vrel

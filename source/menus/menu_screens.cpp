@@ -223,10 +223,9 @@ void create_menu_objects() {
   initialise_mission_select_screen();
   map_screen = build_screen("Map Screen", "menuscrn\\planmap.lbm");
   map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
-  // Until the planning map has its pages, its Takeoff flies the mission on it.
-  map_takeoff_button = create_object(UI_PUSH_BUTTON, map_screen, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
-                                     TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff",
-                                     TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_takeoff_button, 0);
+  create_map_3d_view_objects(map_screen, nullptr, nullptr);
+  initialise_task_box(map_screen);
+  create_briefing_objects(map_screen);
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",
