@@ -11,20 +11,13 @@
 #include "library/config/preferences.h"
 #include "library/sound/sound.h"
 #include "library/testkit/test_theatre.h"
-#include "library/system/input.h"
-#include "library/ui/ui_object.h"
-#include "library/ui/ui_repaint.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
-#include "source/game_state.h"
-#include "source/menus/debrief.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
-#include "source/menus/map_screen.h"
-#include "source/menus/menu_screens.h"
+#include "source/menus/map_briefing.h"
 #include "source/menus/mission_select.h"
-#include "source/menus/tests/menu_test_support.h"
-#include "source/menus/tests/missions_fixture.h"
+#include "source/menus/tests/map_boxes_fixture.h"
 #include "source/sound/music.h"
 
 namespace vrel {
@@ -38,23 +31,13 @@ struct Step {
 
 // The menus built over a route lettered A (departure), B (turn), X
 // (target), C (landing).
-class Briefing : public Missions {
+class Briefing : public MapBoxes {
  protected:
   static constexpr int32_t XS[] = {0x1000000, 0x2000000, 0x3000000, 0x4000000};
   static constexpr int32_t YS[] = {0x1100000, 0x2100000, 0x3100000, 0x4100000};
 
   void SetUp() override {
-    Missions::SetUp();
-    std::vector<data_builder::DataFile> files;
-    data_builder::add_toolkit_files(files);
-    data_builder::add_menu_screen_files(files);
-    menu_test::write_data_files(*tree_, files);
-    menu_test::use_menu_display();
-    create_menu_objects();
-    initialise_debrief();
-    push_screen_dark(map_screen);
-    game_mode = GAME_MODE_SINGLE;
-    rank_mode = RANK_LEADER;
+    MapBoxes::SetUp();
     tool_box_ = create_object(UI_BOX, map_screen, "Test Tool Box", TAG_POSITION, 560, 40, 639, 200, 0);
     key_box_ = create_object(UI_BOX, map_screen, "Test Key Box", TAG_POSITION, 0, 0, 100, 400, 0);
     map_planning_boxes = {};
@@ -74,10 +57,8 @@ class Briefing : public Missions {
     update_waypoint_letters();
   }
   void TearDown() override {
-    game_mode = GAME_MODE_SINGLE;
-    rank_mode = RANK_LEADER;
     set_game_flow(GAME_FLOW_NONE);
-    Missions::TearDown();
+    MapBoxes::TearDown();
   }
 
   static std::vector<Step> steps() {
@@ -95,12 +76,6 @@ class Briefing : public Missions {
     const char* text = get_object_text(briefing_controls.subtitle_text);
     return text ? text : "";
   }
-  static void press(UiObject* button) {
-    InputEvent event{EVENT_ACTION, 0, 0, 0, 0};
-    notify(button, &event);
-  }
-  static bool shown(UiObject* object) { return get_object_displayable(object) != 0; }
-
   UiObject* tool_box_ = nullptr;
   UiObject* key_box_ = nullptr;
 };
