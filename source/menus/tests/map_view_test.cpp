@@ -3,6 +3,7 @@
 // drawn again alike after a flight has restarted the engine in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/maths/matrix.h"
+#include "library/os/timer.h"
+#include "library/system/threads.h"
 #include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
 #include "source/drone/drone_tasks.h"
@@ -172,6 +175,52 @@ TEST_F(Map3dViewBox, TheViewOfThePointIsDrawnAlikeAfterAFlight) {
   EXPECT_EQ(view_checksum("after"), before);
   EXPECT_EQ(flight_hook_calls, 1) << "the flight's frame routine left with it";
   EXPECT_EQ(viewport_width_3d, get_object_screen(v.map_3d_view_graphic)->width);
+}
+
+// The "3D View" thread among the others: it draws while the box shows and
+// puts the camera's mark on the map, and rests with the mark away once the
+// box is closed.
+TEST_F(Map3dViewBox, TheThreadDrawsOnlyWhileTheBoxShows) {
+  Map3dView& v = map_3d_view;
+  set_timer_virtual(true);
+  create_system_thread();
+  v.map_3d_position_sprite = create_object(UI_SPRITE, map_screen, "Test Mark", TAG_MOVE, 320, 240, TAG_SIZE, 18, 11,
+                                           TAG_DISPLAYABLE, 0, TAG_INTERACTION, 0, 0);
+  v.world_to_map_screen = [](int32_t, int32_t, int32_t* sx, int32_t* sy) { *sx = 300, *sy = 200; };
+  create_thread("3D View", update_3d_viewport);
+  Screen* screen = get_object_screen(v.map_3d_view_graphic);
+  const auto run = [](int32_t ticks) {
+    for (int32_t i = 0; i < ticks; ++i) {
+      advance_virtual_ticks(1);
+      yield();
+    }
+  };
+  const auto drawn = [&] {
+    screen = get_object_screen(v.map_3d_view_graphic);
+    int32_t n = 0;
+    for (int32_t k = 0; k < screen->width * screen->height; ++k) n += screen->pixels[k] != 0xEE;
+    return n;
+  };
+  std::fill(screen->pixels, screen->pixels + screen->width * screen->height, 0xEE);
+  run(300);
+  EXPECT_EQ(drawn(), 0) << "nothing while the box is closed";
+  EXPECT_FALSE(v.engine_started);
+
+  open_map_3d_view();
+  run(300);
+  EXPECT_TRUE(v.engine_started);
+  EXPECT_GT(drawn(), screen->width * screen->height / 2);
+  EXPECT_EQ(get_object_height(v.map_3d_view_graphic), 200 - 20) << "laid out for the opened box";
+  EXPECT_TRUE(shown(v.map_3d_position_sprite));
+  EXPECT_EQ(v.map_3d_position_sprite->x1 - map_screen->x1, 300 - 7);
+  EXPECT_EQ(v.map_3d_position_sprite->y1 - map_screen->y1, 200 - 4);
+
+  set_object_displayable(v.map_3d_view_box, 0);
+  run(300);
+  std::fill(screen->pixels, screen->pixels + screen->width * screen->height, 0xEE);
+  run(300);
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_FALSE(shown(v.map_3d_position_sprite));
 }
 
 }  // namespace
