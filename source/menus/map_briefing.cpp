@@ -75,6 +75,17 @@ const char* take_briefing_command(const char* p, char (&command)[BRIEFING_COMMAN
   return *p == '}' ? p + 1 : p;
 }
 
+// One letter of a KEY group, after any whitespace: its place in `letters`
+// counted from `first` becomes the operand, another letter leaves it.
+// False at the end of the command.
+bool take_key_letter(const char*& p, const char* letters, int32_t first, int32_t& operand) {
+  p = skip_space(p);
+  if (!*p) return false;
+  if (const char* at = std::strchr(letters, *p)) operand = first + static_cast<int32_t>(at - letters);
+  ++p;
+  return true;
+}
+
 int32_t read_decimal(const char* p) {
   const long v = std::strtol(p, nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
@@ -172,7 +183,8 @@ void create_briefing_objects(UiObject* parent) {
       TAG_FONT, &menu_11x15, TAG_TEXT, "Size", TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_min_max, 0);
   c.subtitle_text = create_object(UI_TEXT, c.subtitle_box, "Briefing Subtitle Text", TAG_MOVE, SUBTITLE_TEXT_X,
                                   SUBTITLE_LINES_Y, TAG_SIZE, SUBTITLE_TEXT_WIDTH, SUBTITLE_BOX_TALL - 20, TAG_FONT,
-                                  &menu_11x15, TAG_TEXT, "", TAG_TEXT_SELECTED_LINE, 0, TAG_INTERACTION, 0, 0);
+                                  &menu_11x15, TAG_TEXT, "", TAG_TEXT_JUSTIFY, 1, TAG_TEXT_SELECTED_LINE, 0,
+                                  TAG_INTERACTION, 0, 0);
   c.subtitle_scroll_bar = create_object(
       UI_VERTICAL_SCROLL_BAR, c.subtitle_box, "Briefing Subtitle Scrollbar", TAG_MOVE, SUBTITLE_BAR_X,
       SUBTITLE_LINES_Y, TAG_SIZE, SUBTITLE_BAR_WIDTH, SUBTITLE_BOX_TALL - 20, TAG_NOTIFY_ONLY, EVENT_ACTION,
@@ -255,23 +267,8 @@ void add_briefing_command(const char* command) {
     case BRIEFING_KEY: {
       int32_t side = 0, kind = 0, on = 0;
       const char* p = rest;
-      while (*p) {
-        p = skip_space(p);
-        if (!*p) break;
-        const char side_letter = *p++;
-        if (side_letter == 'A') side = 1;
-        if (side_letter == 'E') side = 2;
-        p = skip_space(p);
-        if (!*p) break;
-        const char kind_letter = *p++;
-        if (kind_letter == 'A') kind = 1;
-        if (kind_letter == 'S') kind = 2;
-        if (kind_letter == 'E') kind = 3;
-        p = skip_space(p);
-        if (!*p) break;
-        const char sign = *p++;
-        if (sign == '+') on = 1;
-        if (sign == '-') on = 0;
+      while (take_key_letter(p, "AE", 1, side) && take_key_letter(p, "ASE", 1, kind) &&
+             take_key_letter(p, "-+", 0, on)) {
       }
       if (BriefingEntry* e = new_step(type)) e->operand[0] = side, e->operand[1] = kind, e->operand[2] = on;
       return;

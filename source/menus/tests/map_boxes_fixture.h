@@ -1,8 +1,6 @@
 // The menus built over the sample library, the map screen on top: where the
 // map's boxes are tried as the player meets them.
 #pragma once
-#include <vector>
-
 #include "library/system/input.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
@@ -19,10 +17,7 @@ class MapBoxes : public Missions {
  protected:
   void SetUp() override {
     Missions::SetUp();
-    std::vector<data_builder::DataFile> files;
-    data_builder::add_toolkit_files(files);
-    data_builder::add_menu_screen_files(files);
-    menu_test::write_data_files(*tree_, files);
+    menu_test::write_menu_screen_files(*tree_);
     menu_test::use_menu_display();
     create_menu_objects();
     initialise_debrief();

@@ -327,6 +327,7 @@ TEST_F(Briefing, TheSampleMissionsBriefOverTheirRoutes) {
     EXPECT_EQ(briefing.number_briefing_commands, commands + texts) << "a command was dropped";
     EXPECT_GE(briefing.number_of_tracks, 3);
     EXPECT_GE(texts, 4);
+    if (!briefed) menu_test::write_menu_picture("first");
     ++briefed;
   }
   EXPECT_EQ(briefed, 5);
