@@ -1,4 +1,6 @@
 #include "source/menus/menu_screens.h"
+#include "source/menus/manual_screen.h"
+#include "source/menus/recognition_screen.h"
 
 #include <initializer_list>
 
@@ -234,8 +236,7 @@ void create_menu_objects() {
       "training crashes button", 487, 618, "No crashes", notify_training_no_crashes);
   initialise_preferences_screen();
   initialise_log_screen();
-  help_screen = create_object(UI_AREA, root, "Help Screen", TAG_PARENT_AREA, TAG_DISPLAYABLE, 0, 0);
-  create_exit_button(help_screen, "Exit", "Exit");
+  initialise_help_screen();
   promotion_screen = create_award_screen("Promo Screen", "menuscrn\\prm_lt.lbm", 1);
   medal_1_screen = create_award_screen("Medal 1 Screen", "menuscrn\\med_red.lbm", 2);
   medal_2_screen = create_award_screen("Medal 2 Screen", "menuscrn\\med_leni.lbm", 3);
@@ -246,8 +247,7 @@ void create_menu_objects() {
   modem_screen = create_stand_in_screen("Preferences Screen", "menuscrn\\2p_1.lbm");
   push_screen_dark(exit_screen);
   initialise_options_button();
-  vehicle_recognition_screen =
-      create_stand_in_screen("Vehicle Recognition Screen", "menuscrn\\v_recon.lbm");
+  initialise_vehicle_recognition_screen();
 }
 
 }  // namespace vrel

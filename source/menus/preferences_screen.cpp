@@ -8,6 +8,7 @@
 #include "library/system/threads.h"
 #include "library/ui/ui_object.h"
 #include "source/game_thread.h"
+#include "source/menus/control_devices.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/menu_fonts.h"
@@ -218,7 +219,9 @@ void notify_preferences_screen(UiObject*, InputEvent* event) {
   if (!event || event->type != EVENT_DISPLAYABLE_CHANGED) return;
   if (event->z) {
     update_preferences_screen();
+    start_preferences_calibration();
   } else {
+    stop_preferences_calibration();
     save_preferences_file();
   }
 }
@@ -255,6 +258,8 @@ void initialise_preferences_screen() {
                                        notify_preferences_sound_music_button);
   c.volume_bar = create_bar(create_titled_area("Preferences volume Area", 330, 85, 620, 106, "Volume"),
                             "Volume Bar", 100, 63, 1, notify_preferences_volume_bar);
+  initialise_preferences_controls(
+      create_titled_area("Preferences controls Area", 330, 250, 620, 374, "Controls"));
   UiObject* exit = create_exit_button(preferences_screen, "Preferences Exit", "Exit");
   set_attr(exit, TAG_NOTIFY, notify_preferences_exit, 0);
 }
@@ -262,6 +267,7 @@ void initialise_preferences_screen() {
 void update_preferences_screen() {
   PreferencesScreenState& c = preferences_controls;
   if (!c.detail_bar) return;
+  setup_vrel_controls();
   set_object_slider(c.detail_bar, game_detail_slider, 10);
   set_object_slider(c.volume_bar, sound_master_volume, 5);
   set_object_slider(c.forces_bar, forces_type > 0 ? forces_type * 10 : 0, 5);
@@ -279,6 +285,7 @@ void update_preferences_screen() {
   set_object_on(c.music_button, sound_music_enabled != 0);
   const int32_t effects = !sound_effects_enabled ? 0 : sound_effects_minimal ? 1 : 2;
   for (int32_t i = 0; i < 3; ++i) set_object_on(c.effects_buttons[i], i == effects);
+  update_preferences_control_buttons();
 }
 
 

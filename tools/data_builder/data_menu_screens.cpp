@@ -403,7 +403,14 @@ std::vector<MenuPicture> menu_pictures() {
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},
        {{25, 50, 317, 274}, {28, 279, 320, 447}, {350, 43, 620, 118}, {350, 137, 531, 176},
         {432, 190, 616, 290}}},
-      {"menuscrn\\v_recon.lbm", "RECOGNITION", nullptr, 0, Art::NONE, {}, {}, {{16, 46, 623, 420}}},
+      // The visual covers the left; the list and step buttons stand on the right.
+      {"menuscrn\\v_recon.lbm", "RECOGNITION", nullptr, 0, Art::NONE, {},
+       {{{416, 42, 518, 86}, "NEXT", "menuscrn\\rec_last.bbm"},
+        {{520, 42, 623, 86}, "BACK", "menuscrn\\rec_next.bbm"},
+        {{416, 100, 623, 144}, "AIRCRAFT", "menuscrn\\rec_air.bbm"},
+        {{416, 159, 623, 203}, "VEHICLES", "menuscrn\\rec_vehc.bbm"},
+        {{416, 217, 623, 261}, "SHIPS", "menuscrn\\rec_ship.bbm"}},
+       {}},
       {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::NONE, {}, {},
        {{16, 46, 312, 420}, {328, 46, 623, 420}}},
       {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
@@ -428,6 +435,9 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   add_quick_start_panel(files, palette);
   add_mission_info_panels(files, palette);
   add_log_screen_files(files);
+  add_control_device_files(files);
+  add_manual_files(files);
+  add_recognition_files(files);
 }
 
 }  // namespace vrel::data_builder
