@@ -1,6 +1,7 @@
 // The map's 3D view: the camera's step in each mode, the box's layout as it
 // is resized, and the view of a mission's start point as a golden picture,
-// drawn again alike after a flight has restarted the engine in between.
+// drawn again alike after a flight and the recognition viewer have each
+// restarted the engine in between.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "source/drone/waypoints.h"
 #include "source/menus/map_view.h"
 #include "source/menus/missions.h"
+#include "source/menus/recognition_screen.h"
 #include "source/menus/tests/map_boxes_fixture.h"
 
 namespace vrel {
@@ -122,7 +124,7 @@ class Map3dViewBox : public MapBoxes {
   }
 };
 
-TEST_F(Map3dViewBox, TheViewOfThePointIsDrawnAlikeAfterAFlight) {
+TEST_F(Map3dViewBox, TheViewOfThePointIsDrawnAlikeAfterTheEngineServedAnother) {
   const Map3dView& v = map_3d_view;
   const Waypoint* pad = get_task_drone(get_user_task())->first_waypoint;
   open_map_3d_view();
@@ -172,9 +174,18 @@ TEST_F(Map3dViewBox, TheViewOfThePointIsDrawnAlikeAfterAFlight) {
 
   map_3d_camera = circling;
   draw_map_3d_view_frame(2000);
-  EXPECT_EQ(view_checksum("after"), before);
+  EXPECT_EQ(view_checksum("after_flight"), before);
   EXPECT_EQ(flight_hook_calls, 1) << "the flight's frame routine left with it";
   EXPECT_EQ(viewport_width_3d, get_object_screen(v.map_3d_view_graphic)->width);
+
+  // The recognition viewer between: it starts the engine, reads the library
+  // again, draws a model in its own box and stops the engine as it closes.
+  push_screen(vehicle_recognition_screen);
+  draw_vehicle_visual();
+  pop_screen();
+  map_3d_camera = circling;
+  draw_map_3d_view_frame(2000);
+  EXPECT_EQ(view_checksum("after_recognition"), before);
 }
 
 // The "3D View" thread among the others: it draws while the box shows and
