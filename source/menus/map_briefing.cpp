@@ -39,8 +39,8 @@ const char* skip_space(const char* p) {
   return p;
 }
 
-// The words in the order they are tried: each is compared with the start
-// of the command, so a word that begins another must come after it.
+// The words in the order they are tried, each compared with the start of
+// the command: what follows a word is its operands, or ignored.
 constexpr struct {
   const char* word;
   int32_t type;
