@@ -15,6 +15,7 @@
 #include "source/menus/debrief.h"
 #include "source/menus/flight_record.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/map_screen.h"
 #include "source/menus/map_task_box.h"
 #include "source/menus/map_view.h"
 #include "source/menus/menu_fonts.h"
@@ -27,7 +28,6 @@ namespace vrel {
 BriefingScript briefing;
 BriefingControls briefing_controls;
 UiObject* map_takeoff_button = nullptr;
-MapPlanningBoxes map_planning_boxes;
 
 namespace {
 
@@ -109,11 +109,11 @@ void show(UiObject* object, int32_t on) {
 // What every arrangement of the screen for reading starts from: the
 // planning boxes away, no mouse tool.
 void put_planning_boxes_away() {
-  const MapPlanningBoxes& m = map_planning_boxes;
-  for (UiObject* box : {m.key_box, m.tool_box, m.waypoint_tool_box, m.waypoint_information_box,
-                        map_3d_view.map_3d_view_box, task_box.map_task_box, m.met_box, m.point_data_box})
+  const MapScreenObjects& m = map_objects;
+  for (UiObject* box : {m.map_key, m.map_tool_box, map_3d_view.map_3d_view_box, task_box.map_task_box,
+                        m.map_met_box, m.map_point_data_box})
     show(box, 0);
-  if (m.set_map_tool_none) m.set_map_tool_none();
+  set_map_tool_none();
 }
 
 // Who may do what on the map: the leader of a linked game takes off for
@@ -123,7 +123,7 @@ void show_briefing_buttons() {
   show(c.briefing_button, 1);
   const bool single = game_mode == GAME_MODE_SINGLE;
   show(map_takeoff_button, single || rank_mode == RANK_LEADER);
-  show(map_planning_boxes.tool_box, single);
+  show(map_objects.map_tool_box, single);
 }
 
 // Placement of the controls: the buttons in the column left of the
@@ -317,7 +317,6 @@ void do_briefing(const char* script) {
   BriefingControls& c = briefing_controls;
   if (c.briefing_button) set_object_text(c.briefing_button, "Briefing");
   put_planning_boxes_away();
-  show(map_planning_boxes.payload_box, 0);
   show(debrief_view.log_box, 0);
   show(debrief_view.retry_button, 0);
   clear_debrief_record();

@@ -64,21 +64,6 @@ struct BriefingControls {
 extern BriefingControls briefing_controls;
 extern UiObject* map_takeoff_button;
 
-// The map screen's planning boxes that the briefing puts away, filled in by
-// the map screen as it builds them; a box left null is skipped, and so is
-// the tool routine.
-struct MapPlanningBoxes {
-  UiObject* key_box;
-  UiObject* tool_box;
-  UiObject* waypoint_tool_box;
-  UiObject* waypoint_information_box;
-  UiObject* payload_box;
-  UiObject* met_box;
-  UiObject* point_data_box;
-  void (*set_map_tool_none)();
-};
-extern MapPlanningBoxes map_planning_boxes;
-
 inline constexpr int32_t SUBTITLE_BOX_SHORT = 50;
 inline constexpr int32_t SUBTITLE_BOX_TALL = 210;
 

@@ -12,7 +12,7 @@
 #include "source/drone/drone_tasks.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/waypoints.h"
-#include "source/menus/map_screen.h"
+#include "source/menus/map_layers.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/pilot_log.h"
 #include "source/weapons/silicon_gunner.h"

@@ -20,7 +20,6 @@
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
 #include "source/game_state.h"
-#include "source/menus/map_briefing.h"
 #include "source/menus/menu_fonts.h"
 
 namespace vrel {
@@ -163,7 +162,6 @@ void open_map_3d_view() {
     set_map_3d_position_now(d->first_waypoint->x, d->first_waypoint->y);
     set_map_3d_position(d->first_waypoint->x, d->first_waypoint->y);
   }
-  if (map_planning_boxes.payload_box) set_object_displayable(map_planning_boxes.payload_box, 0);
   for (UiObject* o : {v.map_3d_view_box, v.map_3d_view_sat, v.map_3d_view_point, v.map_3d_view_rand})
     set_object_displayable(o, 1);
   resize_object(v.map_3d_view_box, OPENED_WIDTH, OPENED_HEIGHT);

@@ -223,11 +223,7 @@ void create_menu_objects() {
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
   initialise_mission_select_screen();
-  map_screen = build_screen("Map Screen", "menuscrn\\planmap.lbm");
-  map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
-  create_map_3d_view_objects(map_screen, nullptr, nullptr);
-  initialise_task_box(map_screen);
-  create_briefing_objects(map_screen);
+  initialise_map_screen();
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",

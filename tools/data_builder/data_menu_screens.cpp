@@ -396,8 +396,6 @@ std::vector<MenuPicture> menu_pictures() {
       {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
-      // The planning map's backdrop while its own drawing is to come.
-      {"menuscrn\\planmap.lbm", "PLANNING MAP", nullptr, 0, Art::WORLD, {16, 46, 623, 420}, {}, {}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
        {}, {{19, 36, 310, 240}, {20, 250, 310, 476}, {330, 36, 620, 106}, {330, 250, 620, 374}}},
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},

@@ -16,6 +16,7 @@
 #include "library/graphics/screen.h"
 #include "library/maths/random.h"
 #include "library/system/input.h"
+#include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "source/game_loop.h"
@@ -469,6 +470,7 @@ class DebriefScreen : public DebriefFlight {
   void SetUp() override {
     DebriefFlight::SetUp();
     menu_test::write_menu_screen_files(*tree_);
+    test_support::write_test_theatre(tree_->cwd(), "vurav.wz", {});
     menu_test::use_menu_display();
     create_menu_objects();
     initialise_debrief();

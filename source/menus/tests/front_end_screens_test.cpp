@@ -29,6 +29,7 @@
 #include "source/menus/menu_screens.h"
 #include "source/menus/modem_screen.h"
 #include "source/menus/tests/menu_test_support.h"
+#include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -44,6 +45,8 @@ void write_front_end_files(const TemporaryTree& tree) {
   data_builder::add_toolkit_files(files);
   data_builder::add_menu_screen_files(files);
   data_builder::add_3d_object_files(files);
+  // The map screen takes the engine's colours when it is shown.
+  data_builder::add_3d_palette_files(files);
   menu_test::write_data_files(tree, files);
 }
 
@@ -103,7 +106,7 @@ std::vector<ScreenRow> screen_table() {
       {&world_screen, "Game Screen", "menuscrn\\world.lbm", true, true},
       {&flight_screen, "Flight Screen", "menuscrn\\flight.lbm", true, true},
       {&mission_select_screen, "Missions Select Screen", "menuscrn\\afghan.lbm", true, true},
-      {&map_screen, "Map Screen", "menuscrn\\planmap.lbm", true, true},
+      {&map_screen, "Map Screen", nullptr, true, true},  // drawn by its layers
       {&situation_screen, "Situation Screen", "menuscrn\\c_afghan.lbm", true, true},
       {&preferences_screen, "Preferences Screen", "menuscrn\\prefswin.lbm", true, true},
       {&log_screen, "Log Screen", "menuscrn\\log.lbm", true, true},
@@ -182,7 +185,7 @@ TEST_F(FrontEnd, EveryPictureOfTheMenusLoadsAtItsObjectsSize) {
     EXPECT_EQ(o->picture.cmap_colours, 256) << o->picture.file_name;
     free_picture_memory_of(o);
   });
-  EXPECT_EQ(pictures, 19 + 29 + 1) << "screens with the manual's page and strip, picture buttons, the "
+  EXPECT_EQ(pictures, 18 + 29 + 1) << "screens with the manual's page and strip, picture buttons, the "
                                       "quick-start panel and the missions' info panel";
   // The pictures the game flow puts on the mission select and situation
   // screens, as their screens show them.

@@ -2,6 +2,7 @@
 // map's boxes are tried as the player meets them.
 #pragma once
 #include "library/system/input.h"
+#include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "source/game_state.h"
@@ -18,6 +19,7 @@ class MapBoxes : public Missions {
   void SetUp() override {
     Missions::SetUp();
     menu_test::write_menu_screen_files(*tree_);
+    test_support::write_test_theatre(tree_->cwd(), "vurav.wz", {});
     menu_test::use_menu_display();
     create_menu_objects();
     initialise_debrief();

@@ -38,11 +38,8 @@ class Briefing : public MapBoxes {
 
   void SetUp() override {
     MapBoxes::SetUp();
-    tool_box_ = create_object(UI_BOX, map_screen, "Test Tool Box", TAG_POSITION, 560, 40, 639, 200, 0);
-    key_box_ = create_object(UI_BOX, map_screen, "Test Key Box", TAG_POSITION, 0, 0, 100, 400, 0);
-    map_planning_boxes = {};
-    map_planning_boxes.tool_box = tool_box_;
-    map_planning_boxes.key_box = key_box_;
+    tool_box_ = map_objects.map_tool_box;
+    key_box_ = map_objects.map_key;
 
     Task* task = create_task();
     Drone* d = create_drone(task);

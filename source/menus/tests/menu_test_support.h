@@ -10,6 +10,7 @@
 #include "library/graphics/screen.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_repaint.h"
+#include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::menu_test {
@@ -25,11 +26,13 @@ inline void write_data_files(const test_support::TemporaryTree& tree,
   }
 }
 
-// The toolkit's files and the menu screens' pictures.
+// The toolkit's files, the menu screens' pictures, and the engine's colours
+// the map screen takes when it is shown.
 inline void write_menu_screen_files(const test_support::TemporaryTree& tree) {
   std::vector<data_builder::DataFile> files;
   data_builder::add_toolkit_files(files);
   data_builder::add_menu_screen_files(files);
+  data_builder::add_3d_palette_files(files);
   write_data_files(tree, files);
 }
 

@@ -15,7 +15,11 @@
 #include "library/ui/ui_repaint.h"
 #include "source/flight_controls.h"
 #include "source/menus/control_devices.h"
+#include "source/game_state.h"
 #include "source/menus/front_end.h"
+#include "source/menus/missions.h"
+#include "source/weapons/weapon_rounds.h"
+#include "library/testkit/test_theatre.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/preferences_screen.h"
 #include "source/menus/tests/menu_test_support.h"
@@ -131,6 +135,46 @@ TEST_F(PreferencesScreen, AFlightModelNoButtonStandsForLeavesTheButtons) {
   data_builder::make_menu_palette(palette);
   test_support::write_test_picture(test_support::test_picture_name(), menu_screen->pixels, 640,
                                    480, menu_screen->width + menu_screen->modulo, palette);
+}
+
+TEST_F(PreferencesScreen, TheDetailLevelSetsTheFlightsViewAndThePreviewShowsATheatre) {
+  struct Row {
+    int32_t level, scan, depth, terrain, objects, flags, density, lifetime;
+  };
+  constexpr int32_t BAND = VISUAL_FLAG_HORIZON_BAND, SHADOWS = VISUAL_FLAG_SHADOWS;
+  const Row rows[] = {{0, 1, 2097152, 0, 0, 0, 1, 400},           {1, 1, 4194304, 0, 0, BAND, 1, 400},
+                      {4, 1, 4194304, 1, 2, BAND | SHADOWS, 2, 400}, {5, 1, 4194304, 2, 2, BAND | SHADOWS, 2, 600},
+                      {9, 7, 4194304, 2, 3, BAND | SHADOWS, 3, 600}};
+  game_visual_config.flags |= VISUAL_FLAG_YIELD;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.level);
+    set_generic_game_detail(r.level);
+    EXPECT_EQ(game_visual_config.scan_radius, r.scan);
+    EXPECT_EQ(game_visual_config.far_depth_limit, r.depth);
+    EXPECT_EQ(game_visual_config.terrain_detail, r.terrain);
+    EXPECT_EQ(game_visual_config.object_detail, r.objects);
+    EXPECT_EQ(game_visual_config.flags, r.flags | VISUAL_FLAG_YIELD);  // the other bits stay
+    EXPECT_EQ(smoke_density, r.density);
+    EXPECT_EQ(smoke_lifetime, r.lifetime);
+    EXPECT_EQ(game_detail_slider, r.level * 10);
+  }
+  set_generic_game_detail(10);
+  EXPECT_EQ(game_detail_slider, 90);
+
+  // Before any theatre the preview goes to the default one and shows it.
+  test_support::write_test_theatre(tree_.cwd(), "korea.wz");
+  test_support::write_test_3d_palette(tree_.cwd());
+  std::vector<data_builder::DataFile> objects;
+  data_builder::add_3d_object_files(objects);
+  menu_test::write_data_files(tree_, objects);  // over the theatre's empty library
+  UiObject* button = child_named(preferences_screen, "Visual Button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(get_object_displayable(button), 0);
+  draw_preferences_visual();
+  EXPECT_EQ(get_map(), MAP_KOREA);
+  EXPECT_EQ(get_object_displayable(button), 1);
+  update_preferences_screen();
+  EXPECT_EQ(get_object_displayable(button), 1);
 }
 
 TEST_F(PreferencesScreen, ADeviceChosenFromItsMenuIsStoredAndShown) {
