@@ -1,6 +1,8 @@
 // The menus built over the sample library, the map screen on top: where the
 // map's boxes are tried as the player meets them.
 #pragma once
+#include <cstring>
+
 #include "library/system/input.h"
 #include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
@@ -38,6 +40,11 @@ class MapBoxes : public Missions {
     notify(button, &event);
   }
   static bool shown(UiObject* object) { return get_object_displayable(object) != 0; }
+  static UiObject* tool_button(const char* name) {
+    for (UiObject* b = map_objects.map_tool_box->first_child; b; b = b->next_sibling)
+      if (std::strcmp(b->name, name) == 0) return b;
+    return nullptr;
+  }
 };
 
 }  // namespace vrel

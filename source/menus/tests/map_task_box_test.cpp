@@ -115,7 +115,8 @@ TEST_F(TaskList, ThePilotsLineAndTheWingmensColonsLineUp) {
 TEST_F(TaskList, ClicksSelectTheTaskOrADrone) {
   set_user_task(first_);
   set_current_drone(drone(2));
-  open_map_task_box();
+  press(tool_button("Map Task Button"));
+  EXPECT_TRUE(shown(task_box.map_task_box));
   EXPECT_EQ(get_object_text_selected_line(task_box.map_task_text), 3) << "the selection lit on opening";
 
   click(2, 1);

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "library/2dvisual/visual_2d.h"
 #include "library/3dvisual/frame_driver.h"
 #include "library/3dvisual/visual_3d_hooks.h"
 #include "library/config/preferences.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/maths/matrix.h"
@@ -20,6 +22,7 @@
 #include "library/testkit/test_support.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
+#include "source/menus/map_layers.h"
 #include "source/menus/map_view.h"
 #include "source/menus/missions.h"
 #include "source/menus/recognition_screen.h"
@@ -127,7 +130,7 @@ class Map3dViewBox : public MapBoxes {
 TEST_F(Map3dViewBox, TheViewOfThePointIsDrawnAlikeAfterTheEngineServedAnother) {
   const Map3dView& v = map_3d_view;
   const Waypoint* pad = get_task_drone(get_user_task())->first_waypoint;
-  open_map_3d_view();
+  press(tool_button("Map 3D"));
   EXPECT_EQ(map_3d_camera.map_3d_vp.x, pad->x);
   EXPECT_EQ(map_3d_camera.map_3d_vp_target_y, pad->y);
   EXPECT_TRUE(shown(v.map_3d_view_box));
@@ -186,6 +189,15 @@ TEST_F(Map3dViewBox, TheViewOfThePointIsDrawnAlikeAfterTheEngineServedAnother) {
   map_3d_camera = circling;
   draw_map_3d_view_frame(2000);
   EXPECT_EQ(view_checksum("after_recognition"), before);
+
+  // A left press on the map, with any tool, sends the camera there.
+  InputEvent click{EVENT_MOUSE_BUTTON, MOUSE_BUTTON_LEFT, 200, 150, 0};
+  notify(map_screen, &click);
+  int32_t x = 0, y = 0;
+  initialise_map_2d_viewport();
+  get_2d_world_coords(200, 150, &x, &y);
+  EXPECT_EQ(map_3d_camera.map_3d_vp_target_x, x);
+  EXPECT_EQ(map_3d_camera.map_3d_vp_target_y, y);
 }
 
 // The "3D View" thread among the others: it draws while the box shows and
@@ -195,9 +207,6 @@ TEST_F(Map3dViewBox, TheThreadDrawsOnlyWhileTheBoxShows) {
   Map3dView& v = map_3d_view;
   set_timer_virtual(true);
   create_system_thread();
-  v.map_3d_position_sprite = create_object(UI_SPRITE, map_screen, "Test Mark", TAG_MOVE, 320, 240, TAG_SIZE, 18, 11,
-                                           TAG_DISPLAYABLE, 0, TAG_INTERACTION, 0, 0);
-  v.world_to_map_screen = [](int32_t, int32_t, int32_t* sx, int32_t* sy) { *sx = 300, *sy = 200; };
   create_thread("3D View", update_3d_viewport);
   Screen* screen = get_object_screen(v.map_3d_view_graphic);
   const auto run = [](int32_t ticks) {
@@ -222,9 +231,13 @@ TEST_F(Map3dViewBox, TheThreadDrawsOnlyWhileTheBoxShows) {
   EXPECT_TRUE(v.engine_started);
   EXPECT_GT(drawn(), screen->width * screen->height / 2);
   EXPECT_EQ(get_object_height(v.map_3d_view_graphic), 200 - 20) << "laid out for the opened box";
+  // The mark's hot spot on the camera's place on the map.
+  int32_t sx = 0, sy = 0;
+  initialise_map_2d_viewport();
+  get_2d_screen_coords(map_3d_camera.map_3d_vp.x, map_3d_camera.map_3d_vp.y, &sx, &sy);
   EXPECT_TRUE(shown(v.map_3d_position_sprite));
-  EXPECT_EQ(v.map_3d_position_sprite->x1 - map_screen->x1, 300 - 7);
-  EXPECT_EQ(v.map_3d_position_sprite->y1 - map_screen->y1, 200 - 4);
+  EXPECT_EQ(v.map_3d_position_sprite->x1 - map_screen->x1, sx - 7);
+  EXPECT_EQ(v.map_3d_position_sprite->y1 - map_screen->y1, sy - 4);
 
   set_object_displayable(v.map_3d_view_box, 0);
   run(300);
