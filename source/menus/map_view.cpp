@@ -69,26 +69,12 @@ bool any_mode_button_shown() {
   return false;
 }
 
-// The view's own light and weather: the sun overhead, day, no cloud, the
-// plain colours, and no viewer of the flight's drawn at the camera.
-VisualConfig map_3d_configuration() {
-  VisualConfig config = game_visual_config;
-  config.light_heading = 0;
-  config.light_pitch = static_cast<int32_t>(0xC0000000u);
-  config.darkness = 0;
-  config.clouds = 0;
-  config.visual_mode = VISUAL_MODE_NORMAL;
-  config.viewer_instance = nullptr;
-  config.flags &= ~VISUAL_FLAG_DRAW_VIEWER;
-  return config;
-}
-
 void draw_view(int32_t ticks) {
   Map3dView& v = map_3d_view;
   Screen* screen = get_object_screen(v.map_3d_view_graphic);
   if (!screen) return;
   const double dt = std::min(ticks * SECONDS_PER_TICK, MAP_3D_LONGEST_STEP);
-  set_3d_visual_configuration(map_3d_configuration());
+  set_3d_visual_configuration(get_front_end_visual_configuration());
   move_map_3d_position(dt);
   set_active_screen(screen);
   v.screen_width = screen->width;
@@ -129,6 +115,18 @@ void start_engine_once() {
 }
 
 }  // namespace
+
+VisualConfig get_front_end_visual_configuration() {
+  VisualConfig config = game_visual_config;
+  config.light_heading = 0;
+  config.light_pitch = static_cast<int32_t>(0xC0000000u);
+  config.darkness = 0;
+  config.clouds = 0;
+  config.visual_mode = VISUAL_MODE_NORMAL;
+  config.viewer_instance = nullptr;
+  config.flags &= ~VISUAL_FLAG_DRAW_VIEWER;
+  return config;
+}
 
 Map3dCamera map_3d_camera = STARTING_CAMERA;
 Map3dView map_3d_view;

@@ -78,6 +78,11 @@ void set_map_3d_position_now(int32_t x, int32_t y);
 // Advances the camera by `dt` seconds.
 void move_map_3d_position(double dt);
 
+// The flight's view configuration as the front end's 3D pictures take it:
+// the sun straight overhead, day, no cloud, the plain colours, and no viewer
+// of the flight's drawn at the eye.
+VisualConfig get_front_end_visual_configuration();
+
 // One frame of the view for `ticks` clock steps since the last: the camera
 // moved, the theatre drawn into the graphic's screen with the view's own
 // configuration and viewport, the mark moved, and the layout kept to the
