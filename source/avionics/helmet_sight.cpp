@@ -205,7 +205,7 @@ void torque() {
 
 // Rounds left of the selected weapon; the pylons' counts come with the
 // weapon load.
-int32_t current_weapon_rounds_left() { return current_weapon == 19 ? vrel_turret_gun_rounds : 0; }
+int32_t current_weapon_rounds_left() { return get_vrel_current_weapon_rounds_left(); }
 
 void weapon_read_out(int32_t y0) {
   char text[48];

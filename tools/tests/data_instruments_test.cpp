@@ -436,7 +436,7 @@ TEST_F(Instruments, BothCockpitsWithEveryInstrumentAsGoldenPictures) {
     landing_gear_up = 0;
     current_weapon = 16;
     currently_armed_pod = 2;
-    vrel_turret_gun_rounds = 1130;
+    vrel_weapons.stations[TURRET_GUN_STATION].rounds = 1130;
     clear_threat_warnings();
     threat_warnings.threat_list[0] = {MISSILE_WARNING_RADAR, 2, THREAT_ABOVE, 1300, nullptr};
     clear_screen(SCENE * 0x01010101u);
