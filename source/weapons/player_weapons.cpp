@@ -257,7 +257,7 @@ void remove_sub_instance(Object3dInstance* parent, int32_t i) {
 void take_round_off_model(int32_t type, int32_t s) {
   Object3dInstance* pod = pod_of_station(s);
   if (!pod) return;
-  const int32_t pod_number = vrel_pod_object_numbers[vrel_pod_indicies[s]];
+  const int32_t pod_number = pod->object_number;
   const bool rack = (type == WEAPON_AGM_114A || type == WEAPON_AGM_114B) && pod_number == POD_HELLFIRE_RACK;
   const bool rail = type == WEAPON_R60_AAM && (pod_number == POD_R60_RAIL_EVEN || pod_number == POD_R60_RAIL_ODD);
   if (rack || rail) {
@@ -288,6 +288,7 @@ double degrees_of(double radians) { return radians * 180.0 / M_PI; }
 // turret's reach.
 TurretAim aim_turret_gun() {
   TurretAim aim{TURRET_ALONG_VIEW, user_drone->viewpoint};
+  maintain_3d_object(&user_drone->instance);
   Object3dInstance* mount =
       sub_instance(sub_instance(&user_drone->instance, TURRET_GEAR_SUB_OBJECT), TURRET_MOUNT_SUB_OBJECT);
   if (Object3dInstance* barrel = sub_instance(mount, 0); barrel && barrel->world) {
