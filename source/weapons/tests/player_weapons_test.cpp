@@ -23,6 +23,7 @@ constexpr int32_t HZ = 400 * FOOT;
 constexpr int32_t EMPTY_LOAD[VREL_PYLONS] = {};
 
 using Codes = std::array<int32_t, VREL_PYLONS>;
+constexpr int32_t TRUCK = 219, T62 = 90, HIP = 686;
 
 // A helicopter shaped as the game's: the gear with the gun mount and its
 // barrel, two stub wings of four pylons each, and the pylons' stores with
@@ -64,6 +65,8 @@ std::vector<data_builder::ObjectModel> helicopter_models(std::vector<data_builde
   for (int32_t rail : {671, 677}) models.push_back(plain(rail, {{r60, {-100, 0, -100}}, {r60, {100, 0, -100}}}));
   models.push_back(plain(628, {{0, {0, 900, -200}}}));
   for (int32_t store : {665, 137, 147, 617, 618, 619, 666, 667}) models.push_back(plain(store));
+  // What the fight is fought against: a truck, a tank, a helicopter.
+  for (int32_t target : {TRUCK, T62, HIP}) models.push_back(Rounds::box_model(target, 1024, 1024, true));
   return models;
 }
 
@@ -521,6 +524,99 @@ TEST_F(PlayerWeapons, AutomaticDecoysGoEveryStepTheirTimeHasCome) {
   EXPECT_EQ(player_weapons.auto_chaff, 1);
   notify_drone_missile_locked(heli_, missile);
   EXPECT_EQ(rounds_of(WEAPON_CHAFF), 2);
+}
+
+
+// ---- a fight
+
+// The gunner at work, frame by frame as the game loop runs him: Enter until
+// the wanted weapon is up, the target locked, Space held until it is dead.
+class PlayerFight : public PlayerWeapons {
+ protected:
+  void SetUp() override {
+    PlayerWeapons::SetUp();
+    register_weapons_keys();
+  }
+  // One displayed frame of 0.05 s: the step's decoys and rounds.
+  void frame() {
+    game_clock_time += 10;
+    update_chaff_flares();
+    update_weapons();
+  }
+  void select(int32_t weapon) {
+    for (int press = 0; press < 6 && current_weapon != weapon; ++press) dispatch_key(KEY_ENTER);
+    ASSERT_EQ(current_weapon, weapon);
+  }
+  // Holds Space at the target while the weapon is up, then waits for what
+  // is still in flight: the frames until the kill, or -1.
+  int32_t fight(Drone* target, int32_t frames = 600) {
+    const int32_t weapon = current_weapon;
+    silicon_gunner.current_target = target->own_target;
+    for (int32_t f = 1; f <= frames; ++f) {
+      if (current_weapon == weapon) dispatch_key(KEY_SPACE);
+      frame();
+      if (target->killed) return f;
+      if (f % 20 == 0) wait_for_space_bar_release = 0;  // released and pressed again
+    }
+    return -1;
+  }
+  Drone* enemy(int32_t object, int32_t ahead_feet, int32_t right_feet, int32_t height) {
+    return make_drone(SIDE_ENEMY, object, {MID + right_feet * FOOT, MID + ahead_feet * FOOT, height});
+  }
+};
+
+TEST_F(PlayerFight, TheGunnerKillsATargetWithEachClassOfWeaponAndDropsDecoys) {
+  // Rockets inboard, R60s outboard, 9M114s on the wingtips, the turret gun.
+  load({16, 16, 9, 9, 18, 18, 18, 18});
+  {
+    SCOPED_TRACE("turret gun");
+    select(WEAPON_TURRET_GUN);
+    EXPECT_GT(fight(enemy(TRUCK, 800, 100, 0)), 0);
+  }
+  {
+    SCOPED_TRACE("missile");
+    select(WEAPON_ATGM_9M114);
+    EXPECT_GT(fight(enemy(T62, 3000, -400, 0)), 0);
+  }
+  {
+    SCOPED_TRACE("air-to-air missile");
+    select(WEAPON_R60_AAM);
+    Drone* helicopter = enemy(HIP, 4000, 200, HZ);
+    helicopter->drone_class = DRONE_CLASS_HELICOPTER;
+    EXPECT_GT(fight(helicopter), 0);
+  }
+  {
+    SCOPED_TRACE("rockets");
+    // Nose down, so that the inner left pod's rockets meet the ground where
+    // the tank stands.
+    get_transformation_matrix(0, static_cast<BinaryAngle>(-10 * static_cast<int32_t>(ANGLE_DEGREE)), 0,
+                              heli_->viewpoint.matrix);
+    select(WEAPON_S8);
+    player_weapons.current_pod = vrel_weapons.next_station_per_type[WEAPON_S8];
+    const Viewpoint line = get_vrel_weapon_launch_viewpoint(WEAPON_S8);
+    const double along = -static_cast<double>(line.z) / line.matrix.m[1][2];
+    const Vector3 at{line.x + static_cast<int32_t>(along * line.matrix.m[1][0]),
+                     line.y + static_cast<int32_t>(along * line.matrix.m[1][1]), 0};
+    EXPECT_GT(fight(make_drone(SIDE_ENEMY, T62, at)), 0);
+    mat_identity_3x3(heli_->viewpoint.matrix);
+  }
+  {
+    SCOPED_TRACE("bombs");
+    load({13, 13, 0, 0, 0, 0, 0, 0});
+    select(WEAPON_FAB250);
+    EXPECT_GT(fight(enemy(T62, 0, 0, 0), 200), 0);
+    EXPECT_EQ(vrel_weapons.rounds_per_type[WEAPON_FAB250], 0);
+  }
+  {
+    SCOPED_TRACE("decoys");
+    dispatch_key(KEY_F);
+    dispatch_key(KEY_C);
+    for (int f = 0; f < 40; ++f) frame();
+    EXPECT_LT(vrel_weapons.stations[FLARE_STATION].rounds, 96);
+    EXPECT_LT(vrel_weapons.stations[CHAFF_STATION].rounds, 96);
+    EXPECT_GT(rounds_of(WEAPON_FLARE), 0);
+    EXPECT_GT(rounds_of(WEAPON_CHAFF), 0);
+  }
 }
 
 }  // namespace
