@@ -105,7 +105,8 @@ void announce_weapon();
 int fire_weapon(int32_t key);
 // The type has a station to fire from, its time has come and rounds are left.
 int32_t vrel_weapon_available(int32_t type);
-// One decoy from the dispenser; 1 when released.
+// One decoy from the dispenser; 1 when released. Key 0 is the automatic
+// release, which the seat rule of the keys does not stop.
 int32_t release_flare(int32_t key);
 int32_t release_chaff(int32_t key);
 // Per simulation step: the automatic releases.
