@@ -1,4 +1,6 @@
 #include "source/menus/menu_screens.h"
+#include "source/menus/manual_screen.h"
+#include "source/menus/recognition_screen.h"
 
 #include <initializer_list>
 
@@ -221,12 +223,7 @@ void create_menu_objects() {
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
   initialise_mission_select_screen();
-  map_screen = build_screen("Map Screen", "menuscrn\\planmap.lbm");
-  map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
-  // Until the planning map has its pages, its Takeoff flies the mission on it.
-  map_takeoff_button = create_object(UI_PUSH_BUTTON, map_screen, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
-                                     TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff",
-                                     TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_takeoff_button, 0);
+  initialise_map_screen();
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",
@@ -235,8 +232,7 @@ void create_menu_objects() {
       "training crashes button", 487, 618, "No crashes", notify_training_no_crashes);
   initialise_preferences_screen();
   initialise_log_screen();
-  help_screen = create_object(UI_AREA, root, "Help Screen", TAG_PARENT_AREA, TAG_DISPLAYABLE, 0, 0);
-  create_exit_button(help_screen, "Exit", "Exit");
+  initialise_help_screen();
   promotion_screen = create_award_screen("Promo Screen", "menuscrn\\prm_lt.lbm", 1);
   medal_1_screen = create_award_screen("Medal 1 Screen", "menuscrn\\med_red.lbm", 2);
   medal_2_screen = create_award_screen("Medal 2 Screen", "menuscrn\\med_leni.lbm", 3);
@@ -247,8 +243,7 @@ void create_menu_objects() {
   modem_screen = create_stand_in_screen("Preferences Screen", "menuscrn\\2p_1.lbm");
   push_screen_dark(exit_screen);
   initialise_options_button();
-  vehicle_recognition_screen =
-      create_stand_in_screen("Vehicle Recognition Screen", "menuscrn\\v_recon.lbm");
+  initialise_vehicle_recognition_screen();
 }
 
 }  // namespace vrel
