@@ -230,6 +230,7 @@ void rebuild_load() {
   const int32_t missile_station = load.next_station_per_type[WEAPON_ATGM_9M114];
   if (get_game_flow() == GAME_FLOW_QUICK_START && missile_station >= 0) {
     take_group(group_of_station(missile_station));
+    current_weapon = WEAPON_ATGM_9M114;  // whatever the group's first pylon holds
     player_weapons.current_pod = missile_station;
   }
 }
