@@ -1,7 +1,6 @@
 #include "source/weapons/player_weapons.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
@@ -22,8 +21,12 @@
 #include "source/menus/game_flow.h"
 #include "source/models/flight_model.h"
 #include "source/sound/sound_effects.h"
+#include "source/weapons/recon.h"
+#include "source/weapons/reload.h"
+#include "source/weapons/sights.h"
 #include "source/weapons/silicon_gunner.h"
 #include "source/weapons/targets.h"
+#include "source/weapons/threat_warnings.h"
 #include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/two_player_packets.h"
@@ -51,8 +54,6 @@ const int32_t vrel_pod_indicies[VREL_PYLONS] = {3, 7, 4, 8, 5, 9, 6, 10};
 
 namespace {
 
-constexpr int32_t RELOAD_MESSAGE_PRIORITY = 2;
-constexpr int32_t RELOAD_MESSAGE_TICKS = 1000;
 constexpr int32_t AUTO_MESSAGE_PRIORITY = 3;
 constexpr int32_t AUTO_MESSAGE_TICKS = 400;
 
@@ -84,13 +85,6 @@ constexpr int32_t RELEASE_RAISED = 10;
 constexpr BinaryAngle RELEASE_ATTITUDE_LIMIT = 45 * ANGLE_DEGREE;
 constexpr int32_t KMGU_CONTAINERS = 36;
 
-// The turret's reach about the helicopter's axes (degrees).
-constexpr double TURRET_HEADING_LIMIT = 60, TURRET_PITCH_UP = 20, TURRET_PITCH_DOWN = -60;
-constexpr int32_t TURRET_CANNOT_BEAR = 10;
-constexpr int32_t TURRET_ALONG_VIEW = 8, TURRET_ON_TARGET = 3;
-// The helicopter's sub-object holding the gun mount, whose first
-// sub-object is the barrel.
-constexpr int32_t TURRET_GEAR_SUB_OBJECT = 5, TURRET_MOUNT_SUB_OBJECT = 1;
 
 Viewpoint launch_viewpoint;
 
@@ -199,10 +193,12 @@ void take_group(int32_t group) {
   current_weapon = station(type_station_of(group)).type;
   currently_armed_pod = group;
   armed = 1;
+  wipe_iti_data();
 }
 
 void rebuild_load() {
   WeaponLoadout& load = vrel_weapons;
+  forget_turret_gun();
   inner_pod_cannon_flag = 0;
   std::fill(std::begin(load.rounds_per_type), std::end(load.rounds_per_type), 0);
   std::fill(std::begin(load.next_station_per_type), std::end(load.next_station_per_type), -1);
@@ -227,6 +223,7 @@ void rebuild_load() {
   expand_pod_object_list();
   select_nothing();
   armed = 0;
+  wipe_iti_data();
   const int32_t missile_station = load.next_station_per_type[WEAPON_ATGM_9M114];
   if (get_game_flow() == GAME_FLOW_QUICK_START && missile_station >= 0) {
     take_group(group_of_station(missile_station));
@@ -276,63 +273,6 @@ void take_round_off_model(int32_t type, int32_t s) {
   }
 }
 
-// ---- the turret gun
-
-struct TurretAim {
-  int32_t state;
-  Viewpoint viewpoint;
-};
-
-double degrees_of(double radians) { return radians * 180.0 / M_PI; }
-
-// Along the gunner's line, or at the target while it lies within the
-// turret's reach.
-TurretAim aim_turret_gun() {
-  TurretAim aim{TURRET_ALONG_VIEW, user_drone->viewpoint};
-  maintain_3d_object(&user_drone->instance);
-  Object3dInstance* mount =
-      sub_instance(sub_instance(&user_drone->instance, TURRET_GEAR_SUB_OBJECT), TURRET_MOUNT_SUB_OBJECT);
-  if (Object3dInstance* barrel = sub_instance(mount, 0); barrel && barrel->world) {
-    aim.viewpoint.x = barrel->world->x;
-    aim.viewpoint.y = barrel->world->y;
-    aim.viewpoint.z = barrel->world->z;
-  }
-  const Matrix3& body = user_drone->viewpoint.matrix;
-  const TargetRecord* target = &silicon_gunner.current_target;
-  if (target->kind == TARGET_NONE) {
-    const HeadPosition head = scroll.gunners_view_data;
-    const double h = std::clamp(degrees_of(static_cast<int32_t>(head.heading) * (M_PI / 2147483648.0)),
-                                -TURRET_HEADING_LIMIT, TURRET_HEADING_LIMIT);
-    const double p = std::clamp(degrees_of(static_cast<int32_t>(head.pitch) * (M_PI / 2147483648.0)),
-                                TURRET_PITCH_DOWN, TURRET_PITCH_UP);
-    Matrix3 relative{};
-    get_transformation_matrix(static_cast<BinaryAngle>(static_cast<int32_t>(h * ANGLE_DEGREE)),
-                              static_cast<BinaryAngle>(static_cast<int32_t>(p * ANGLE_DEGREE)), 0, relative);
-    mat_mul_3x3_3x3(relative, body, aim.viewpoint.matrix);
-    return aim;
-  }
-  const Vector3 at = get_target_pos(target);
-  const double d[3] = {static_cast<double>(subtract_wrapping(at.x, aim.viewpoint.x)),
-                       static_cast<double>(subtract_wrapping(at.y, aim.viewpoint.y)),
-                       static_cast<double>(subtract_wrapping(at.z, aim.viewpoint.z))};
-  const auto along = [&](int32_t row) {
-    return (d[0] * body.m[row][0] + d[1] * body.m[row][1] + d[2] * body.m[row][2]) / 2147483648.0;
-  };
-  const double right = along(0), forward = along(1), up = along(2);
-  const double heading = degrees_of(std::atan2(right, forward));
-  const double pitch = degrees_of(std::atan2(up, std::hypot(right, forward)));
-  aim.state = std::abs(heading) <= TURRET_HEADING_LIMIT && pitch <= TURRET_PITCH_UP && pitch >= TURRET_PITCH_DOWN
-                  ? TURRET_ON_TARGET
-                  : TURRET_CANNOT_BEAR;
-  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  if (length <= 0) return aim;
-  const Vector3 unit{static_cast<int32_t>(d[0] / length * 2147483647.0),
-                     static_cast<int32_t>(d[1] / length * 2147483647.0),
-                     static_cast<int32_t>(d[2] / length * 2147483647.0)};
-  get_matrix_from_unit_vector(unit, aim.viewpoint.matrix);
-  return aim;
-}
-
 // ---- firing
 
 TargetRecord* player_target() {
@@ -360,14 +300,13 @@ WeaponRound* launched(WeaponRound* round) {
 // The number of rounds that left.
 int32_t fire_turret_gun(TargetRecord* shooter, TargetRecord* target) {
   if (vrel_faults & FAULT_TURRET_GUN) return 0;
-  const TurretAim aim = aim_turret_gun();
-  if (aim.state == TURRET_CANNOT_BEAR) return 0;
+  if (position_turret_gun() == TURRET_CANNOT_BEAR) return 0;
   const WeaponData& gun = weapons_data[WEAPON_TURRET_GUN];
   const int32_t interval = std::max(gun.shot_interval, 1);
   int32_t shots = game_mode == GAME_MODE_SINGLE ? static_cast<int32_t>(frame_time * 200 / interval) : 4;
   shots = std::clamp(shots, 1, std::max(station(TURRET_GUN_STATION).rounds, 1));
   weapons.turret_gun_fired = 1;
-  Viewpoint at = aim.viewpoint;
+  Viewpoint at = get_vrel_weapon_launch_viewpoint(WEAPON_TURRET_GUN);
   const int32_t step = gun.launch_speed / interval;
   int32_t fired = 0;
   for (int32_t i = 0; i < shots; ++i) {
@@ -405,6 +344,7 @@ int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
       WeaponRound* round = launched(construct_guided_weapon(type, from, shooter, shooter, target, user_drone));
       if (!round) return 0;
       notify_launch_vrel_weapon(round);
+      notify_iti_missile_launch(round);
       if (type == WEAPON_ATGM_9M114 || type == WEAPON_R60_AAM) take_mass_off(type);
       break;
     }
@@ -569,6 +509,7 @@ void register_weapons_keys() {
   register_key(KEY_HELD | KEY_SPACE, fire_key);
   register_key(KEY_C, auto_chaff_release_key);
   register_key(KEY_F, auto_flare_release_key);
+  register_key(KEY_R, transmit_recon);
   register_key(KEY_CTRL_BIT | KEY_C, auto_chaff_key);
 }
 
@@ -653,6 +594,7 @@ void alternative_select_next_weapon() {
   if (chosen == ARMED_NONE && group_loaded(ARMED_TURRET_GUN)) chosen = ARMED_TURRET_GUN;
   if (chosen == ARMED_NONE) {
     select_nothing();
+    wipe_iti_data();
     set_hud_mode(HUD_MODE_NAVIGATION);
   } else {
     take_group(chosen);
@@ -744,7 +686,10 @@ const Viewpoint& get_vrel_weapon_launch_viewpoint(int32_t type) {
       launch_viewpoint = pod_or_body();
       if (pod && pod->world) launch_viewpoint.z = add_wrapping(launch_viewpoint.z, RELEASE_RAISED);
       break;
-    case WEAPON_TURRET_GUN: launch_viewpoint = aim_turret_gun().viewpoint; break;
+    case WEAPON_TURRET_GUN:
+      position_turret_gun();
+      launch_viewpoint = turret_gun.turret_gun_vp ? *turret_gun.turret_gun_vp : body;
+      break;
     default: VREL_FATAL("Tried to get launch viewpoint for illegal/unknown weapon type");
   }
   return launch_viewpoint;
@@ -758,17 +703,14 @@ int32_t get_vrel_current_weapon_rounds_left() {
 
 int32_t get_cc_weapon_release_state() { return player_weapons.cc_weapon_release; }
 
-// The reserve and the reconnaissance points come with the threat warnings.
-void store_vrel_weapons() { trace_startup_step("store_vrel_weapons"); }
+void store_vrel_weapons() {
+  trace_startup_step("store_vrel_weapons");
+  vrel_reserve_weapons = vrel_weapons;
+}
 
 void restore_vrel_weapons() {
   trace_startup_step("restore_vrel_weapons");
-  add_comms_panel_message("Reload complete", RELOAD_MESSAGE_PRIORITY, RELOAD_MESSAGE_TICKS);
+  restore_weapon_load(vrel_weapons, vrel_reserve_weapons);
 }
-
-void init_recon_data() { trace_startup_step("init_recon_data"); }
-
-// The threat warnings come with the avionics.
-void notify_user_radar_tracked(TargetRecord*) {}
 
 }  // namespace vrel

@@ -314,7 +314,6 @@ TEST_F(PlayerWeapons, TheTurretGunFiresAFramesShotsAlongItsBarrel) {
 }
 
 TEST_F(PlayerWeapons, NothingFiresWhenTheWeaponIsNotReadyOrNotAllowed) {
-  Drone* behind = make_drone(SIDE_ENEMY, TANK, {MID, MID - 100000, 0});
   struct Case {
     const char* name;
     int32_t code;
@@ -332,9 +331,7 @@ TEST_F(PlayerWeapons, NothingFiresWhenTheWeaponIsNotReadyOrNotAllowed) {
       {"pitched", 12, [](PlayerWeapons&, Drone*) { model_pitch = static_cast<int32_t>(50 * ANGLE_DEGREE); }},
       {"rolled", 13, [](PlayerWeapons&, Drone*) { model_roll = -static_cast<int32_t>(46 * ANGLE_DEGREE); }},
       {"turret gun broken", 19, [](PlayerWeapons&, Drone*) { vrel_faults = FAULT_TURRET_GUN; }},
-      {"target behind the turret", 19, [](PlayerWeapons&, Drone* d) {
-         silicon_gunner.current_target = d->own_target;
-       }},
+      {"the computer gunner on without a target", 19, [](PlayerWeapons&, Drone*) { silicon_gunner.sg_status = 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,7 +347,7 @@ TEST_F(PlayerWeapons, NothingFiresWhenTheWeaponIsNotReadyOrNotAllowed) {
     load(codes);
     arm(c.code == 19 ? ARMED_TURRET_GUN : ARMED_INNER_PAIR);
     const WeaponLoadout before = vrel_weapons;
-    c.set(*this, behind);
+    c.set(*this, nullptr);
     EXPECT_EQ(fire_weapon(KEY_SPACE), 0);
     EXPECT_EQ(get_number_active_rounds(), 0);
     EXPECT_EQ(vrel_weapons.stations[0].rounds, c.name == std::string("empty") ? 0 : before.stations[0].rounds);
@@ -548,11 +545,15 @@ class PlayerFight : public PlayerWeapons {
     ASSERT_EQ(current_weapon, weapon);
   }
   // Holds Space at the target while the weapon is up, then waits for what
-  // is still in flight: the frames until the kill, or -1.
+  // is still in flight: the frames until the kill, or -1. The gunner's
+  // head follows the target, as the view does while he tracks it.
   int32_t fight(Drone* target, int32_t frames = 600) {
     const int32_t weapon = current_weapon;
     silicon_gunner.current_target = target->own_target;
     for (int32_t f = 1; f <= frames; ++f) {
+      BinaryAngle heading = 0, pitch = 0;
+      get_heading_and_pitch_to_current_target(&heading, &pitch);
+      set_gunners_view_mode_position(heading, pitch);
       if (current_weapon == weapon) dispatch_key(KEY_SPACE);
       frame();
       if (target->killed) return f;
@@ -571,7 +572,9 @@ TEST_F(PlayerFight, TheGunnerKillsATargetWithEachClassOfWeaponAndDropsDecoys) {
   {
     SCOPED_TRACE("turret gun");
     select(WEAPON_TURRET_GUN);
+    silicon_gunner.sg_status = 1;  // the turret aims at the gunner's target
     EXPECT_GT(fight(enemy(TRUCK, 800, 100, 0)), 0);
+    silicon_gunner.sg_status = 0;
   }
   {
     SCOPED_TRACE("missile");
