@@ -414,9 +414,10 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       read_exactly(r, line, v, 2);
       if (v[0] < 0 || v[0] >= VREL_WEAPON_STATIONS) return;
       if (v[1] < 0 || v[1] > MAX_PAYLOAD_CODE) refuse(r, "unknown payload code", v[1]);
-      vrel_weapons[v[0]] = v[1];
+      if (!is_payload_code_valid(v[0], v[1])) refuse(r, "payload code the station cannot carry", v[1]);
+      vrel_weapons.stations[v[0]].type = v[1];
       return;
-    case TAG_GUN: vrel_turret_gun_rounds = read_one(r, line, 0, INT32_MAX); return;
+    case TAG_GUN: vrel_weapons.stations[TURRET_GUN_STATION].rounds = read_one(r, line, 0, INT32_MAX); return;
     case TAG_FAILURE_COUNT: mission_world.mission_failure_count = read_one(r, line, 0, INT32_MAX); return;
     case TAG_SUCCESS_COUNT: mission_world.mission_success_count = read_one(r, line, 0, INT32_MAX); return;
     case TAG_OUTSTANDING_COUNT: mission_world.mission_outstanding_count = read_one(r, line, 0, INT32_MAX); return;
@@ -506,8 +507,7 @@ void reset_mission_world() {
   clear_dynamic_ground_objects();
   quick_yield();
   initialise_weapon_data();
-  for (int32_t& code : vrel_weapons) code = 0;
-  vrel_turret_gun_rounds = 0;
+  initialise_vrel_weapons();
 }
 
 }  // namespace
