@@ -32,7 +32,7 @@
 namespace vrel {
 
 int32_t multi_player_kill_record[MAX_CONNECTIONS] = {};
-int32_t vrel_pod_object_numbers[VREL_POD_OBJECT_ENTRIES] = {};
+int32_t vrel_pod_object_numbers[VREL_POD_OBJECT_STORAGE] = {};
 Object3dInstance* vrel_pod_pointers[VREL_POD_SLOTS] = {};
 Object3dInstance* cannon_pod_object = nullptr;
 Object3dInstance* cannon_pod_object_2 = nullptr;
@@ -261,8 +261,6 @@ void construct_vrel_drone(Drone* drone) {
   fill_pod_pointers(instance);
   if (drone->flags & DRONE_ON_CARRIER) set_up_user_on_carrier();
 }
-
-void reinitialise_wingmen_drones() { trace_startup_step("reinitialise_wingmen_drones"); }
 
 // ---------------------------------------------------------------- remote players
 

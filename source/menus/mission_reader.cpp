@@ -24,6 +24,7 @@
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_briefing.h"
 #include "source/menus/missions.h"
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
@@ -413,9 +414,10 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       read_exactly(r, line, v, 2);
       if (v[0] < 0 || v[0] >= VREL_WEAPON_STATIONS) return;
       if (v[1] < 0 || v[1] > MAX_PAYLOAD_CODE) refuse(r, "unknown payload code", v[1]);
-      vrel_weapons[v[0]] = v[1];
+      if (!is_payload_code_valid(v[0], v[1])) refuse(r, "payload code the station cannot carry", v[1]);
+      vrel_weapons.stations[v[0]].type = v[1];
       return;
-    case TAG_GUN: vrel_turret_gun_rounds = read_one(r, line, 0, INT32_MAX); return;
+    case TAG_GUN: vrel_weapons.stations[TURRET_GUN_STATION].rounds = read_one(r, line, 0, INT32_MAX); return;
     case TAG_FAILURE_COUNT: mission_world.mission_failure_count = read_one(r, line, 0, INT32_MAX); return;
     case TAG_SUCCESS_COUNT: mission_world.mission_success_count = read_one(r, line, 0, INT32_MAX); return;
     case TAG_OUTSTANDING_COUNT: mission_world.mission_outstanding_count = read_one(r, line, 0, INT32_MAX); return;
@@ -505,8 +507,7 @@ void reset_mission_world() {
   clear_dynamic_ground_objects();
   quick_yield();
   initialise_weapon_data();
-  for (int32_t& code : vrel_weapons) code = 0;
-  vrel_turret_gun_rounds = 0;
+  initialise_vrel_weapons();
 }
 
 }  // namespace
@@ -547,6 +548,11 @@ void process_mission_file(MissionRecord* record, const char* bytes, std::size_t 
       refuse(r, "a campaign mission without its level: level", record->campaign_level);
   }
   if (kind == MISSION_DATA_FILE) check_routes(r);
+  // A briefing the map could not show is refused with its mission.
+  char command[BRIEFING_COMMAND_SIZE];
+  if (kind == MISSION_TEXT_FILE && record && !check_briefing_script(record->briefing, command))
+    VREL_FATAL("Add Unknown Briefing Command %s (mission \"%s\", %s)", command, record->title ? record->title : "",
+               r.file_name);
 }
 
 void load_mission_text(MissionRecord* record, const char* file_name) {

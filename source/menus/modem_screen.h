@@ -2,6 +2,8 @@
 // returns to after a linked game.
 #pragma once
 
+#include "source/menus/modem_control.h"
+
 namespace vrel {
 
 struct UiObject;
@@ -9,8 +11,6 @@ struct UiObject;
 extern UiObject* modem_screen;
 extern UiObject* start_game_button;
 
-void init_post_game_sequence();
-void initialise_modem_message_box();
 void do_preamble();
 
 }  // namespace vrel

@@ -170,9 +170,10 @@ class MissionMaker {
     return out + b + extra + waypoint_lines(route);
   }
 
-  static std::string task(int side, int type, const std::string& drones, bool user = false) {
+  static std::string task(int side, int type, const std::string& drones, bool user = false, int battle_cell = 0) {
     return std::string(":TASK\n") + (user ? ":USER TASK\n" : "") + ":SIDE\n" + std::to_string(side) +
-           "\n:TASK TYPE\n" + std::to_string(type) + "\n" + drones;
+           "\n:TASK TYPE\n" + std::to_string(type) + "\n" +
+           (battle_cell ? ":BATTLE CELL\n" + std::to_string(battle_cell) + "\n" : "") + drones;
   }
 
   // A drone that holds its ground: two waypoints a few feet apart.
@@ -191,7 +192,7 @@ class MissionMaker {
     const Place zone = toward(line, home(), 1500, -1200);
     const Place forward = toward(zone, target, 2500);
     const std::string load = std::to_string(SQUAD_LOAD);
-    std::string out = task(1, TASK_VEHICLE,
+    std::string out = task(1, TASK_STRIKE,
                            drone(forces_.allied_helicopter, 0, from, heading, 0, 0,
                                  {{DEPARTURE, from, 0, 0},
                                   {TURNING, toward(from, zone, 3000), 200, 90},
@@ -250,7 +251,14 @@ class MissionMaker {
                   flow == CAMPAIGN && level >= 9 ? 5 + level - 9 : 7 + (variant * 3) % 11, (variant * 17) % 60,
                   (variant * 47 + map_ * 90) % 360, training ? 5 : 5 + (variant * 7) % 20, training ? 0 : variant % 3);
     out += b;
-    out += ":WEAPON\n0,18\n1,16\n2,16\n3,18\n4,9\n5,9\n6,7\n7,8\n8,19\n:GUN\n1470\n";
+    // Pairs as the payload screen loads them: on the inner pylons 80 mm
+    // rockets, cannon pods or bombs by the mission, R60s outboard and the
+    // 9M114s on the wingtips.
+    constexpr int inner_codes[3] = {16, 10, 13};
+    const int inner = inner_codes[variant % 3];
+    std::snprintf(b, sizeof b, ":WEAPON\n0,%d\n1,%d\n2,9\n3,9\n4,18\n5,18\n6,18\n7,18\n8,19\n9,7\n10,8\n", inner, inner);
+    out += b;
+    out += ":GUN\n1470\n";
     if (training) out += ":INFINITE WEAPONS\n1\n";
 
     // The player: from the pad over an initial point to the target, and home.
@@ -270,12 +278,16 @@ class MissionMaker {
     std::string enemy_armour;
     for (int k = 0; k < std::max(1, strength / 3); ++k) {
       const Place at = toward(target, base, 800.0 * k, 500.0 * (k % 2 ? 1 : -1));
+      // It drives the last few hundred feet to the battle; back to the base
+      // when beaten, on to our line when it wins.
       enemy_armour += drone(forces_.enemy_tank, forces_.enemy_armour_formation, at, 0, 0, 15,
-                            {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, home(), 3000), 0, 15},
-                             {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
-                            ":KILL SUCCESS\n" + std::string(training ? ":DRONE UNARMED\n1\n" : ""));
+                            {{DEPARTURE, toward(at, base, 2500), 0, 15}, {TURNING, toward(at, base, 300), 0, 15},
+                             {TARGET, at, 0, 15, 2000, CAT_TANKS}, {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
+                            ":START WAYPOINT\n1\n:KILL SUCCESS\n" + std::string(training ? ":DRONE UNARMED\n1\n" : ""));
     }
-    out += task(2, TASK_TANKS, enemy_armour);
+    // The armies meet in the mission's battle cell.
+    const int battle = training ? 0 : 1;
+    out += task(2, TASK_TANKS, enemy_armour, false, battle);
     std::string defence = post(forces_.enemy_aaa, 0, toward(target, base, 1500, 900), home(),
                                training ? ":DRONE UNARMED\n1\n" : "");
     if (!training && strength >= 4)
@@ -291,15 +303,15 @@ class MissionMaker {
     if (!training && strength >= 5) {
       // The enemy's helicopters and jets over the front.
       const Place front = toward(target, home(), 12000);
+      // One patrol task a side: the helicopter and the jet fly it.
       out += task(2, TASK_CAP,
                   drone(forces_.enemy_helicopter, 0, toward(base, target, 3000), 0, 200, 100,
                         {{DEPARTURE, toward(base, target, 3000), 200, 0}, {TURNING, front, 300, 110},
-                         {TURNING, toward(front, base, 8000, 6000), 300, 110}}));
-      out += task(2, TASK_CAP,
-                  drone(forces_.enemy_jet, 0, toward(base, target, 20000), 0, 6000, 380,
-                        {{DEPARTURE, toward(base, target, 20000), 6000, 380}, {TURNING, front, 5000, 380},
-                         {TURNING, toward(front, home(), 15000, 15000), 5000, 380},
-                         {TURNING, toward(base, front, 10000), 6000, 380}}));
+                         {TURNING, toward(front, base, 8000, 6000), 300, 110}}) +
+                      drone(forces_.enemy_jet, 0, toward(base, target, 20000), 0, 6000, 380,
+                            {{DEPARTURE, toward(base, target, 20000), 6000, 380}, {TURNING, front, 5000, 380},
+                             {TURNING, toward(front, home(), 15000, 15000), 5000, 380},
+                             {TURNING, toward(base, front, 10000), 6000, 380}}));
     }
     if (!training && forces_.enemy_boat && !lakes_.empty() && strength >= 3) {
       const Place lake = lakes_[static_cast<std::size_t>(variant) % lakes_.size()];
@@ -316,8 +328,10 @@ class MissionMaker {
     const Place line = toward(home(), target, 15000);
     out += task(1, TASK_TANKS,
                 drone(forces_.allied_tank, forces_.allied_armour_formation, line, 0, 0, 12,
-                      {{DEPARTURE, line, 0, 0}, {TURNING, toward(line, target, 2500), 0, 12},
-                       {TARGET, toward(line, target, 5000), 0, 10, 2000, CAT_TANKS}}));
+                      {{DEPARTURE, toward(line, home(), 2500), 0, 12}, {TURNING, toward(line, home(), 300), 0, 12},
+                       {TARGET, line, 0, 12, 2000, CAT_TANKS}, {TURNING, toward(line, target, 5000), 0, 10}},
+                      ":START WAYPOINT\n1\n"),
+                false, battle);
     out += task(1, TASK_AIR_DEFENCE, post(forces_.allied_defence, 0, toward(home(), target, 1800, 1200), target));
     if (flow == SINGLE && variant == 3) out += troops(line, target);
     if (strength >= 4) {
@@ -447,8 +461,10 @@ class MissionMaker {
     if (map_ == 4) {
       const int n = std::clamp(variant, 1, 3) - 1;
       out += std::string(TRAINING[n][0]) + "\n:PARA\n" + TRAINING[n][1] + "\nThe targets will not fire back.\n";
-      out += ":BRIEFING\nTake off from the pad.\nFly the route to the initial point.\n";
-      out += "Find the vehicles by " + town + " and engage them.\nReturn and land on the pad.\n";
+      out += ":BRIEFING\n{TRACK Exercise}{FIT}\n" + std::string(TRAINING[n][0]) + "\n";
+      out += "{TRACK Route}{ZOOM}{FLY AB}\nTake off from the pad.\n{FLY BX}\nFly the route to the initial point.\n";
+      out += "{TRACK Targets}{ROTATE X}{KEY E A - E S -}\nFind the vehicles by " + town + " and engage them.\n";
+      out += "{TRACK Home}{FLY XC}\nReturn and land on the pad.\n{FIT}\n";
       out += ":HIT X\nTargets destroyed.\n:MISS X\nTargets missed.\n";
       out += ":SUCCESS\nExercise complete. Well flown.\n:FAILURE\nExercise failed. Fly it again.\n";
       out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
@@ -468,10 +484,15 @@ class MissionMaker {
       out += "Enemy armour is moving on " + town + ". Take off now and stop it.\n";
     out += ":PARA\nThe armour is near " + town + ", with air defence about it";
     out += mission_strength(flow, level, variant) >= 5 ? "; enemy helicopters and jets patrol the front.\n" : ".\n";
-    out += ":BRIEFING\nTake off from the pad and climb to 150 feet.\n";
-    out += "Fly to the initial point, then low to the target at " + town + ".\n";
-    out += "Destroy the armour marked on your map; the guns about it if you can.\n";
-    out += "Return to the airfield and land on the pad.\n";
+    // The briefing walks the player's route: A the pad, B the turn, X the
+    // target, C the turn home.
+    const bool air_defence = mission_strength(flow, level, variant) >= 4;
+    out += ":BRIEFING\n{TRACK Situation}{FIT}{KEY E A + E S +}\n";
+    out += "The enemy's armour stands near " + town + (air_defence ? " under guns and missiles.\n" : " under guns.\n");
+    out += "{TRACK Route}{ZOOM}{FLY AB}\nTake off from the pad and climb to 150 feet.\n";
+    out += "{FLY BX}\nFly to the initial point, then low to the target at " + town + ".\n";
+    out += "{TRACK Target}{ROTATE X}{PAY}\nDestroy the armour marked on your map; the guns about it if you can.\n";
+    out += "{TRACK Home}{FLY XC}{NOPAY}\nReturn to the airfield and land on the pad.\n{FIT}\n";
     out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
     out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
     out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";

@@ -128,10 +128,11 @@ TEST_F(Missions, DataLinesSetTheWorld) {
   EXPECT_EQ(game_visual_config.clouds, 2);
   EXPECT_EQ(global_laser_timeout, 4000);
   EXPECT_EQ(infinite_weapons, 1);
-  EXPECT_EQ(vrel_weapons[0], 18);
-  EXPECT_EQ(vrel_weapons[8], 19);
-  EXPECT_EQ(vrel_weapons[5], 0);  // station 11 is no station
-  EXPECT_EQ(vrel_turret_gun_rounds, 1200);
+  EXPECT_EQ(vrel_weapons.stations[0].type, 18);
+  EXPECT_EQ(vrel_weapons.stations[8].type, 19);
+  EXPECT_EQ(vrel_weapons.stations[5].type, 0);  // station 11 is no station
+  // The load is rebuilt after the data: the turret gun is filled up.
+  EXPECT_EQ(vrel_weapons.stations[8].rounds, TURRET_GUN_ROUNDS);
   EXPECT_EQ(mission_world.mission_failure_count, 1);
   EXPECT_EQ(mission_world.mission_success_count, 3);
   EXPECT_EQ(mission_world.mission_outstanding_count, 2);
@@ -229,6 +230,9 @@ TEST_F(Missions, BadValuesAreRefusedNamingTheFile) {
       {":START WAYPOINT\n39\n", "value out of range"},
       {":START WAYPOINT\n1\n", "enough waypoints for start waypoint"},
       {":WEAPON\n0,20\n", "unknown payload code"},
+      {":WEAPON\n6,7\n", "payload code the station cannot carry"},  // flares have no pod
+      {":WEAPON\n1,19\n", "payload code the station cannot carry"},
+      {":WEAPON\n8,18\n", "payload code the station cannot carry"},
       {":WEATHER CONDITION\n4\n", "value out of range"},
       {":TIME\n24:00\n", "time out of the day"},
       {":TIME\n12\n", "time without hours"},
