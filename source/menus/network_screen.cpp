@@ -26,6 +26,7 @@
 #include "source/menus/menu_screens.h"
 #include "source/menus/mission_select.h"
 #include "source/menus/missions.h"
+#include "source/menus/modem_control.h"
 #include "source/menus/modem_screen.h"
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
@@ -226,8 +227,8 @@ bool enough_players() {
       if (game_mode == GAME_MODE_DEATHMATCH || game_mode == GAME_MODE_CAPTURE_THE_FLAG)
         return others >= 1 && others <= MAX_CONNECTIONS - 1;
       if (others == 1) return true;
-      add_two_player_message_once(others == 0 ? "You must have one other player"
-                                              : "Game already running. Select another channel");
+      add_modem_message_line(others == 0 ? "You must have one other player"
+                                         : "Game already running. Select another channel");
       return false;
     }
     default:
@@ -243,13 +244,20 @@ void take_off_on_map(int32_t flow) {
 }
 
 void run_takeoff() {
+  // With the sibling product across the link the co-operative games are its own kind.
+  if (modem.second_pc_product_number == ZARNOK_PRODUCT_NUMBER &&
+      (two_player_setup.player_game_mode == GAME_MODE_COOPERATIVE ||
+       two_player_setup.player_game_mode == GAME_MODE_PILOT_GUNNER)) {
+    two_player_setup.player_game_mode = game_mode = GAME_MODE_ZARNOK_COOPERATIVE;
+    set_game_flow(GAME_FLOW_VERSUS_ZARNOK);
+  }
   general_initialise_connection();
   // Ranks belong to the two-player games: every player of a deathmatch or a
   // flag game is a leader, and a partner's rank left from an earlier
   // two-player game must not keep the lobby on the ground.
   const bool everyone_leads = game_mode == GAME_MODE_DEATHMATCH || game_mode == GAME_MODE_CAPTURE_THE_FLAG;
   if (!everyone_leads && rank_mode == remote_user_rank_mode) {
-    add_two_player_message_once("Must select different ranks");
+    add_modem_message_line("Must select different ranks");
     return;
   }
   if (!enough_players()) return;
@@ -525,10 +533,10 @@ void do_multi_player_debrief() {
       const int32_t me = my_connection_number, them = 1 - my_connection_number;
       char line[40];
       std::snprintf(line, sizeof line, "Your score = %d", me >= 0 && me < MAX_CONNECTIONS ? multi_player_kill_record[me] : 0);
-      add_two_player_message_once(line);
+      add_modem_message_line(line);
       std::snprintf(line, sizeof line, "Their score = %d",
                     them >= 0 && them < MAX_CONNECTIONS ? multi_player_kill_record[them] : 0);
-      add_two_player_message_once(line);
+      add_modem_message_line(line);
       if (start_game_button) {
         set_object_on(start_game_button, 0);
         set_object_text(start_game_button, "Start Game");

@@ -223,7 +223,8 @@ class MissionMaker {
   std::string network_file(int flow) const {
     std::string out = "# " + std::string(THEATRE_NAMES[map_ - 1]) + " sample network game\n";
     out += ":TIME\n12:00\n:WIND DIRECTION\n0\n:WIND SPEED\n0\n:WEATHER CONDITION\n0\n";
-    out += ":WEAPON\n0,18\n1,16\n2,16\n3,18\n4,9\n5,9\n6,7\n7,8\n8,19\n:GUN\n1470\n";
+    // Rockets inboard, R60s outboard, 9M114s on the wingtips.
+    out += ":WEAPON\n0,16\n1,16\n2,9\n3,9\n4,18\n5,18\n6,18\n7,18\n8,19\n9,7\n10,8\n:GUN\n1470\n";
     const Place centre = home();
     std::string players;
     for (int k = 0; k < 16; ++k) {

@@ -19,6 +19,7 @@
 #include "source/menus/game_flow.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/missions.h"
+#include "source/menus/modem_control.h"
 #include "source/menus/network_screen.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/tests/menu_test_support.h"
@@ -48,6 +49,11 @@ bool options_buttons_shown() {
   for (int i = 0; i < MAX_OPTIONS_BUTTONS && options_buttons[i]; ++i)
     if (!get_object_displayable(options_buttons[i])) return false;
   return true;
+}
+
+// The two-player message box's last line.
+std::string last_message() {
+  return modem.message_line > 0 ? modem.message_lines[modem.message_line - 1] : "";
 }
 
 int32_t takes_presses(const UiObject* object) { return (object->flags & UI_INTERACTION) ? 1 : 0; }
@@ -107,7 +113,7 @@ class Lobby : public ::testing::Test {
     product_number = VREL_PRODUCT_NUMBER;
     net_game.current_preferences = {};
     initialise_multi_player_kill_record();
-    link_state.two_player_message[0] = 0;
+    initialise_modem_message_box();
   }
   void TearDown() override {
     product_number = VREL_PRODUCT_NUMBER;
@@ -327,7 +333,7 @@ TEST_F(Lobby, TakeoffWaitsForANumberNamesAndAnotherPlayerThenStartsTheDeathmatch
   ASSERT_EQ(my_connection_number, 0);
   notify_network_takeoff_button(network_lobby.network_takeoff_button, &takeoff);
   EXPECT_EQ(game_threads(), 0);
-  EXPECT_STREQ(link_state.two_player_message, "");
+  EXPECT_EQ(last_message(), "");
   EXPECT_EQ(network_lobby.already_pressed, 0);
 
   m.add(0x0A000010, "Ivan", BASE_SOCKET_NUMBER);
@@ -365,6 +371,7 @@ TEST_F(Lobby, TheSharedTakeoffChecksRanksAndCountsThenPlansOrFlies) {
     const char* message;
     UiObject* const* screen;  // pushed, or null
     int32_t flow, map, choosing;
+    int32_t partner_product = VREL_PRODUCT_NUMBER;
   };
   const Case cases[] = {
       {"same ranks", GAME_MODE_COOPERATIVE, 0, RANK_LEADER, 1, "Must select different ranks", nullptr, -1, -1, -1},
@@ -378,6 +385,8 @@ TEST_F(Lobby, TheSharedTakeoffChecksRanksAndCountsThenPlansOrFlies) {
        GAME_FLOW_SINGLE_MISSIONS, MAP_VURAV, 0},
       {"versus the sibling", GAME_MODE_ZARNOK_COOPERATIVE, 1, RANK_LEADER, 1, "", &mission_select_screen,
        GAME_FLOW_VERSUS_ZARNOK, MAP_KOREA, 0},
+      {"the sibling's partner leads", GAME_MODE_COOPERATIVE, 0, RANK_WINGMAN, 1, "", &mission_select_screen,
+       GAME_FLOW_VERSUS_ZARNOK, MAP_KOREA, 1, ZARNOK_PRODUCT_NUMBER},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,14 +396,15 @@ TEST_F(Lobby, TheSharedTakeoffChecksRanksAndCountsThenPlansOrFlies) {
     for (int32_t k = 0; k < c.peers; ++k) m.add(0x0A000010 + static_cast<uint32_t>(k), "P" + std::to_string(k));
     m.discover();
     m.select(LOBBY);
-    link_state.two_player_message[0] = 0;
+    initialise_modem_message_box();
     two_player_setup.player_game_mode = c.mode;
     two_player_setup.position = c.position;
     remote_user_rank_mode = c.remote_rank;
+    modem.second_pc_product_number = c.partner_product;
     set_game_flow(GAME_FLOW_NONE);
     UiObject* before = top_screen();
     do_multi_player_takeoff();
-    EXPECT_STREQ(link_state.two_player_message, c.message);
+    EXPECT_EQ(last_message(), c.message);
     EXPECT_EQ(network_lobby.already_pressed, 0);
     EXPECT_EQ(game_threads(), 0);
     if (!c.screen) {
@@ -409,6 +419,7 @@ TEST_F(Lobby, TheSharedTakeoffChecksRanksAndCountsThenPlansOrFlies) {
     pop_screen();
   }
   remote_user_rank_mode = 0;
+  modem.second_pc_product_number = 0;
 }
 
 TEST_F(Lobby, AfterADeathmatchTheDebriefClearsTheStatesRefillsTheSlotsAndGivesBackTheChoice) {
