@@ -25,6 +25,7 @@
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/missions.h"
+#include "source/menus/payload_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
 #include "source/weapons/player_weapons.h"
@@ -413,6 +414,8 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       read_exactly(r, line, v, 2);
       if (v[0] < 0 || v[0] >= VREL_WEAPON_STATIONS) return;
       if (v[1] < 0 || v[1] > MAX_PAYLOAD_CODE) refuse(r, "unknown payload code", v[1]);
+      // The payload screen names what a pylon holds: nothing else goes on one.
+      if (v[0] < VREL_PYLONS && !is_payload_screen_code(v[1])) refuse(r, "payload code not for a pylon", v[1]);
       vrel_weapons[v[0]] = v[1];
       return;
     case TAG_GUN: vrel_turret_gun_rounds = read_one(r, line, 0, INT32_MAX); return;
