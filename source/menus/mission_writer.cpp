@@ -21,7 +21,7 @@ namespace vrel {
 
 namespace {
 
-constexpr int32_t DEGREE_ANGLE = 11930465;
+constexpr uint32_t DEGREE_ANGLE = 11930465;
 constexpr int32_t HOUR_TICKS = 720000;
 constexpr int32_t MINUTE_TICKS = 12000;
 
@@ -138,8 +138,10 @@ std::string format_mission_data() {
   w.value(":Gun", vrel_turret_gun_rounds);
   w.value(":Laser Timeout", global_laser_timeout);
   w.value(":Wind Speed", wind_strength);
-  int32_t degrees = static_cast<int32_t>(wind_direction) / DEGREE_ANGLE;
-  if (degrees < 0) degrees += 360;
+  // The nearest whole degree, 0 to 359: cut toward zero, a degree is a hair
+  // more than the angle's step, and every save beyond 180 would turn the
+  // wind one degree further.
+  const uint32_t degrees = (static_cast<uint32_t>(wind_direction) + DEGREE_ANGLE / 2) / DEGREE_ANGLE % 360;
   w.value(":Wind Direction", degrees);
   w.value(":Weather Condition", game_visual_config.clouds);
   w.line(":Time");
