@@ -189,13 +189,12 @@ std::vector<Clip> narration_clips(const std::vector<DataFile>& files) {
     } else if (code != "SARAT" && (flow == 'S' || flow == 'C')) {
       add(code + flow + digits, section_text(text, ":TITLE") + ". " + section_text(text, ":DESCRIPTION"));
     } else if (code != "SARAT" && flow == 'L') {
-      // A situation file's texts: before a level's mission, after a failed
-      // one, and file 0's start and end of the campaign.
+      // A situation file's texts: before a level's mission and after a
+      // failed one; file 0's start and end of the campaign.
       const int level = std::stoi(digits);
       if (level == 0) {
         add(code + "L00", section_text(text, ":DESCRIPTION"));
         add(code + "E" + std::to_string(WON_CAMPAIGN_LEVEL), section_text(text, ":SUCCESS"));
-        add(code + "D01", section_text(text, ":FAILURE"));
       } else {
         add(code + "L" + digits, section_text(text, ":SITUATION"));
         add(code + "D" + digits, section_text(text, ":FAILURE"));
