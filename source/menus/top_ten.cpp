@@ -136,9 +136,11 @@ void notify_top_ten_screen(UiObject*, InputEvent* event) {
 
 void notify_topten_name_text(UiObject* object, InputEvent* event) {
   if (!object || !event || event->type != EVENT_KEY || !naming()) return;
+  // Once Return has ended the entry the row takes no more keys.
+  UiObject* name = top_ten_names[top_ten.last_high_score];
+  if (!name || keyboard_object != name) return;
   const int32_t c = event->x;
   if (c == 0 || (c & 0x80)) return;
-  UiObject* name = keyboard_object ? keyboard_object : object;
   std::string text = get_object_text(name) ? get_object_text(name) : "";
   switch (c) {
     case KEY_BACKSPACE:
