@@ -359,7 +359,7 @@ void add_mission_info_panels(std::vector<DataFile>& files, const uint8_t* palett
     Canvas c{pixels, W, H};
     draw_panel(c, {0, 0, W - 1, H - 1});
     draw_well(c, {4, 4, W - 5, 306});
-    draw_stencil(c, "BRIEF", 80, 322, 1, PAINT);
+    draw_stencil(c, "BRIEF", 126, 322, 1, PAINT);  // between New and Commit
     files.push_back({name, encode(pixels, W, H, palette)});
   }
 }

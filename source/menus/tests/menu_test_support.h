@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "library/config/preferences.h"
 #include "library/graphics/display.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_repaint.h"
+#include "source/menus/menu_screens.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::menu_test {
@@ -33,6 +35,18 @@ inline void use_menu_display() {
   video_screen_y_max = 479;
   ui_vertical_retrace = no_retrace;
   create_menu_screen();
+}
+
+// The sample fonts and menu pictures in the current directory, the
+// preferences file named, and every menu screen built over them.
+inline void build_menus_over_samples(const test_support::TemporaryTree& tree) {
+  std::vector<data_builder::DataFile> files;
+  data_builder::add_toolkit_files(files);
+  data_builder::add_menu_screen_files(files);
+  write_data_files(tree, files);
+  set_preferences_filename("prefs.cfg");
+  use_menu_display();
+  create_menu_objects();
 }
 
 }  // namespace vrel::menu_test

@@ -68,12 +68,7 @@ class MissionWriter : public Missions {
  protected:
   void SetUp() override {
     Missions::SetUp();
-    for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
-      test_support::write_test_theatre(tree_->cwd(), theatre);
-    std::vector<data_builder::DataFile> objects;
-    data_builder::add_3d_object_files(objects);
-    write_samples(objects);
-    set_preferences_filename("prefs.cfg");
+    write_theatres();
   }
 };
 

@@ -10,8 +10,10 @@
 
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
+#include "library/config/preferences.h"
 #include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
 #include "source/menus/missions.h"
@@ -68,6 +70,17 @@ class Missions : public ::testing::Test {
   void write(const std::string& name, const std::string& text) const {
     test_support::make_directories(tree_->in_cwd("missdata"));
     test_support::write_text_file(tree_->in_cwd(disc_name(name)), text);
+  }
+
+  // Every theatre (a test theatre over the sample objects), so that each
+  // mission loads in its own; the preferences file named.
+  void write_theatres() const {
+    for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
+      test_support::write_test_theatre(tree_->cwd(), theatre);
+    std::vector<data_builder::DataFile> objects;
+    data_builder::add_3d_object_files(objects);
+    write_samples(objects);
+    set_preferences_filename("prefs.cfg");
   }
 
   std::unique_ptr<test_support::TemporaryTree> tree_;

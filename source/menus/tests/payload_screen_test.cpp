@@ -25,12 +25,7 @@ namespace {
 class Payload : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<data_builder::DataFile> files;
-    data_builder::add_toolkit_files(files);
-    data_builder::add_menu_screen_files(files);
-    menu_test::write_data_files(tree_, files);
-    menu_test::use_menu_display();
-    create_menu_objects();
+    menu_test::build_menus_over_samples(tree_);
     for (int32_t& code : vrel_weapons) code = 0;
   }
   test_support::TemporaryTree tree_;
