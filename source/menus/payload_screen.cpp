@@ -75,7 +75,7 @@ constexpr int32_t PAIR_FIRST_STATION[PAIR_COUNT] = {0, 2, 4};
 struct StationArea {
   uint8_t pixels[STATION_PICTURE_BYTES];
   Sprite sprites[STATION_PICTURES];
-  bool loaded;  // once for the program: the panel is made again, the pictures are not
+  bool loaded;  // once for the program, however often the panel is made
 };
 StationArea station_area{};
 
@@ -224,7 +224,6 @@ bool does_payload_fit(int32_t code, int32_t pair) {
 }
 
 void init_payload_objects(UiObject* parent) {
-  load_station_pictures();
   PayloadPanel& p = payload_panel;
   p = PayloadPanel{};
   if (!parent) return;
@@ -261,6 +260,8 @@ void init_payload_objects(UiObject* parent) {
 }
 
 void update_payload() {
+  // Read when the panel first shows, as the toolkit reads its pictures.
+  load_station_pictures();
   reinitialise_vrel_weapons();
   forbid();
   for (UiObject* o : payload_panel.station_objects)

@@ -57,10 +57,10 @@ bool is_payload_screen_code(int32_t code);
 // Whether the catalogue offers the code on the pair.
 bool does_payload_fit(int32_t code, int32_t pair);
 
-// Builds the panel under `parent` (the map's area); the pictures are read
-// on the first call only.
+// Builds the panel under `parent` (the map's area).
 void init_payload_objects(UiObject* parent);
-// The load rebuilt from the pylons, the station pictures shown to match.
+// The load rebuilt from the pylons, the station pictures shown to match
+// (read on the first call only).
 void update_payload();
 void update_weapons_text(int32_t code);
 // The information text the panel shows now.
