@@ -36,6 +36,7 @@
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_layers.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/missions.h"
 #include "source/menus/modem_screen.h"
@@ -244,6 +245,7 @@ void game_thread() {
   reset_mouse_area();
   repaint_whole_screen();
   route_after_flight(quick_or_network);
+  trace_startup_step("redraw_map_waypoint");
   redraw_map_waypoint();
   trace_startup_step("initialise_3d_palette");
   initialise_3d_palette();

@@ -3,11 +3,13 @@
 #include "library/graphics/mouse.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_widgets.h"
+#include "source/game_state.h"
 #include "source/menus/debrief.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/preferences_screen.h"
+#include "source/weapons/weapon_rounds.h"
 
 namespace vrel {
 
@@ -41,10 +43,36 @@ void setup_menus() {
   menu_font = menu_11x15;
 }
 
-// The detail settings of the 3D view come with the game loop's visual
-// configuration; the slider value is kept already.
+namespace {
+
+// By level: what the 3D view draws and how long the rounds' smoke lasts.
+struct DetailLevel {
+  int32_t scan_radius, far_depth_limit, terrain_detail, object_detail;
+  bool sky_band, shadows;
+  int32_t smoke_density, smoke_lifetime;
+};
+constexpr DetailLevel DETAIL_LEVELS[MAX_GAME_DETAIL_LEVEL + 1] = {
+    {1, 2097152, 0, 0, false, false, 1, 400}, {1, 4194304, 0, 0, true, false, 1, 400},
+    {1, 4194304, 1, 0, true, false, 2, 400},  {1, 4194304, 1, 2, true, false, 2, 400},
+    {1, 4194304, 1, 2, true, true, 2, 400},   {1, 4194304, 2, 2, true, true, 2, 600},
+    {1, 4194304, 2, 3, true, true, 3, 600},   {3, 4194304, 2, 3, true, true, 3, 600},
+    {5, 4194304, 2, 3, true, true, 3, 600},   {7, 4194304, 2, 3, true, true, 3, 600},
+};
+
+}  // namespace
+
 void set_generic_game_detail(int32_t level) {
   if (level < 0 || level > MAX_GAME_DETAIL_LEVEL) return;
+  const DetailLevel& d = DETAIL_LEVELS[level];
+  VisualConfig& c = game_visual_config;
+  c.scan_radius = d.scan_radius;
+  c.far_depth_limit = d.far_depth_limit;
+  c.terrain_detail = d.terrain_detail;
+  c.object_detail = d.object_detail;
+  c.flags = (c.flags & ~(VISUAL_FLAG_HORIZON_BAND | VISUAL_FLAG_SHADOWS)) |
+            (d.sky_band ? VISUAL_FLAG_HORIZON_BAND : 0) | (d.shadows ? VISUAL_FLAG_SHADOWS : 0);
+  smoke_density = d.smoke_density;
+  smoke_lifetime = d.smoke_lifetime;
   game_detail_slider = level * 10;
 }
 

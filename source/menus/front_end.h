@@ -34,8 +34,10 @@ void set_options_buttons_displayable(int32_t displayable);
 // the debrief tables.
 void setup_menus();
 
-// Visual detail level 0 to 9; any other level changes nothing. The detail
-// slider then shows level * 10.
+// Visual detail level 0 to 9: the flight's 3D detail (scan radius, depth,
+// terrain and object drawing, sky band, shadows) and the rounds' smoke
+// trails; any other level changes nothing. The detail slider then shows
+// level * 10.
 constexpr int32_t MAX_GAME_DETAIL_LEVEL = 9;
 extern int32_t game_detail_slider;
 void set_generic_game_detail(int32_t level);

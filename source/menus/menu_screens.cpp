@@ -1,4 +1,6 @@
 #include "source/menus/menu_screens.h"
+#include "source/menus/manual_screen.h"
+#include "source/menus/recognition_screen.h"
 
 #include <initializer_list>
 
@@ -16,7 +18,6 @@
 #include "source/menus/mission_select.h"
 #include "source/menus/preferences_screen.h"
 #include "source/menus/modem_screen.h"
-#include "source/menus/payload_screen.h"
 #include "source/menus/top_ten.h"
 
 namespace vrel {
@@ -63,20 +64,6 @@ UiObject* build_screen(const char* name, const char* picture, UiNotifyRoutine ca
   return create_object(UI_PICTURE, root, name, TAG_PARENT_AREA, TAG_PICTURE_FILE, picture,
                        TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY, EVENT_DISPLAYABLE_CHANGED, TAG_NOTIFY,
                        callback, 0);
-}
-
-// A button whose pressed look is a picture over the screen's own drawing.
-struct PictureButton {
-  const char* name;
-  int32_t x1, y1, x2, y2;
-  const char* picture;
-  UiNotifyRoutine callback;
-};
-
-UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
-  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
-                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
-                       TAG_NOTIFY, b.callback, 0);
 }
 
 void create_picture_buttons(UiObject* parent, std::initializer_list<PictureButton> buttons) {
@@ -200,6 +187,12 @@ UiObject* create_award_screen(const char* name, const char* picture, int32_t ite
 
 }  // namespace
 
+UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
+  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
+                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
+                       TAG_NOTIFY, b.callback, 0);
+}
+
 UiObject* create_exit_button(UiObject* parent, const char* name, const char* text) {
   return create_object(UI_PUSH_BUTTON, parent, name, TAG_FONT, &menu_11x15, TAG_TEXT, text,
                        TAG_SIZE, EXIT_BUTTON_WIDTH - 1, EXIT_BUTTON_HEIGHT - 1, TAG_MOVE,
@@ -223,15 +216,7 @@ void create_menu_objects() {
   create_flight_screen();
   mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
   initialise_mission_select_screen();
-  map_screen = build_screen("Map Screen", "menuscrn\\planmap.lbm");
-  map_exit_button = create_exit_button(map_screen, "Exit", "Exit");
-  // Until the planning map has its pages, its Takeoff flies the mission on it.
-  map_takeoff_button = create_object(UI_PUSH_BUTTON, map_screen, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
-                                     TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff",
-                                     TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_takeoff_button, 0);
-  init_payload_objects(map_screen);
-  create_object(UI_PUSH_BUTTON, map_screen, "Pay", TAG_POSITION, 74, 464, 144, 479, TAG_FOREGROUND, 1, TAG_FONT,
-                &menu_11x15, TAG_TEXT, "Payload", TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_map_payload_tool, 0);
+  initialise_map_screen();
   create_situation_screen();
   training_infinite_weapons_button =
       create_training_toggle("Training weapons button", 353, 484, "Infinite weapons",
@@ -240,8 +225,7 @@ void create_menu_objects() {
       "training crashes button", 487, 618, "No crashes", notify_training_no_crashes);
   initialise_preferences_screen();
   initialise_log_screen();
-  help_screen = create_object(UI_AREA, root, "Help Screen", TAG_PARENT_AREA, TAG_DISPLAYABLE, 0, 0);
-  create_exit_button(help_screen, "Exit", "Exit");
+  initialise_help_screen();
   promotion_screen = create_award_screen("Promo Screen", "menuscrn\\prm_lt.lbm", 1);
   medal_1_screen = create_award_screen("Medal 1 Screen", "menuscrn\\med_red.lbm", 2);
   medal_2_screen = create_award_screen("Medal 2 Screen", "menuscrn\\med_leni.lbm", 3);
@@ -252,8 +236,7 @@ void create_menu_objects() {
   modem_screen = create_stand_in_screen("Preferences Screen", "menuscrn\\2p_1.lbm");
   push_screen_dark(exit_screen);
   initialise_options_button();
-  vehicle_recognition_screen =
-      create_stand_in_screen("Vehicle Recognition Screen", "menuscrn\\v_recon.lbm");
+  initialise_vehicle_recognition_screen();
 }
 
 }  // namespace vrel

@@ -15,6 +15,7 @@
 #include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/system/threads.h"
+#include "library/ui/ui_object.h"
 #include "source/drone/carriers.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
@@ -24,6 +25,7 @@
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_screen.h"
 #include "source/menus/missions.h"
 #include "source/menus/payload_screen.h"
 #include "source/models/arcade_model.h"
@@ -640,8 +642,15 @@ void load_multi_player_mission() { load_mission_data(unnumbered_mission(get_game
 
 void clear_all_mission_data() { reset_mission_world(); }
 
-void set_mission_requires_saving() { mission_world.mission_requires_saving = 1; }
-void set_mission_no_save_required() { mission_world.mission_requires_saving = 0; }
+// The map's Save tool shows whether there is anything to save.
+void set_mission_requires_saving() {
+  mission_world.mission_requires_saving = 1;
+  if (map_objects.map_tool_save_button) set_object_colour(map_objects.map_tool_save_button, 0xF7F7F7F7);
+}
+void set_mission_no_save_required() {
+  mission_world.mission_requires_saving = 0;
+  if (map_objects.map_tool_save_button) set_object_colour(map_objects.map_tool_save_button, 0xF9F9F9F9);
+}
 
 void clear_destroy_markers() { mission_world.destroy_count = 0; }
 

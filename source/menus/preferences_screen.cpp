@@ -1,13 +1,21 @@
 #include "source/menus/preferences_screen.h"
 
+#include "library/3dvisual/frame_driver.h"
+#include "library/3dvisual/palette_3d.h"
+#include "library/3dvisual/view_core.h"
 #include "library/config/preferences.h"
 #include "library/graphics/mouse.h"
+#include "library/graphics/screen.h"
+#include "library/maths/matrix.h"
 #include "library/sound/sound.h"
 #include "library/system/input.h"
 #include "library/system/joystick.h"
 #include "library/system/threads.h"
 #include "library/ui/ui_object.h"
+#include "library/ui/ui_repaint.h"
+#include "source/game_state.h"
 #include "source/game_thread.h"
+#include "source/menus/control_devices.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/menu_fonts.h"
@@ -66,8 +74,13 @@ constexpr RadioSetting RADIO_SETTINGS[] = {
 };
 constexpr int32_t RADIO_GROUPS = sizeof RADIO_SETTINGS / sizeof RADIO_SETTINGS[0];
 
-// Kept for the program: the controls update_preferences_screen sets.
+// Kept for the program: the controls update_preferences_screen sets, and
+// the preview drawn on its own thread.
 struct PreferencesScreenState {
+  UiObject* visual_button;
+  UiObject* visual;
+  uint32_t preferences_thread_id;
+  int32_t preferences_visual_running;
   UiObject* radios[RADIO_GROUPS][3];
   UiObject* detail_bar;
   UiObject* forces_bar;
@@ -138,7 +151,76 @@ bool sound_card_forbidden() {
   return get_preferences_int("Sound Card", &card) && card == 1;
 }
 
+// Where the preview stands in each theatre: x, y, z, then heading, pitch
+// and bank in degrees.
+struct PreviewViewpoint {
+  int32_t x, y, z;
+  double heading, pitch, bank;
+};
+constexpr PreviewViewpoint PREVIEW_VIEWPOINTS[] = {
+    {132864000, 123366400, 256000, 0, -15, 0},   {130872438, 149432438, 256000, 40, 0, -1},
+    {128417792, 38400000, 1280000, -80, -20, 1}, {129222885, 144443462, 51200, -45, 0, 1},
+};
+constexpr int32_t PREVIEW_DEFAULT_MAP = 2;
+
+BinaryAngle degrees(double d) { return static_cast<BinaryAngle>(static_cast<int64_t>(d * 4294967296.0 / 360.0)); }
+
+// The flight's configuration in flat daylight from above, without cloud.
+VisualConfig preview_configuration() {
+  VisualConfig config = game_visual_config;
+  config.light_heading = 0;
+  config.light_pitch = static_cast<int32_t>(0xC0000000u);
+  config.darkness = 0;
+  config.clouds = 0;
+  config.visual_mode = VISUAL_MODE_NORMAL;
+  return config;
+}
+
+void do_update_preferences_visual() {
+  PreferencesScreenState& c = preferences_controls;
+  set_priority(10000);
+  sleep(100);
+  yield();
+  draw_preferences_visual();
+  c.preferences_thread_id = 0;
+}
+
+void start_preferences_visual() {
+  PreferencesScreenState& c = preferences_controls;
+  if (c.preferences_thread_id) return;
+  c.preferences_thread_id = create_thread("Preferences Visual", do_update_preferences_visual, 0x10000);
+}
+
 }  // namespace
+
+void draw_preferences_visual() {
+  PreferencesScreenState& c = preferences_controls;
+  if (!c.visual) return;
+  if (!c.visual->screen_or_sprite) create_screen_for_object(c.visual);
+  // No theatre yet: the default one, seen from its own place.
+  if (get_map() < FIRST_MAP || get_map() > LAST_MAP) set_map(PREVIEW_DEFAULT_MAP);
+  Screen* screen = static_cast<Screen*>(c.visual->screen_or_sprite);
+  if (!screen || !visual_initialisation) return;
+  Screen* was_active = get_active_screen();
+  set_active_screen(screen);
+  const PreviewViewpoint& p = PREVIEW_VIEWPOINTS[get_map() - FIRST_MAP];
+  Viewpoint eye{p.x, p.y, p.z, {}};
+  get_transformation_matrix(degrees(p.heading), degrees(p.pitch), degrees(p.bank), eye.matrix);
+  initialise_3d_palette();
+  update_3d_palette();
+  set_3d_visual_configuration(preview_configuration());
+  set_3d_viewport(0, 0, screen->width, screen->height);
+  draw_3d_visual(eye);
+  set_active_screen(was_active);
+  set_object_displayable(c.visual_button, 1);
+  set_object_displayable(c.visual, 1);
+  repaint_object(c.visual, 1);
+  c.preferences_visual_running = 1;
+}
+
+void notify_preferences_visual_button(UiObject*, InputEvent* event) {
+  if (event && event->type == EVENT_ACTION) start_preferences_visual();
+}
 
 void notify_preferences_sound_speech_button(UiObject*, InputEvent* event) {
   if (event && event->type == EVENT_ACTION) toggle_sound_setting(&sound_speech_enabled, "Sound Speech", false);
@@ -200,6 +282,7 @@ void notify_preferences_visual_detail_bar(UiObject*, InputEvent* event) {
   const int32_t level = event->x / 10;
   set_generic_game_detail(level);
   set_preferences_int("Visual Detail", level);
+  start_preferences_visual();
 }
 
 void notify_preferences_forces_bar(UiObject*, InputEvent* event) {
@@ -217,8 +300,16 @@ void notify_preferences_volume_bar(UiObject*, InputEvent* event) {
 void notify_preferences_screen(UiObject*, InputEvent* event) {
   if (!event || event->type != EVENT_DISPLAYABLE_CHANGED) return;
   if (event->z) {
+    set_3d_visual_configuration(preview_configuration());
+    if (get_map() >= FIRST_MAP && get_map() <= LAST_MAP) {
+      initialise_3d_palette();
+      update_3d_palette();
+    }
+    preferences_controls.preferences_visual_running = 0;
     update_preferences_screen();
+    start_preferences_calibration();
   } else {
+    stop_preferences_calibration();
     save_preferences_file();
   }
 }
@@ -229,6 +320,11 @@ void initialise_preferences_screen() {
                                      0, TAG_NOTIFY_ONLY, EVENT_DISPLAYABLE_CHANGED, TAG_NOTIFY,
                                      notify_preferences_screen, 0);
   PreferencesScreenState& c = preferences_controls;
+  c.visual_button = create_object(UI_PUSH_BUTTON, preferences_screen, "Visual Button", TAG_POSITION, 19,
+                                  23, 310, 240, TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY,
+                                  EVENT_ACTION, TAG_NOTIFY, notify_preferences_visual_button, 0);
+  c.visual = create_object(UI_GRAPHIC, c.visual_button, "Preferences Visual", TAG_CLIENT_AREA,
+                           TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, 0);
   c.detail_bar = create_bar(create_titled_area("Visual Detail Area", 20, 250, 310, 271, "Visual Detail"),
                             "Visual Detail Bar", 92, 99, 10, notify_preferences_visual_detail_bar);
   c.forces_bar = create_bar(create_titled_area("Enemy buttons", 20, 323, 310, 344, "Enemy"),
@@ -255,6 +351,8 @@ void initialise_preferences_screen() {
                                        notify_preferences_sound_music_button);
   c.volume_bar = create_bar(create_titled_area("Preferences volume Area", 330, 85, 620, 106, "Volume"),
                             "Volume Bar", 100, 63, 1, notify_preferences_volume_bar);
+  initialise_preferences_controls(
+      create_titled_area("Preferences controls Area", 330, 250, 620, 374, "Controls"));
   UiObject* exit = create_exit_button(preferences_screen, "Preferences Exit", "Exit");
   set_attr(exit, TAG_NOTIFY, notify_preferences_exit, 0);
 }
@@ -262,6 +360,7 @@ void initialise_preferences_screen() {
 void update_preferences_screen() {
   PreferencesScreenState& c = preferences_controls;
   if (!c.detail_bar) return;
+  setup_vrel_controls();
   set_object_slider(c.detail_bar, game_detail_slider, 10);
   set_object_slider(c.volume_bar, sound_master_volume, 5);
   set_object_slider(c.forces_bar, forces_type > 0 ? forces_type * 10 : 0, 5);
@@ -279,6 +378,9 @@ void update_preferences_screen() {
   set_object_on(c.music_button, sound_music_enabled != 0);
   const int32_t effects = !sound_effects_enabled ? 0 : sound_effects_minimal ? 1 : 2;
   for (int32_t i = 0; i < 3; ++i) set_object_on(c.effects_buttons[i], i == effects);
+  update_preferences_control_buttons();
+  set_object_displayable(c.visual_button, c.preferences_visual_running);
+  set_object_displayable(c.visual, c.preferences_visual_running);
 }
 
 

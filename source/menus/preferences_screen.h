@@ -14,6 +14,10 @@ extern int32_t first_run_flight_pending;
 // Builds the screen under the root: every control writes its key at once,
 // the preferences file is saved when the screen is left.
 void initialise_preferences_screen();
+// The preview of the current theatre at the current detail: drawn into its
+// picture, which is then shown (the "Preferences Visual" thread's frame).
+void draw_preferences_visual();
+void notify_preferences_visual_button(UiObject* button, InputEvent* event);
 // The controls from the settings in memory.
 void update_preferences_screen();
 void notify_preferences_screen(UiObject* screen, InputEvent* event);

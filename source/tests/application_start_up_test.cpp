@@ -50,6 +50,8 @@ class ApplicationStartUp : public ::testing::Test {
     test_support::write_bytes(tree.in_rop("vrel.rop"), {});
     for (const char* theatre : {"afghan.wz", "korea.wz"})
       test_support::write_test_theatre(tree.rop(), theatre);
+    // The first run's preferences screen sets up the world's colours for its preview.
+    test_support::write_test_3d_palette(tree.rop());
     unsetenv("VUDUZA");
     set_timer_virtual(true);
   }

@@ -29,6 +29,7 @@ TEST(FirstRunChoice, LeftShiftHeldShowsTheMainScreenAndCountsTheRun) {
   test_support::write_still_movement_files(tree.rop(), manipulator_filenames, MANIPULATOR_SEQUENCES);
   test_support::write_bytes(tree.in_rop("vrel.rop"), {});
   test_support::write_test_theatre(tree.rop(), "afghan.wz");
+  test_support::write_test_3d_palette(tree.rop());
   unsetenv("VUDUZA");
   set_timer_virtual(true);
   windows_key_int(KEY_LEFT_SHIFT);

@@ -59,6 +59,12 @@ void add_flight_screens_files(std::vector<DataFile>& files);
 void add_menu_screen_files(std::vector<DataFile>& files);
 // The pilot log screen's medals (add_menu_screen_files adds them).
 void add_log_screen_files(std::vector<DataFile>& files);
+// The joystick diagram's pictures of the preferences screen's controls.
+void add_control_device_files(std::vector<DataFile>& files);
+// The manual's pages and its strip of buttons.
+void add_manual_files(std::vector<DataFile>& files);
+// The recognition viewer's backdrop behind the turning objects.
+void add_recognition_files(std::vector<DataFile>& files);
 // The campaign cut-scenes under "anims\".
 void add_cut_scene_files(std::vector<DataFile>& files);
 // The object library, its textures and the 3D palette files.

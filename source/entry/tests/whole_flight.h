@@ -183,7 +183,7 @@ class SampleProgram {
 
  private:
   static std::string preferences() {
-    return "Sound effects=1\nSound Speech=1\nSound Music=0\nQuick Start Game Runs=1\n";
+    return "Sound effects=1\nSound Speech=1\nSound Music=0\nQuick Start Game Runs=1\nVisual Detail=9\n";
   }
 
   // The mission's player drone and its route, as the missions set them:

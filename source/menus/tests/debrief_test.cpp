@@ -16,6 +16,7 @@
 #include "library/graphics/screen.h"
 #include "library/maths/random.h"
 #include "library/system/input.h"
+#include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "source/game_loop.h"
@@ -471,7 +472,10 @@ class DebriefScreen : public DebriefFlight {
     std::vector<data_builder::DataFile> files;
     data_builder::add_toolkit_files(files);
     data_builder::add_menu_screen_files(files);
+    // The map screen takes the engine's colours when it is shown.
+    data_builder::add_3d_palette_files(files);
     menu_test::write_data_files(*tree_, files);
+    test_support::write_test_theatre(tree_->cwd(), "vurav.wz", {});
     menu_test::use_menu_display();
     create_menu_objects();
     initialise_debrief();

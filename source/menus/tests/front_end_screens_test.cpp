@@ -17,6 +17,7 @@
 #include "library/system/files.h"
 #include "library/system/input.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "library/ui/ui_widgets.h"
@@ -28,6 +29,7 @@
 #include "source/menus/menu_screens.h"
 #include "source/menus/modem_screen.h"
 #include "source/menus/tests/menu_test_support.h"
+#include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -35,11 +37,16 @@ namespace {
 
 using test_support::TemporaryTree;
 
-// The sample fonts, menu pictures and cut-scenes in the current directory.
+// The sample fonts, menu pictures and cut-scenes in the current directory,
+// over a small theatre for the screens that show the 3D world.
 void write_front_end_files(const TemporaryTree& tree) {
+  test_support::write_test_theatre(tree.cwd(), "vurav.wz");
   std::vector<data_builder::DataFile> files;
   data_builder::add_toolkit_files(files);
   data_builder::add_menu_screen_files(files);
+  data_builder::add_3d_object_files(files);
+  // The map screen takes the engine's colours when it is shown.
+  data_builder::add_3d_palette_files(files);
   menu_test::write_data_files(tree, files);
 }
 
@@ -90,6 +97,7 @@ struct ScreenRow {
   bool has_goto;
 };
 
+// Every 640 by 480 screen (the manual has a display of its own).
 std::vector<ScreenRow> screen_table() {
   return {
       {&exit_screen, "Exit Screen", "menuscrn\\exit.lbm", false, false},
@@ -98,11 +106,10 @@ std::vector<ScreenRow> screen_table() {
       {&world_screen, "Game Screen", "menuscrn\\world.lbm", true, true},
       {&flight_screen, "Flight Screen", "menuscrn\\flight.lbm", true, true},
       {&mission_select_screen, "Missions Select Screen", "menuscrn\\afghan.lbm", true, true},
-      {&map_screen, "Map Screen", "menuscrn\\planmap.lbm", true, true},
+      {&map_screen, "Map Screen", nullptr, true, true},  // drawn by its layers
       {&situation_screen, "Situation Screen", "menuscrn\\c_afghan.lbm", true, true},
       {&preferences_screen, "Preferences Screen", "menuscrn\\prefswin.lbm", true, true},
       {&log_screen, "Log Screen", "menuscrn\\log.lbm", true, true},
-      {&help_screen, "Help Screen", nullptr, true, false},
       {&promotion_screen, "Promo Screen", "menuscrn\\prm_lt.lbm", true, false},
       {&medal_1_screen, "Medal 1 Screen", "menuscrn\\med_red.lbm", true, false},
       {&medal_2_screen, "Medal 2 Screen", "menuscrn\\med_leni.lbm", true, false},
@@ -178,8 +185,8 @@ TEST_F(FrontEnd, EveryPictureOfTheMenusLoadsAtItsObjectsSize) {
     EXPECT_EQ(o->picture.cmap_colours, 256) << o->picture.file_name;
     free_picture_memory_of(o);
   });
-  EXPECT_EQ(pictures, 17 + 17 + 1 + 1)
-      << "screens, picture buttons, the quick-start panel, the missions' info panel and the payload's helicopter";
+  EXPECT_EQ(pictures, 18 + 29 + 1 + 1) << "screens with the manual's page and strip, picture buttons, the "
+                                          "quick-start panel, the missions' info panel and the payload's helicopter";
   // The pictures the game flow puts on the mission select and situation
   // screens, as their screens show them.
   for (const char* name : {"menuscrn\\vurav.lbm", "menuscrn\\saratov.lbm", "menuscrn\\c_vurav.lbm"}) {
