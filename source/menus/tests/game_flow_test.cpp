@@ -580,6 +580,11 @@ TEST_F(GameFlow, ANewMissionIsSavedWithAllItsFilesAndListedAtTheNextStart) {
   ASSERT_NE(get_current_selected_mission(), nullptr);
   const std::string description = get_current_selected_mission()->description;
   notify_mission_selection_new(mission_selection_new_button, &go);
+  ASSERT_NE(map_objects.map_tool_save_button, nullptr);
+  EXPECT_EQ(map_objects.map_tool_save_button->colour, 0xF9F9F9F9u) << "saved: nothing to save";
+  set_mission_requires_saving();
+  EXPECT_EQ(map_objects.map_tool_save_button->colour, 0xF7F7F7F7u);
+  set_mission_no_save_required();
   for (const char* file : {"missdata/VURAVS06.txt", "missdata/VURAVS06.mis", "missdata/VURAVS06.dta"})
     EXPECT_TRUE(std::filesystem::exists(tree_.in_cwd(file))) << file;
   EXPECT_EQ(lines_of(mission_selection_list), 6);

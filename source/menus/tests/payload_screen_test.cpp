@@ -93,6 +93,27 @@ TEST_F(Payload, EachWeaponLoadsOnThePairsItsMenuOffersAndShowsItsPictures) {
   EXPECT_EQ(shown().size(), 6u);
 }
 
+UiObject* find_named(UiObject* parent, const std::string& name) {
+  for (UiObject* c = parent->first_child; c; c = c->next_sibling) {
+    if (name == c->name) return c;
+    if (UiObject* below = find_named(c, name)) return below;
+  }
+  return nullptr;
+}
+
+// The map's Pay tool brings the panel up with the mission's load pictured.
+TEST_F(Payload, ThePayToolShowsThePanelWithTheLoadPictured) {
+  UiObject* pay = find_named(map_screen, "Map Payload");
+  ASSERT_NE(pay, nullptr);
+  EXPECT_EQ(get_object_displayable(payload_panel.map_payload_box), 0);
+  vrel_weapons[0] = vrel_weapons[1] = 16;
+  InputEvent press{EVENT_ACTION, 0, 0, 0, 0};
+  notify_map_tool(pay, &press);
+  EXPECT_EQ(get_object_displayable(payload_panel.map_payload_box), 1);
+  EXPECT_EQ(shown(), (std::set<std::string>{"80mm inner left", "80mm inner right"}));
+  EXPECT_STREQ(get_payload_info_text(), "Select Weapon");
+}
+
 // A press on a weapon opens the menu of its pairs; its choice loads them.
 TEST_F(Payload, AWeaponsMenuOffersItsPairsAndItsChoiceLoadsThem) {
   UiObject* spiral = child_named("9M114 spiral tube select");
