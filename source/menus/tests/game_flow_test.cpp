@@ -31,6 +31,7 @@
 #include "source/menus/missions.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/tests/menu_test_support.h"
+#include "source/menus/tests/missions_fixture.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -565,16 +566,7 @@ TEST_F(GameFlow, ANewMissionIsSavedWithAllItsFilesAndListedAtTheNextStart) {
   notify_single_button(nullptr, &go);
   notify_map_vurav_button(nullptr, &go);
   // The mission's drones need the sample library (the test theatres carry none).
-  std::vector<data_builder::DataFile> library;
-  data_builder::add_3d_object_files(library);
-  const auto bytes_of = [&](const std::string& name) -> const std::vector<uint8_t>& {
-    for (const auto& f : library)
-      if (f.name == name) return f.bytes;
-    std::abort();
-  };
-  const std::vector<uint8_t>& objects = bytes_of("3DDATA\\3DOBJS.BIN");
-  const std::vector<uint8_t>& textures = bytes_of("3DDATA\\OBJTEXT.BIN");
-  install_3d_object_library(objects.data(), objects.size(), textures.data(), textures.size(), "missions");
+  install_sample_object_library();
   InputEvent press{EVENT_MOUSE_BUTTON, 1, mission_selection_list->x1 + 5, mission_selection_list->y1 + 2, 0};
   notify_mission_selection_list(mission_selection_list, &press);
   ASSERT_NE(get_current_selected_mission(), nullptr);
