@@ -301,10 +301,10 @@ MissionRecord* copy_mission_record(const MissionRecord* record) {
 
 void notify_mission_selection_new(UiObject*, InputEvent* event) {
   if (!event || event->type != EVENT_ACTION || remote_controlled()) return;
-  const MissionRecord* chosen = get_current_selected_mission();
+  MissionRecord* chosen = get_current_selected_mission();
   if (!chosen || chosen->game_flow == GAME_FLOW_QUICK_START) return;
   set_mouse_pointer(mp_wait);
-  load_mission_data(const_cast<MissionRecord*>(chosen));
+  load_mission_data(chosen);
   MissionRecord* copy = copy_mission_record(chosen);
   const std::string title = std::string(chosen->title ? chosen->title : "Mission") + " (new)";
   if (copy->title) VREL_FREE(copy->title);

@@ -289,6 +289,7 @@ const char* get_payload_info_text() {
 }
 
 void set_payload_pair(int32_t pair, int32_t code) {
+  if (pair < 0 || pair >= PAIR_COUNT) return;
   const int32_t first = PAIR_FIRST_STATION[pair];
   const int32_t last = pair == PYLON_WINGTIP ? VREL_PYLONS - 1 : first + 1;
   for (int32_t station = first; station <= last; ++station) vrel_weapons[station] = code;
