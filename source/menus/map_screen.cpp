@@ -32,6 +32,8 @@
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/mission_select.h"
+#include "source/menus/mission_writer.h"
+#include "source/menus/payload_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/zknet/links.h"
 
@@ -365,6 +367,7 @@ void reset_map_object(UiObject* object) {
   initialise_task_box(object);
   create_point_data_box(object);
   create_briefing_objects(object);
+  init_payload_objects(object);
 }
 
 void notify_map_screen(UiObject* object, InputEvent* e) {
@@ -430,8 +433,13 @@ void notify_map_tool(UiObject* button, InputEvent* e) {
     case MAP_ITEM_TASK:
       open_map_task_box();
       break;
+    case MAP_ITEM_PAY:
+      show_payload_panel();
+      break;
+    case MAP_ITEM_SAVE:
+      save_current_mission();
+      break;
     default:
-      // The payload and mission saving come with their own boxes.
       break;
   }
   update_map_object_mouse();
