@@ -134,8 +134,8 @@ std::string format_mission_data() {
   write_gameplay(w);
   w.line(":Weapon");
   for (int32_t station = 0; station < VREL_WEAPON_STATIONS; ++station)
-    if (vrel_weapons[station]) w.format("%d,%d", station, vrel_weapons[station]);
-  w.value(":Gun", vrel_turret_gun_rounds);
+    if (vrel_weapons.stations[station].type) w.format("%d,%d", station, vrel_weapons.stations[station].type);
+  w.value(":Gun", vrel_weapons.stations[TURRET_GUN_STATION].rounds);
   w.value(":Laser Timeout", global_laser_timeout);
   w.value(":Wind Speed", wind_strength);
   // The nearest whole degree, 0 to 359: cut toward zero, a degree is a hair

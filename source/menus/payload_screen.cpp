@@ -146,9 +146,9 @@ void notify_remove(int32_t pair, InputEvent* event) {
     case EVENT_ACTION:
       set_payload_pair(pair, 0);
       update_payload();
-      update_weapons_text(vrel_weapons[PAIR_FIRST_STATION[pair]]);
+      update_weapons_text(vrel_weapons.stations[PAIR_FIRST_STATION[pair]].type);
       break;
-    case EVENT_POINTER_ENTERS: update_weapons_text(vrel_weapons[PAIR_FIRST_STATION[pair]]); break;
+    case EVENT_POINTER_ENTERS: update_weapons_text(vrel_weapons.stations[PAIR_FIRST_STATION[pair]].type); break;
     default: set_info_text(SELECT_WEAPON); break;
   }
 }
@@ -269,7 +269,7 @@ void update_payload() {
   for (int32_t i = 0; i < STATION_PICTURES; ++i) {
     const StationPicture& s = station_pictures[i];
     UiObject* o = payload_panel.station_objects[i];
-    if (o && vrel_weapons[PAIR_FIRST_STATION[s.pair]] == s.code) set_object_displayable(o, 1);
+    if (o && vrel_weapons.stations[PAIR_FIRST_STATION[s.pair]].type == s.code) set_object_displayable(o, 1);
   }
   permit();
 }
@@ -292,7 +292,7 @@ void set_payload_pair(int32_t pair, int32_t code) {
   if (pair < 0 || pair >= PAIR_COUNT) return;
   const int32_t first = PAIR_FIRST_STATION[pair];
   const int32_t last = pair == PYLON_WINGTIP ? VREL_PYLONS - 1 : first + 1;
-  for (int32_t station = first; station <= last; ++station) vrel_weapons[station] = code;
+  for (int32_t station = first; station <= last; ++station) vrel_weapons.stations[station].type = code;
 }
 
 void choose_payload_pair(int32_t row, int32_t pair) {

@@ -54,8 +54,8 @@ std::string snapshot() {
           if (o) out << " [" << type << ' ' << o->x << ' ' << o->y << ']';
     }
   out << "\nweapons";
-  for (int32_t code : vrel_weapons) out << ' ' << code;
-  out << "\ngun " << vrel_turret_gun_rounds << " laser " << global_laser_timeout << " wind " << wind_strength << ' '
+  for (const WeaponStation& station : vrel_weapons.stations) out << ' ' << station.type;
+  out << "\ngun " << vrel_weapons.stations[TURRET_GUN_STATION].rounds << " laser " << global_laser_timeout << " wind " << wind_strength << ' '
       << wind_direction << " weather " << game_visual_config.clouds << " time " << mission_time_of_day << '\n';
   const MissionWorld& m = mission_world;
   out << "counts " << m.mission_failure_count << ' ' << m.mission_success_count << ' ' << m.mission_outstanding_count
@@ -145,7 +145,7 @@ TEST_F(MissionWriter, ASaveReplacesTheDataFileWholeOrNotAtAll) {
   EXPECT_EQ(test_support::read_text_file(txt), old_text) << "the texts are never written over";
 
   const std::string saved = test_support::read_text_file(dta);
-  vrel_weapons[0] = vrel_weapons[1] = 17;
+  vrel_weapons.stations[0].type = vrel_weapons.stations[1].type = 17;
   // The disc fills a kilobyte into the new file (the report still fits).
   const auto save_on_a_full_disc = [&] {
     signal(SIGXFSZ, SIG_IGN);

@@ -26,12 +26,16 @@ class Payload : public ::testing::Test {
  protected:
   void SetUp() override {
     menu_test::build_menus_over_samples(tree_);
-    for (int32_t& code : vrel_weapons) code = 0;
+    for (WeaponStation& station : vrel_weapons.stations) station.type = 0;
   }
   test_support::TemporaryTree tree_;
 };
 
-std::vector<int32_t> pylons() { return std::vector<int32_t>(vrel_weapons, vrel_weapons + VREL_PYLONS); }
+std::vector<int32_t> pylons() {
+  std::vector<int32_t> codes;
+  for (int32_t s = 0; s < VREL_PYLONS; ++s) codes.push_back(vrel_weapons.stations[s].type);
+  return codes;
+}
 
 // The station pictures shown, by object name.
 std::set<std::string> shown() {
@@ -74,7 +78,7 @@ TEST_F(Payload, EachWeaponLoadsOnThePairsItsMenuOffersAndShowsItsPictures) {
   EXPECT_EQ(offered, static_cast<int32_t>(std::size(cases))) << "every offered pair has its case";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(payload_catalogue[c.row].info_text) + " on pair " + std::to_string(c.pair));
-    for (int32_t& code : vrel_weapons) code = 0;
+    for (WeaponStation& station : vrel_weapons.stations) station.type = 0;
     EXPECT_TRUE(does_payload_fit(payload_catalogue[c.row].code, c.pair));
     choose_payload_pair(c.row, c.pair);
     EXPECT_EQ(pylons(), c.pylons);
@@ -106,7 +110,7 @@ TEST_F(Payload, ThePayToolShowsThePanelWithTheLoadPictured) {
   UiObject* pay = find_named(map_screen, "Map Payload");
   ASSERT_NE(pay, nullptr);
   EXPECT_EQ(get_object_displayable(payload_panel.map_payload_box), 0);
-  vrel_weapons[0] = vrel_weapons[1] = 16;
+  vrel_weapons.stations[0].type = vrel_weapons.stations[1].type = 16;
   InputEvent press{EVENT_ACTION, 0, 0, 0, 0};
   notify_map_tool(pay, &press);
   EXPECT_EQ(get_object_displayable(payload_panel.map_payload_box), 1);
