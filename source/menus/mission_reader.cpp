@@ -24,6 +24,8 @@
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_screen.h"
+#include "source/menus/map_waypoints.h"
 #include "source/menus/missions.h"
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
@@ -593,6 +595,16 @@ void load_mission_data_from(const char* bytes, std::size_t size, const char* fil
   quick_yield();
   reinitialise_vrel_weapons();
   set_up_wingmen_weapons();
+  // The planning map shows the new routes.
+  if (map_screen) {
+    update_waypoint_path();
+    quick_yield();
+    update_waypoint_letters();
+    update_waypoints();
+    quick_yield();
+    update_waypoint_tool_box();
+    update_waypoint_information_box();
+  }
 }
 
 void load_mission_data(MissionRecord* record) {
