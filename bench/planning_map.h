@@ -7,6 +7,7 @@
 #include "library/graphics/display.h"
 #include "source/menus/map_layers.h"
 #include "source/menus/map_screen.h"
+#include "source/menus/map_waypoints.h"
 #include "source/menus/missions.h"
 #include "tools/data_builder/data_builder.h"
 
@@ -27,6 +28,8 @@ inline void prepare_planning_map() {
     }
   }
   if (!map_layers.map_object_screen) initialise_map_redraw();
+  // Without the map screen the load leaves the display list to its caller.
+  update_waypoint_path();
   set_map_position(MAP_WORLD_CENTRE, MAP_WORLD_CENTRE, MAP_MAX_ZOOM, 0);
 }
 
