@@ -4,7 +4,9 @@
 #include <string>
 
 #include "bench/sample_tree.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/graphics/display.h"
+#include "source/drone/drone_headers.h"
 #include "source/menus/map_layers.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/map_waypoints.h"
@@ -20,6 +22,8 @@ inline void prepare_planning_map() {
   video_screen_x_max = 639;
   video_screen_y_max = 479;
   set_map(MAP_VURAV);
+  initialise_drone_headers();
+  initialise_mobile_object_map();
   for (const data_builder::DataFile& f : data_builder::make_mission_files()) {
     if (f.name.size() > 14 && f.name.compare(f.name.size() - 4, 4, ".dta") == 0 &&
         f.name.compare(9, 5, get_map_code(MAP_VURAV)) == 0) {
