@@ -43,6 +43,19 @@ class FloodCarrier final : public DatagramCarrier {
 
 inline void ignore_packet(const TransportPacket*) {}
 
+// Installs `transport` (selected) on a carrier replaying `flood`.
+inline FloodCarrier* install_replay(NetworkTransport& transport, std::vector<FloodCarrier::Datagram> flood,
+                                    int32_t socket, NetworkReceiveRoutine routine) {
+  select_network_transport(&transport);
+  auto carrier = std::make_unique<FloodCarrier>(std::move(flood));
+  FloodCarrier* replay = carrier.get();
+  use_network_carrier(std::move(carrier));
+  transport.socket_number = socket;
+  install_network();
+  register_network_receive(routine);
+  return replay;
+}
+
 // Installs `transport` (selected) on a carrier replaying `datagrams` of the
 // flood, one poll's worth; every eighth is junk.
 inline FloodCarrier* install_flood(NetworkTransport& transport, int32_t datagrams) {
@@ -58,13 +71,7 @@ inline FloodCarrier* install_flood(NetworkTransport& transport, int32_t datagram
     if (junk == 0) bytes.resize(9);
     flood.push_back({from, bytes});
   }
-  select_network_transport(&transport);
-  auto carrier = std::make_unique<FloodCarrier>(std::move(flood));
-  FloodCarrier* replay = carrier.get();
-  use_network_carrier(std::move(carrier));
-  transport.socket_number = SOCKET;
-  install_network();
-  register_network_receive(ignore_packet);
+  FloodCarrier* replay = install_replay(transport, std::move(flood), SOCKET, ignore_packet);
   // The 15 peers take their slots, and the sixteenth one from the junk.
   check_network();
   do_network_receive();

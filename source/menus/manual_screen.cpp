@@ -194,26 +194,18 @@ void initialise_help_screen() {
   UiObject* stripe = create_object(UI_PICTURE, help_screen, "Help Picture", TAG_POSITION, 600, 0,
                                    799, 599, TAG_BACKGROUND, 1, TAG_PART_PALETTE, 7,
                                    TAG_PICTURE_FILE, "menuscrn\\istripe.lbm", 0);
-  struct PictureButton {
-    const char* name;
-    int32_t x, y, width, height;
-    const char* picture;
-    UiNotifyRoutine callback;
-  };
   const PictureButton buttons[] = {
-      {"Back Page Button", 31, 382, 31, 31, "menuscrn\\backpage.bbm", notify_help_move},
-      {"Forward Page Button", 68, 382, 31, 31, "menuscrn\\forpage.bbm", notify_help_move},
-      {"Back Chapter Button", 104, 382, 31, 31, "menuscrn\\backchap.bbm", notify_help_move},
-      {"Forward Chapter Button", 142, 382, 31, 31, "menuscrn\\forchap.bbm", notify_help_move},
-      {"Contents Button", 35, 422, 132, 16, "menuscrn\\icontent.bbm", notify_help_contents},
-      {"Index Button", 35, 442, 132, 16, "menuscrn\\iindex.bbm", notify_help_index},
-      {"Summary Button", 35, 462, 132, 16, "menuscrn\\icontrol.bbm", notify_control_summary},
+      {"Back Page Button", 31, 382, 61, 412, "menuscrn\\backpage.bbm", notify_help_move},
+      {"Forward Page Button", 68, 382, 98, 412, "menuscrn\\forpage.bbm", notify_help_move},
+      {"Back Chapter Button", 104, 382, 134, 412, "menuscrn\\backchap.bbm", notify_help_move},
+      {"Forward Chapter Button", 142, 382, 172, 412, "menuscrn\\forchap.bbm", notify_help_move},
+      {"Contents Button", 35, 422, 166, 437, "menuscrn\\icontent.bbm", notify_help_contents},
+      {"Index Button", 35, 442, 166, 457, "menuscrn\\iindex.bbm", notify_help_index},
+      {"Summary Button", 35, 462, 166, 477, "menuscrn\\icontrol.bbm", notify_control_summary},
   };
   for (int32_t i = 0; i < 7; ++i) {
-    const PictureButton& b = buttons[i];
-    UiObject* o = create_object(UI_PUSH_BUTTON, stripe, b.name, TAG_MOVE, b.x, b.y, TAG_SIZE,
-                                b.width - 1, b.height - 1, TAG_BACKGROUND, 1, TAG_PICTURE_FILE,
-                                b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, b.callback, 0);
+    UiObject* o = create_picture_button(stripe, buttons[i]);
+    set_attr(o, TAG_BACKGROUND, 1, 0);
     if (i < 4) help_state.move_buttons[i] = o;
   }
   create_object(UI_PUSH_BUTTON, help_screen, "Exit Help", TAG_MOVE, 739, 579, TAG_SIZE, 59, 19,

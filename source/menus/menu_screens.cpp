@@ -65,20 +65,6 @@ UiObject* build_screen(const char* name, const char* picture, UiNotifyRoutine ca
                        callback, 0);
 }
 
-// A button whose pressed look is a picture over the screen's own drawing.
-struct PictureButton {
-  const char* name;
-  int32_t x1, y1, x2, y2;
-  const char* picture;
-  UiNotifyRoutine callback;
-};
-
-UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
-  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
-                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
-                       TAG_NOTIFY, b.callback, 0);
-}
-
 void create_picture_buttons(UiObject* parent, std::initializer_list<PictureButton> buttons) {
   for (const PictureButton& b : buttons) create_picture_button(parent, b);
 }
@@ -199,6 +185,12 @@ UiObject* create_award_screen(const char* name, const char* picture, int32_t ite
 }
 
 }  // namespace
+
+UiObject* create_picture_button(UiObject* parent, const PictureButton& b) {
+  return create_object(UI_PUSH_BUTTON, parent, b.name, TAG_POSITION, b.x1, b.y1, b.x2, b.y2,
+                       TAG_CLEAR, 1, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION,
+                       TAG_NOTIFY, b.callback, 0);
+}
 
 UiObject* create_exit_button(UiObject* parent, const char* name, const char* text) {
   return create_object(UI_PUSH_BUTTON, parent, name, TAG_FONT, &menu_11x15, TAG_TEXT, text,

@@ -55,6 +55,15 @@ void create_menu_objects();
 // text in menu_11x15, calling notify_exit_button.
 UiObject* create_exit_button(UiObject* parent, const char* name, const char* text);
 
+// A button whose pressed look is a picture over the screen's own drawing.
+struct PictureButton {
+  const char* name;
+  int32_t x1, y1, x2, y2;  // relative to the parent, inclusive
+  const char* picture;
+  void (*callback)(struct UiObject* button, struct InputEvent* event);
+};
+UiObject* create_picture_button(UiObject* parent, const PictureButton& button);
+
 // The top-ten screen's own Exit: back to the screen below.
 void notify_top_ten_exit_button(UiObject* button, struct InputEvent* event);
 

@@ -303,12 +303,6 @@ void initialise_vehicle_recognition_screen() {
                                 398, 479, TAG_CLEAR, 1, TAG_INTERACTION, 0, 0);
   vehicle_recognition_visual = create_object(UI_GRAPHIC, box, "Vehicle Visual", TAG_CLIENT_AREA,
                                              TAG_INTERACTION, 0, 0);
-  struct PictureButton {
-    const char* name;
-    int32_t x1, y1, x2, y2;
-    const char* picture;
-    UiNotifyRoutine callback;
-  };
   const PictureButton buttons[] = {
       {"Next Button", 416, 42, 518, 86, "menuscrn\\rec_last.bbm", notify_vehicle_recognition_next_button},
       {"Last Button", 520, 42, 623, 86, "menuscrn\\rec_next.bbm", notify_vehicle_recognition_last_button},
@@ -316,10 +310,7 @@ void initialise_vehicle_recognition_screen() {
       {"Vehicle", 416, 159, 623, 203, "menuscrn\\rec_vehc.bbm", notify_vehicle_recognition_vehicle_button},
       {"Ships", 416, 217, 623, 261, "menuscrn\\rec_ship.bbm", notify_vehicle_recognition_ship_button},
   };
-  for (const PictureButton& b : buttons)
-    create_object(UI_PUSH_BUTTON, vehicle_recognition_screen, b.name, TAG_POSITION, b.x1, b.y1, b.x2,
-                  b.y2, TAG_PICTURE_FILE, b.picture, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY,
-                  b.callback, 0);
+  for (const PictureButton& b : buttons) create_picture_button(vehicle_recognition_screen, b);
   create_exit_button(vehicle_recognition_screen, "Vehicle Recognition Exit", "Exit");
 }
 

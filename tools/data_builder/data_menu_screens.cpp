@@ -41,6 +41,8 @@ struct MenuPicture {
   Rect art_at;
   std::vector<Plate> plates;
   std::vector<Rect> wells;  // dark recesses for the screen's own texts and lists
+  bool slim_title = false;  // a thin title band, for screens whose controls start high
+  std::vector<Rect> guides = {};  // faint outlines inside the wells: where moving marks travel
 };
 
 const uint8_t STEEL_DARK = MENU_BLACK + 5;
@@ -310,12 +312,24 @@ void add_menu_picture(std::vector<DataFile>& files, const MenuPicture& m, const 
   std::vector<uint8_t> pixels(PICTURE_WIDTH * PICTURE_HEIGHT);
   Canvas c{pixels, PICTURE_WIDTH, PICTURE_HEIGHT};
   draw_camouflage(c);
-  draw_panel(c, {0, 0, 639, 30});
-  draw_stencil(c, "VREL", 50, 16, 2, PAINT);
-  draw_stencil(c, m.title, 250, 16, 2, PAINT);
+  if (m.slim_title) {
+    draw_panel(c, {0, 0, 639, 19});
+    draw_stencil(c, std::string("VREL  ") + m.title, 320, 10, 1, PAINT);
+  } else {
+    draw_panel(c, {0, 0, 639, 30});
+    draw_stencil(c, "VREL", 50, 16, 2, PAINT);
+    draw_stencil(c, m.title, 250, 16, 2, PAINT);
+  }
   if (m.subtitle) draw_stencil(c, m.subtitle, 320, m.subtitle_y, m.subtitle_y < 440 ? 2 : 1, PAINT);
   draw_art(c, m.art, m.art_at);
   for (const Rect& w : m.wells) draw_well(c, w);
+  for (const Rect& g : m.guides) {
+    const uint8_t faint = MENU_BLACK + 8;
+    c.fill(g.x1, g.y1, g.x2, g.y1, faint);
+    c.fill(g.x1, g.y2, g.x2, g.y2, faint);
+    c.fill(g.x1, g.y1, g.x1, g.y2, faint);
+    c.fill(g.x2, g.y1, g.x2, g.y2, faint);
+  }
   for (const Plate& p : m.plates) draw_plate(c, p.at, p.label, false);
   draw_corner(c);
   files.push_back({m.file, encode(pixels, PICTURE_WIDTH, PICTURE_HEIGHT, palette)});
@@ -397,7 +411,9 @@ std::vector<MenuPicture> menu_pictures() {
       {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
-       {}, {{19, 36, 310, 240}, {20, 250, 310, 476}, {330, 36, 620, 106}, {330, 250, 620, 374}}},
+       {}, {{19, 23, 310, 240}, {20, 250, 310, 476}, {330, 23, 620, 106}, {330, 250, 620, 374}}, true,
+       // The joystick diagram: the stick's square, the throttle's slot, the pedals' bar.
+       {{441, 309, 509, 369}, {342, 304, 352, 375}, {345, 360, 429, 368}}},
       {"menuscrn\\log.lbm", "PILOT LOG", nullptr, 0, Art::NONE, {}, {},
        {{25, 50, 317, 274}, {28, 279, 320, 447}, {350, 43, 620, 118}, {350, 137, 531, 176},
         {432, 190, 616, 290}}},

@@ -1,0 +1,148 @@
+// The game set-up a link or the network makes of the chosen options, and
+// which set-up selections go to the partner.
+#include <gtest/gtest.h>
+
+#include "library/config/preferences.h"
+#include "library/system/input.h"
+#include "source/game_thread.h"
+#include "source/menus/game_flow.h"
+#include "source/menus/pilot_log.h"
+#include "source/models/arcade_model.h"
+#include "source/models/flight_model.h"
+#include "source/time_of_day.h"
+#include "source/weapons/damage.h"
+#include "source/weapons/player_weapons.h"
+#include "source/zknet/serial_link.h"
+#include "source/zknet/tests/net_machines.h"
+
+namespace vrel::test {
+namespace {
+
+TEST(NetSetup, TheLinkAndTheChosenOptionsMakeTheGame) {
+  struct Expected {
+    int32_t game, connection, control, rank, forces, no_crash, weapons, fuel, immortal, model, client_server,
+        messages;
+  };
+  struct Case {
+    const char* name;
+    int32_t serial, network, mode, position, cheat, flow, quick;
+    NetworkGameOptions options;
+    Expected out;
+  };
+  constexpr int32_t KEEP = -99;
+  const Case cases[] = {
+      {"single player", 0, 0, 4, 0, 0, GAME_FLOW_SINGLE_MISSIONS, 0, {}, {0, 0, 2, 1, 4, 0, 0, KEEP, 0, 0, KEEP, KEEP}},
+      {"cheat level 5", 0, 0, 0, 0, 5, GAME_FLOW_SINGLE_MISSIONS, 0, {}, {0, 0, 2, 1, 4, 0, 1, KEEP, 1, 1, KEEP, KEEP}},
+      {"cheat level 4", 0, 0, 0, 0, 4, GAME_FLOW_SINGLE_MISSIONS, 0, {}, {0, 0, 2, 1, 4, 0, 1, KEEP, 0, 1, KEEP, KEEP}},
+      {"cheat level 7 clears them", 0, 0, 0, 0, 7, GAME_FLOW_SINGLE_MISSIONS, 0, {}, {0, 0, 2, 1, 4, 0, 0, KEEP, 0, 0, KEEP, KEEP}},
+      {"the arcade quick start", 0, 0, 0, 0, 0, GAME_FLOW_QUICK_START, QUICK_START_ARCADE, {},
+       {0, 0, 2, 1, 4, 0, 1, 1, 0, 0, KEEP, KEEP}},
+      {"the invincible quick start", 0, 0, 0, 0, 0, GAME_FLOW_QUICK_START, QUICK_START_INVULNERABLE, {},
+       {0, 0, 2, 1, 4, 0, 1, 1, 1, 0, KEEP, KEEP}},
+      {"a cable combat game, player 2", 1, 0, 1, 1, 5, 0, 0, {}, {1, 1, 2, 2, 9, 1, 0, KEEP, 0, 0, 0, 100}},
+      {"a cable pilot's seat", 1, 0, 3, 0, 0, 0, 0, {}, {3, 1, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0}},
+      {"a network gunner's seat", 0, 1, 3, 1, 0, 0, 0, {}, {3, 3, 1, 2, 2, 0, 0, 0, 0, 0, 0, 1}},
+      {"a network co-operative game", 0, 1, 2, 1, 0, 0, 0, {}, {2, 3, 2, 2, 9, 0, 0, 0, 0, 0, 0, 2}},
+      {"a network co-operative game with the sibling", 0, 1, 6, 0, 0, 0, 0, {}, {6, 3, 2, 1, 9, 0, 0, 0, 0, 0, 0, 100}},
+      {"a network combat game stays client-server", 0, 1, 1, 0, 0, 0, 0, {}, {1, 3, 2, 1, 9, 1, 0, KEEP, 0, 0, 1, 100}},
+      {"a deathmatch with its options", 0, 1, 4, 1, 3, 0, 0, {1, 1, 0, 1, 1}, {4, 3, 2, 1, 9, 0, 1, 1, 0, 0, 1, 100}},
+      {"capture the flag without collisions", 0, 1, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0}, {5, 3, 2, 1, 9, 1, 0, 0, 0, 0, 1, 100}},
+  };
+  set_preferences_int("Forces Type", 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serial_link_connected = static_cast<uint8_t>(c.serial);
+    network_active = c.network;
+    two_player_setup.player_game_mode = c.mode;
+    two_player_setup.position = c.position;
+    two_player_setup.difficulty = 0;
+    global_debug_cheat_flag = c.cheat;
+    game_flow = c.flow;
+    quick_start_flags_required = c.quick;
+    net_game.current_preferences = c.options;
+    infinite_fuel = KEEP;
+    client_server = KEEP;
+    two_player_message_type = KEEP;
+    invulnerable = infinite_weapons = model_cheats_enabled = 1;
+    general_initialise_connection();
+    const Expected got{game_mode, connection_mode, control_mode, rank_mode, forces_type, no_crashes,
+                       infinite_weapons, infinite_fuel, invulnerable, model_cheats_enabled, client_server,
+                       two_player_message_type};
+    const Expected& e = c.out;
+    EXPECT_EQ(got.game, e.game);
+    EXPECT_EQ(got.connection, e.connection);
+    EXPECT_EQ(got.control, e.control);
+    EXPECT_EQ(got.rank, e.rank);
+    EXPECT_EQ(got.forces, e.forces);
+    EXPECT_EQ(got.no_crash, e.no_crash);
+    EXPECT_EQ(got.weapons, e.weapons);
+    EXPECT_EQ(got.fuel, e.fuel);
+    EXPECT_EQ(got.immortal, e.immortal);
+    EXPECT_EQ(got.model, e.model);
+    EXPECT_EQ(got.client_server, e.client_server);
+    EXPECT_EQ(got.messages, e.messages);
+    if (c.mode == GAME_MODE_DEATHMATCH || c.mode == GAME_MODE_CAPTURE_THE_FLAG) {
+      EXPECT_EQ(mission_time_of_day, 8640000);
+      EXPECT_EQ(wind_strength, 0);
+    }
+  }
+  serial_link_connected = 0;
+  network_active = 0;
+  global_debug_cheat_flag = 0;
+  quick_start_flags_required = 0;
+}
+
+TEST(NetSetup, SelectionsGoToThePartnerOnceUnlessTheyMayRepeat) {
+  DatagramHub hub(31);
+  Machines m(hub);
+  m.add(0x0A000001, "Lead");
+  m.add(0x0A000002, "Wing");
+  m.discover();
+  // Both machines share the flight's globals: the partner replays as the
+  // wingman, who sends nothing back.
+  two_player_setup.player_game_mode = GAME_MODE_COOPERATIVE;
+  two_player_setup.position = 1;
+  connection_mode = CONNECTION_NETWORK;
+  game_mode = GAME_MODE_COOPERATIVE;
+  rank_mode = RANK_LEADER;
+  game_loop_active = 0;
+  link_state = LinkState{};
+  struct Press {
+    int32_t code, x, y;
+    bool sent;
+  };
+  const Press presses[] = {
+      {13, 0, 5, true},   {13, 0, 5, false},  // a repeat is not sent
+      {1, 0, 5, true},    {1, 0, 5, true},    // the game mode repeats freely
+      {12, 0, 5, true},   {12, 0, 5, true},   {17, 3, 5, true},
+      {17, 3, 5, false},  // the same mission line
+      {17, 4, 5, true},   {18, 0, -1, false},  // a replay is never sent back
+      {18, 0, 9, true},
+  };
+  int32_t heard = 0;
+  for (const Press& p : presses) {
+    SCOPED_TRACE(testing::Message() << "code " << p.code << " x " << p.x << " y " << p.y);
+    m.select(0);
+    const InputEvent event{EVENT_ACTION, 0, p.x, p.y, 0};
+    general_send_menu_selection(p.code, &event);
+    m.select(1);
+    const int32_t before = net_game.counts.received;
+    poll_network_messages();
+    EXPECT_EQ(net_game.counts.received - before, p.sent ? 1 : 0);
+    heard += net_game.counts.received - before;
+  }
+  EXPECT_EQ(heard, 8);
+  // On a cable the options go with the hand-shake instead.
+  m.select(0);
+  connection_mode = CONNECTION_SERIAL;
+  link_state = LinkState{};
+  const InputEvent weather{EVENT_ACTION, 0, 0, 0, 0};
+  general_send_menu_selection(3, &weather);
+  EXPECT_EQ(link_state.last_pressed_button, 0);
+  general_send_menu_selection(13, &weather);
+  EXPECT_EQ(link_state.last_pressed_button, 13);
+  connection_mode = CONNECTION_NONE;
+}
+
+}  // namespace
+}  // namespace vrel::test
