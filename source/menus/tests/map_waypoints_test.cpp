@@ -323,6 +323,33 @@ TEST_F(MapRoutes, APressPicksAWaypointAndADragBeyondFourPixelsMovesIt) {
               "Invalid EVENT for Notify Map Waypoint");
 }
 
+// While the map is turned the player's route follows as rubber lines from
+// the display list, turned as the release will leave the map; the release
+// takes them off.
+TEST_F(MapRoutes, ARotateDragTracesThePlayersRouteAndTheReleaseTakesItOff) {
+  Drone* player = route({{-200000, 0}, {0, 0}, {100000, 100000}, {200000, 0}});
+  set_current_waypoint(player->first_waypoint);
+  update_waypoint_path();
+  map_tools.map_tool = MAP_TOOL_ROTATE;
+  pointer(EVENT_MOUSE_BUTTON, 1, 600, 240);
+  pointer(EVENT_POINTER_MOVE, 1, 320, 40);
+  EXPECT_EQ(rubber_lines, 2 + 3) << "the needle and three legs";
+  EXPECT_EQ(rubber_line[FIRST_ROUTE_RUBBER_LINE + 3], 0);
+  initialise_map_2d_viewport();
+  set_2d_rotation(map_view.ui_map_rotation + map_tools.map_angle);
+  for (int32_t leg = 0; leg < 3; ++leg) {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    get_2d_screen_coords(nth(player, leg)->x, nth(player, leg)->y, &x1, &y1);
+    get_2d_screen_coords(nth(player, leg + 1)->x, nth(player, leg + 1)->y, &x2, &y2);
+    const int32_t n = FIRST_ROUTE_RUBBER_LINE + leg;
+    EXPECT_EQ((std::vector<int32_t>{rubber_line_x1[n], rubber_line_y1[n], rubber_line_x2[n], rubber_line_y2[n]}),
+              (std::vector<int32_t>{x1, y1, x2, y2}))
+        << leg;
+  }
+  pointer(EVENT_MOUSE_BUTTON, 0, 320, 40);
+  EXPECT_EQ(rubber_lines, 0);
+}
+
 // Ins puts a waypoint half way back to the previous one at its height; Del
 // takes the picked one away, picks the next and moves every drone heading
 // for it on to that one; the ends keep both buttons hidden, and a route of
