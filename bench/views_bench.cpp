@@ -1,10 +1,12 @@
 // The views' per-frame work without the scene draw (the camera of each kind,
 // the automatic switches, night vision, the rotor channel), the heads'
-// scrolling and following, and the computer gunner's scan of a full sky.
+// scrolling and following, the computer gunner's scan of a full sky and the sight
+// calculations over it.
 #include <benchmark/benchmark.h>
 
 #include "bench/gunner_scene.h"
 #include "bench/instruction_counter.h"
+#include "bench/sights_frame.h"
 #include "source/flight_controls.h"
 
 namespace vrel {
@@ -76,6 +78,17 @@ void BM_SiliconGunnerScan(benchmark::State& state) {
   state.counters["found"] = silicon_gunner.current_target.kind;
 }
 BENCHMARK(BM_SiliconGunnerScan);
+
+void BM_SightCalculations(benchmark::State& state) {
+  bench::sights_scene();
+  int64_t sum = 0;
+  for (auto _ : state) {
+    sum += bench::sights_frame();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["radars"] = threat_warnings.radar_threat_list[THREAT_LIST_SIZE - 1].kind != RADAR_WARNING_NONE;
+}
+BENCHMARK(BM_SightCalculations);
 
 }  // namespace
 }  // namespace vrel

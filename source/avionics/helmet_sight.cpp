@@ -14,6 +14,7 @@
 #include "library/graphics/polygon.h"
 #include "library/graphics/text.h"
 #include "library/maths/angles.h"
+#include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
 #include "library/maths/vectors.h"
 #include "source/avionics/cockpits.h"
@@ -24,6 +25,7 @@
 #include "source/menus/game_flow.h"
 #include "source/models/flight_model.h"
 #include "source/weapons/player_weapons.h"
+#include "source/weapons/sights.h"
 #include "source/weapons/silicon_gunner.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/weapon_table.h"
@@ -203,10 +205,6 @@ void torque() {
   text_at(31457, 157286, text, true);
 }
 
-// Rounds left of the selected weapon; the pylons' counts come with the
-// weapon load.
-int32_t current_weapon_rounds_left() { return current_weapon == 19 ? vrel_turret_gun_rounds : 0; }
-
 void weapon_read_out(int32_t y0) {
   char text[48];
   if (hud_mode == HUD_MODE_NAVIGATION) {
@@ -215,7 +213,7 @@ void weapon_read_out(int32_t y0) {
     const char* name = is_weapon_type_valid(current_weapon) && weapon_names[current_weapon]
                            ? weapon_names[current_weapon]
                            : "";
-    std::snprintf(text, sizeof text, "%s:%d", name, current_weapon_rounds_left());
+    std::snprintf(text, sizeof text, "%s:%d", name, get_vrel_current_weapon_rounds_left());
   }
   text_at(-272629, static_cast<int32_t>(y0 - 165675.008), text, false);
 }
@@ -240,7 +238,21 @@ void range_scale(int32_t y0) {
     const int32_t y = range_scale_y(y0, range);
     line(-293601, y, -272629, y);
   }
-  // The target's range marker waits on the laser designator.
+  // The lasered target's range.
+  const int32_t range = get_vrel_range_to_target();
+  if (silicon_gunner.current_target.kind == TARGET_NONE || !get_laser_designation_state() ||
+      range / UNITS_PER_METRE >= 6000)
+    return;
+  const int32_t y = range_scale_y(y0, range);
+  filled_triangle(-272629, y, -262143, static_cast<int32_t>(y - 10485.76), -262143,
+                  static_cast<int32_t>(y + 10485.76));
+}
+
+void time_to_impact(int32_t y0) {
+  if (silicon_gunner.current_target.kind == TARGET_NONE || current_weapon != WEAPON_ATGM_9M114) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", current_weapon_time_till_impact());
+  text_at(209715, static_cast<int32_t>(y0 - 165675.008), text, false);
 }
 
 void set_ihadss_viewport_and_window();
@@ -276,30 +288,167 @@ void standard_reticle() {
   }
 }
 
-void release_cue(int32_t y0) {
-  // A target in the air: fire at will.
-  if (get_target_classification(&silicon_gunner.current_target) != TARGET_CLASS_SURFACE) {
-    text_at(157286, static_cast<int32_t>(y0 - 165675.008), "XXX", false);
-    helmet_sight.ready_to_do_cc_release = 1;
+// A world point's direction from the helicopter as a window point held as
+// the reticle; in views 1 and 4 seen from the gunner's head.
+void world_point_on_screen(const Vector3& point, int32_t* x, int32_t* y) {
+  BinaryAngle heading, pitch;
+  get_heading_and_pitch_to_vec3d(point, &heading, &pitch);
+  if (view_mode == VIEW_CO_PILOT || view_mode == VIEW_TURRET) {
+    BinaryAngle head_heading, head_pitch;
+    get_gunners_view_mode_position(&head_heading, &head_pitch);
+    heading -= head_heading;
+    pitch -= head_pitch;
   }
-  // A surface target's cue waits on the weapons' trajectories.
+  calculate_screen_position(x, y, heading, pitch);
+  bound_reticle_to_view_mode(x, y);
+}
+
+// A world point's direction from the helicopter's nose flattened to the
+// horizontal, as a window point held as the reticle.
+void level_point_on_screen(const Vector3& point, int32_t* x, int32_t* y) {
+  const int64_t dx = int64_t{point.x} - model_vp->x, dy = int64_t{point.y} - model_vp->y;
+  const int64_t dz = int64_t{point.z} - model_vp->z;
+  const auto range = static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
+  const BinaryAngle bearing = iarctan360f(static_cast<int32_t>(dx >> 2), static_cast<int32_t>(dy >> 2));
+  const BinaryAngle elevation = iarctan360f(static_cast<int32_t>(dz >> 2), static_cast<int32_t>(range >> 2));
+  calculate_screen_position(x, y, bearing - instrument_values.display_heading, elevation);
+  bound_reticle_to_view_mode(x, y);
+}
+
+// Draws in view 0 only within the glass; false when none of it is on screen.
+bool begin_glass_clip() { return view_mode != VIEW_PILOT || clip_to_glass(); }
+void end_glass_clip() {
+  if (view_mode == VIEW_PILOT) set_ihadss_viewport_and_window();
+}
+
+void helicopter_velocity(Vector3& v) {
+  v = {};
+  get_model_world_velocity_vector(v);
+}
+
+void release_cue(int32_t y0) {
+  HelmetSightFlight& h = helmet_sight;
+  TargetRecord& target = silicon_gunner.current_target;
+  const auto cue_y = static_cast<int32_t>(y0 - 165675.008);
+  // A target in the air: fire at will.
+  if (get_target_classification(&target) != TARGET_CLASS_SURFACE) {
+    text_at(157286, cue_y, "XXX", false);
+    h.ready_to_do_cc_release = 1;
+    return;
+  }
+  if (!model_vp) return;
+  Vector3 velocity, impact;
+  helicopter_velocity(velocity);
+  if (current_weapon == WEAPON_S8 || current_weapon == WEAPON_S5) {
+    const Viewpoint& launch = get_vrel_weapon_launch_viewpoint(current_weapon);
+    const int64_t speed = weapons_data[current_weapon].maximum_speed;
+    const Matrix3& m = launch.matrix;
+    const Vector3 direction{static_cast<int32_t>(m.m[1][0] * speed >> 31), static_cast<int32_t>(m.m[1][1] * speed >> 31),
+                            static_cast<int32_t>(m.m[1][2] * speed >> 31)};
+    compute_rocket_trajectory(launch, direction, impact);
+  } else {
+    compute_bomb_trajectory({model_vp->x, model_vp->y, model_vp->z}, velocity, impact);
+    if (view_mode != VIEW_TURRET) {
+      int32_t x, y;
+      level_point_on_screen(impact, &x, &y);
+      x = h.reticle_x - x;
+      y = 0;
+      bound_reticle_to_view_mode(&x, &y);
+      if (begin_glass_clip()) draw_2d_circle(x, y, 29202, static_cast<uint32_t>(colour()));
+      end_glass_clip();
+    }
+  }
+  const Vector3 at = get_target_pos(&target);
+  const double dx = static_cast<double>(impact.x) - at.x, dy = static_cast<double>(impact.y) - at.y;
+  char text[16];
+  text_at(157286, cue_y,
+          get_release_cue(dx * dx + dy * dy, dx * velocity.x + dy * velocity.y, &h.ready_to_do_cc_release, text,
+                          sizeof text),
+          false);
+}
+
+// The bomb's impact point if it were released now.
+void bomb_ccip() {
+  if (!model_vp) return;
+  Vector3 velocity, impact;
+  helicopter_velocity(velocity);
+  compute_bomb_trajectory({model_vp->x, model_vp->y, model_vp->z}, velocity, impact);
+  int32_t x, y;
+  world_point_on_screen(impact, &x, &y);
+  if (begin_glass_clip()) {
+    draw_2d_circle(x, y, 38937, static_cast<uint32_t>(colour()));
+    draw_2d_circle(x, y, 3893, static_cast<uint32_t>(colour()));
+  }
+  end_glass_clip();
+}
+
+// The ring of dots unwinds as the lasered target comes into the gun's
+// range; false (nothing drawn) unless a target is lasered within range.
+bool unwinding_pipper() {
+  if (silicon_gunner.current_target.kind == TARGET_NONE || !get_laser_designation_state() ||
+      !is_weapon_type_valid(current_weapon))
+    return false;
+  const WeaponData& w = weapons_data[current_weapon];
+  const int64_t e = get_vrel_range_to_target();
+  if (e > w.maximum_range) return false;
+  const int32_t n = w.maximum_range > w.minimum_range
+                        ? static_cast<int32_t>(std::clamp<int64_t>((e - w.minimum_range) * 90 / (w.maximum_range - w.minimum_range), 0, 90))
+                        : 0;
+  int32_t cx = helmet_sight.reticle_x, cy = helmet_sight.reticle_y;
+  if (view_mode == VIEW_CO_PILOT) cx = 0;
+  if (view_mode == VIEW_TURRET) cx = cy = 0;
+  const auto at = [&](BinaryAngle clockwise, double radius, int32_t* x, int32_t* y) {
+    *x = cx + static_cast<int32_t>(radius * get_sine(clockwise) / 2147483648.0);
+    *y = cy + static_cast<int32_t>(radius * get_cosine(clockwise) / 2147483648.0);
+  };
+  if (begin_glass_clip()) {
+    line(cx, static_cast<int32_t>(cy + 26541.74822814714), cx, static_cast<int32_t>(cy + 35388.99763752953));
+    int32_t x = cx, y = cy;
+    for (int32_t i = 1; i <= n; ++i) {
+      at(degrees(4 * i), 35388, &x, &y);
+      set_2d_point(x, y, static_cast<uint32_t>(colour()));
+    }
+    int32_t px, py;
+    at(degrees(4 * n), 35388, &x, &y);
+    at(degrees(4 * n), 26541, &px, &py);
+    line(x, y, px, py);
+  }
+  end_glass_clip();
+  return true;
+}
+
+// Where the gun pod's rounds meet the target.
+void cannon_pod_intercept_point() {
+  Vector3 point;
+  get_calculated_weapon_intercept_point(point);
+  int32_t x, y;
+  world_point_on_screen(point, &x, &y);
+  line(x - 17694, y, x + 17694, y);
+  line(x, y - 17694, x, y + 17694);
 }
 
 void aiming_reticles(int32_t y0) {
   const int32_t type = current_weapon;
-  if (type >= 11 && type <= 15) {
-    // Without a target the impact point of a bomb released now shows; it
-    // waits on the weapons' trajectories.
-    if (has_current_target()) {
+  const bool target = has_current_target();
+  if (type >= WEAPON_KMGU && type <= WEAPON_FAE500) {
+    if (!target) {
+      bomb_ccip();
+    } else {
       standard_reticle();
       release_cue(y0);
     }
-  } else if (type == 16 || type == 17) {
+  } else if (type == WEAPON_S8 || type == WEAPON_S5) {
     standard_reticle();
-    if (has_current_target()) release_cue(y0);
+    if (target) release_cue(y0);
+  } else if (type == WEAPON_UPK23_250) {
+    if (unwinding_pipper()) {
+      cannon_pod_intercept_point();
+    } else {
+      standard_reticle();
+    }
+  } else if (type == WEAPON_TURRET_GUN) {
+    if (!unwinding_pipper()) standard_reticle();
   } else {
-    // The gun pod's and the turret gun's pipper shows only while the laser
-    // designates a target in range: until then the standard reticle.
     standard_reticle();
   }
 }
@@ -375,14 +524,8 @@ void draw_pilots_symbols() {
     // The flight path marker.
     if (!navigation_failed && user_drone && user_drone->current_waypoint && model_vp) {
       const Waypoint* w = user_drone->current_waypoint;
-      const int64_t dx = int64_t{w->x} - model_vp->x, dy = int64_t{w->y} - model_vp->y;
-      const int64_t dz = int64_t{w->z} - model_vp->z;
-      const auto range = static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
-      const BinaryAngle bearing = iarctan360f(static_cast<int32_t>(dx >> 2), static_cast<int32_t>(dy >> 2));
-      const BinaryAngle elevation = iarctan360f(static_cast<int32_t>(dz >> 2), static_cast<int32_t>(range >> 2));
       int32_t x, y;
-      calculate_screen_position(&x, &y, bearing - instrument_values.display_heading, elevation);
-      bound_reticle_to_view_mode(&x, &y);
+      level_point_on_screen({w->x, w->y, w->z}, &x, &y);
       if (clip_to_glass()) draw_2d_circle(x, y, 38937, static_cast<uint32_t>(colour()));
       set_ihadss_viewport_and_window();
     }
@@ -396,7 +539,7 @@ void draw_pilots_symbols() {
     range_scale(0);
     boresight_cross(0, 0);
     horizon_line();
-    // The time to impact waits on the rounds in flight.
+    time_to_impact(0);
   }
   bank_scale();
   aircraft_datum();
@@ -549,7 +692,10 @@ void draw_ihadss_display() {
     case VIEW_CO_PILOT: {
       weapon_read_out(y0);
       flight_data(y0);
-      if (hud_mode == HUD_MODE_WEAPONS) aiming_reticles(y0);
+      if (hud_mode == HUD_MODE_WEAPONS) {
+        time_to_impact(y0);
+        aiming_reticles(y0);
+      }
       BinaryAngle heading, pitch;
       get_gunners_view_mode_position(&heading, &pitch);
       int32_t x, y;

@@ -21,6 +21,7 @@
 #include "source/weapons/silicon_gunner.h"
 #include "source/weapons/firing_solutions.h"
 #include "source/weapons/targets.h"
+#include "source/weapons/threat_warnings.h"
 #include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
 
@@ -606,7 +607,10 @@ void notify_drone_missile_locked(Drone* drone, const WeaponRound* round) {
   // A round that does not move never arrives.
   const int64_t impact = round->speed > 0 ? int64_t{range} * 200 / round->speed : INT32_MAX;
   // The player's helicopter answers from the cockpit's warnings and dispensers.
-  if (drone == user_drone) return;
+  if (drone == user_drone) {
+    notify_user_missile_locked(round, static_cast<int32_t>(std::min<int64_t>(impact, INT32_MAX)));
+    return;
+  }
   if (impact > MISSILE_REACTION_TIME) return;
   int32_t released = 0;
   switch (get_weapon_data(round->type).guidance) {
@@ -723,7 +727,10 @@ void aquire_attacker_as_target(Drone* drone, TargetRecord* attacker) {
 
 void notify_drone_round_destroyed(Drone* drone, const WeaponRound* round) {
   // The weapon camera lets go of the player's round.
-  if (drone == user_drone) notify_destroy_vrel_weapon(round);
+  if (drone == user_drone) {
+    notify_destroy_vrel_weapon(round);
+    notify_iti_missile_destroyed(round);
+  }
   if (round->type == WEAPON_FLARE && decoy_of(drone->flare_decoy, round)) {
     drone->flare_decoy = TargetRecord{};
     drone->flare_time = 0;

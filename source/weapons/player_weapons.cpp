@@ -2,6 +2,7 @@
 
 #include "library/install/install_lib.h"
 #include "source/avionics/comms_panel.h"
+#include "source/models/flight_model.h"
 
 namespace vrel {
 
@@ -27,8 +28,6 @@ void restore_vrel_weapons() {
   add_comms_panel_message("Reload complete", RELOAD_MESSAGE_PRIORITY, RELOAD_MESSAGE_TICKS);
 }
 
-void init_recon_data() { trace_startup_step("init_recon_data"); }
-
 int32_t get_payload_rounds(int32_t type, int32_t station) {
   switch (type) {
     case 2: case 3: case 11: return 4;
@@ -45,9 +44,15 @@ int32_t get_payload_rounds(int32_t type, int32_t station) {
   }
 }
 
-// The threat warnings come with the avionics.
-void notify_user_radar_tracked(TargetRecord*) {}
-
 void reinitialise_vrel_weapons() { trace_startup_step("reinitialise_vrel_weapons"); }
+
+// Until the load is built the weapons leave from the helicopter itself.
+const Viewpoint& get_vrel_weapon_launch_viewpoint(int32_t) {
+  static Viewpoint launch{};
+  if (model_vp) launch = *model_vp;
+  return launch;
+}
+WeaponRound* get_last_round_fired() { return nullptr; }
+int32_t get_vrel_current_weapon_rounds_left() { return current_weapon == 19 ? vrel_turret_gun_rounds : 0; }
 
 }  // namespace vrel

@@ -29,6 +29,8 @@
 #include "source/sound/sound_effects.h"
 #include "source/weapons/damage.h"
 #include "source/weapons/round_flight.h"
+#include "source/weapons/sights.h"
+#include "source/weapons/threat_warnings.h"
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/serial_link.h"
 
@@ -477,6 +479,8 @@ void initialise_weapons() {
   weapons.user_damage_seed = fresh_program_draw();
   weapons.random = serial_link_connected ? 1 : fresh_program_draw();
   initialise_rounds();
+  clear_threat_warnings();
+  forget_turret_gun();
   initialise_damage_state();
   reset_drone_warning_times();
   weapons.play_next_random_effect_time = FIRST_CHATTER_TIME;
@@ -529,7 +533,12 @@ void update_rounds() {
 
 void update_weapons() {
   trace_startup_step("update_weapons");
+  reset_incoming_missile_warnings();
   update_rounds();
+  // Once the flight is ending nothing fires: the turret is left as it is.
+  if (!is_cockpit_view() && model_3d && die_flag == DIE_FLYING) position_turret_gun();
+  update_incoming_missile_warnings();
+  update_radar_threat_warnings();
   update_guns();
   play_random_radio_effect();
 }

@@ -191,7 +191,7 @@ void add_helicopter(std::vector<ObjectModel>& models) {
                       {}});
   }
 
-  // Undercarriage: down with wheels (the left leg carries the gun mount), or up.
+  // Undercarriage: down with wheels, or up; the left leg carries the gun mount.
   auto leg = [&](bool down) {
     if (!down) return part(box(-0.7 * F, 0.7 * F, -1.5 * F, 1.5 * F, 0, 0.6 * F), shaded(livery()));
     NodePtr strut = part(box(-0.25 * F, 0.25 * F, -0.25 * F, 0.25 * F, -1 * F, 0.6 * F), shaded(grey()));
@@ -203,7 +203,9 @@ void add_helicopter(std::vector<ObjectModel>& models) {
                     sequence({leg(true), gosub(1)}),
                     {{625, {0, 0, -1.2 * F}}, {626, {0, 3 * F, 0}}}});
   models.push_back({624, 0, "Gear", "Undercarriage down", leg(true), {}});
-  models.push_back({614, 0, "Gear", "Undercarriage up", leg(false), {}});
+  // The gun mount stays out with the gear up.
+  models.push_back({614, 0, "Gear", "Undercarriage up", sequence({leg(false), gosub(1)}),
+                    {{625, {0, 0, 0}}, {626, {0, 3 * F, 0}}}});
   models.push_back({620, 0, "Gear", "Undercarriage up", leg(false), {}});
   models.push_back({625, 0, "Hub", "Wheel hub",
                     part(box(-0.1 * F, 0.1 * F, -0.1 * F, 0.1 * F, -0.1 * F, 0.1 * F), shaded(grey())),

@@ -1,14 +1,28 @@
 // The helmet sight's read-outs and scales as the player reads them, its
-// window points and their bounds.
+// window points and their bounds, and its weapon cues against a target as
+// golden pictures.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "library/3dvisual/palette_3d.h"
 #include "library/debug/debug_log.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
+#include "library/testkit/test_support.h"
+#include "source/avionics/cockpits.h"
 #include "source/avionics/helmet_sight.h"
+#include "source/avionics/instruments.h"
 #include "source/avionics/views.h"
+#include "source/drone/drone_tasks.h"
+#include "source/models/arcade_model.h"
+#include "source/models/flight_model.h"
+#include "source/weapons/player_weapons.h"
+#include "source/weapons/silicon_gunner.h"
+#include "source/weapons/weapon_table.h"
 
 namespace vrel {
 namespace {
@@ -136,6 +150,151 @@ TEST(HelmetSight, TheContrastKeyTogglesAndOtherViewsAreFatal) {
       },
       ::testing::ExitedWithCode(10),
               "Attempting to draw hud in a non applicable view mode!");
+}
+
+// The sight over a plain scene from a helicopter 300 m up flying north at
+// 50 m/s, with a target on the ground ahead.
+class WeaponCues : public ::testing::Test {
+ protected:
+  static constexpr uint8_t SCENE = 1;
+  static constexpr int32_t MID = 1 << 27;
+  void SetUp() override {
+    compute_trig_tables();
+    initialise_palette();
+    initialise_solid_colours();
+    initialise_weapon_data();
+    for (int32_t c = 0; c < 256; ++c) remap_glass_colours.colour[c] = static_cast<uint8_t>(c);
+    helicopter = Drone{};
+    helicopter.instance.world = &helicopter.viewpoint;
+    helicopter.viewpoint.x = helicopter.viewpoint.y = MID;
+    helicopter.viewpoint.z = 300 * 840;
+    mat_identity_3x3(helicopter.viewpoint.matrix);
+    user_drone = &helicopter;
+    model_vp = &helicopter.viewpoint;
+    model_id = FLIGHT_MODEL_ARCADE;
+    arcade = ArcadeModelState{};
+    arcade.y_dot = 50 * 840;
+    instrument_values = InstrumentValues{};
+    instrument_values.airspeed_km = 180;
+    instrument_values.display_barometric_altitude = 300 * 840;
+    instrument_values.display_radar_altitude = 300 * 840;
+    vrel_landed = 0;
+    vrel_faults = 0;
+    cockpit.pilots_panoramic_cockpit_offset = 640;
+    silicon_gunner = SiliconGunnerFlight{};
+    set_pilots_view_mode_position(0, 0);
+    set_gunners_view_mode_position(0, 0);
+    helmet_sight = HelmetSightFlight{};
+    hud_mode = HUD_MODE_WEAPONS;
+    ihadss_colour = IHADSS_DAY_COLOUR;
+    screen = create_screen(640, 480);
+    set_active_screen(screen);
+  }
+  void TearDown() override {
+    destroy_screen(screen);
+    user_drone = nullptr;
+    model_vp = nullptr;
+    silicon_gunner = SiliconGunnerFlight{};
+    current_weapon = 0;
+  }
+  // The current target `metres` ahead on the ground, a little right.
+  static void target_ahead(int32_t metres) {
+    TargetRecord& t = silicon_gunner.current_target;
+    t = TargetRecord{};
+    t.kind = TARGET_FIXED_POINT;
+    t.classification = TARGET_CLASS_SURFACE;
+    t.position = {MID + metres * 84, MID + metres * 840, 0};
+  }
+  uint32_t draw(int32_t view) {
+    view_mode = view;
+    clear_screen(SCENE * 0x01010101u);
+    draw_ihadss_display();
+    return test_support::picture_checksum(screen->pixels, 640, 480, 640 + screen->modulo);
+  }
+  // Whether the standard reticle's ring crosses the top of its circle in
+  // the optics view (the window's centre is pixel 320, 240).
+  bool ring_shown() const {
+    for (int32_t y = 216; y <= 221; ++y)
+      for (int32_t x = 317; x <= 323; ++x)
+        if (screen->pixels[y * (640 + screen->modulo) + x] == IHADSS_DAY_COLOUR) return true;
+    return false;
+  }
+  Drone helicopter{};
+  Screen* screen = nullptr;
+};
+
+TEST_F(WeaponCues, EachWeaponsCueAsAGoldenPicture) {
+  const WeaponData& pod = weapons_data[WEAPON_UPK23_250];
+  const int32_t in_range = (pod.minimum_range + pod.maximum_range) / 2 / 840;
+  struct Case {
+    const char* name;
+    int32_t view, weapon, target_metres, laser, gunner;
+    uint32_t checksum;
+  };
+  // The sums change with the symbols' drawing: look at the pictures
+  // (VREL_TEST_PICTURES) before taking new ones.
+  const Case cases[] = {
+      {"gun-pod-pipper", VIEW_OPTICS, WEAPON_UPK23_250, in_range, 1, 1, 0xa2596746u},
+      {"gun-pod-beyond-reach", VIEW_OPTICS, WEAPON_UPK23_250, 3 * pod.maximum_range / 840, 1, 1, 0xc0faad59u},
+      {"turret-gun-pipper", VIEW_TURRET, WEAPON_TURRET_GUN, 600, 1, 1, 0x4ade98e8u},
+      {"bomb-impact-point", VIEW_CO_PILOT, WEAPON_FAB250, 0, 0, 0, 0x90fc2269u},
+      {"bomb-release-cue", VIEW_PILOT, WEAPON_FAB500, 900, 1, 1, 0xf6158b28u},
+      {"rocket-release-cue", VIEW_OPTICS, WEAPON_S8, 2500, 1, 1, 0xa70b6bc2u},
+      {"9m114-time-to-impact", VIEW_CO_PILOT, WEAPON_ATGM_9M114, 3000, 1, 1, 0xe75f2ad8u},
+  };
+  uint8_t palette[768];
+  for (int32_t i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(i / 2);
+  palette[3 * SCENE] = 70, palette[3 * SCENE + 1] = 110, palette[3 * SCENE + 2] = 150;
+  palette[3 * IHADSS_DAY_COLOUR] = 80, palette[3 * IHADSS_DAY_COLOUR + 1] = 255, palette[3 * IHADSS_DAY_COLOUR + 2] = 80;
+  for (const Case& c : cases) {
+    current_weapon = c.weapon;
+    silicon_gunner.current_target = TargetRecord{};
+    if (c.target_metres) target_ahead(c.target_metres);
+    silicon_gunner.vrel_laser_designator_status = c.laser;
+    silicon_gunner.sg_status = c.gunner;
+    const uint32_t sum = draw(c.view);
+    test_support::write_test_picture(test_support::test_picture_name(c.name), screen->pixels, 640, 480,
+                                     640 + screen->modulo, palette);
+    EXPECT_EQ(sum, c.checksum) << c.name << std::hex << " 0x" << sum;
+  }
+}
+
+TEST_F(WeaponCues, TheGunsPipperShowsOnlyForALaseredTargetWithinReach) {
+  const WeaponData& pod = weapons_data[WEAPON_UPK23_250];
+  current_weapon = WEAPON_UPK23_250;
+  silicon_gunner.sg_status = 1;
+  struct Case {
+    int32_t metres, laser;
+    bool pipper;
+  };
+  const Case cases[] = {{(pod.minimum_range + pod.maximum_range) / 2 / 840, 1, true},
+                        {(pod.minimum_range + pod.maximum_range) / 2 / 840, 0, false},
+                        {2 * pod.maximum_range / 840, 1, false}};
+  // Without the pipper the standard reticle's ring shows.
+  for (const Case& c : cases) {
+    target_ahead(c.metres);
+    silicon_gunner.vrel_laser_designator_status = c.laser;
+    draw(VIEW_OPTICS);
+    EXPECT_EQ(ring_shown(), !c.pipper) << c.metres << " " << c.laser;
+  }
+}
+
+TEST_F(WeaponCues, TheReleaseCueSaysReleaseOnlyJustAfterTheImpactPointPassesTheTarget) {
+  current_weapon = WEAPON_FAB500;
+  silicon_gunner.sg_status = 1;
+  // 300 m up at 50 m/s a bomb falls about 7.8 s and lands 391 m ahead.
+  struct Case {
+    int32_t metres;
+    int32_t release;
+  };
+  const Case cases[] = {{900, 0}, {380, 1}, {300, 0}};
+  for (const Case& c : cases) {
+    target_ahead(c.metres);
+    silicon_gunner.current_target.position.x = MID;
+    helmet_sight.ready_to_do_cc_release = -1;
+    draw(VIEW_CO_PILOT);
+    EXPECT_EQ(is_time_to_release(), c.release) << c.metres;
+  }
 }
 
 }  // namespace
