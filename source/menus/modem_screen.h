@@ -2,6 +2,8 @@
 // returns to after a linked game.
 #pragma once
 
+#include "source/menus/modem_control.h"
+
 namespace vrel {
 
 struct UiObject;
@@ -9,11 +11,11 @@ struct UiObject;
 extern UiObject* modem_screen;
 extern UiObject* start_game_button;
 
-void init_post_game_sequence();
-void initialise_modem_message_box();
 void do_preamble();
 void do_multi_player_debrief();
 // Shows (non-zero) or hides the network lobby's buttons.
 void set_network_buttons(int on);
+// After an agreed hand-shake: the mission choice or the flight (the lobby's).
+void do_multi_player_takeoff();
 
 }  // namespace vrel
