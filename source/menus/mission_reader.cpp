@@ -25,6 +25,9 @@
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_screen.h"
+#include "source/menus/map_task_box.h"
+#include "source/menus/map_waypoints.h"
 #include "source/menus/map_briefing.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/missions.h"
@@ -604,6 +607,17 @@ void load_mission_data_from(const char* bytes, std::size_t size, const char* fil
   quick_yield();
   reinitialise_vrel_weapons();
   set_up_wingmen_weapons();
+  // The planning map shows the new routes.
+  if (map_screen) {
+    update_waypoint_path();
+    quick_yield();
+    update_waypoint_letters();
+    update_waypoints();
+    quick_yield();
+    update_waypoint_tool_box();
+    update_waypoint_information_box();
+    update_map_task_box(0);
+  }
 }
 
 void load_mission_data(MissionRecord* record) {
