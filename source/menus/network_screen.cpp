@@ -340,6 +340,9 @@ void initialise_network_preferences_screen() {
   l.network_exit_button = create_exit_button(network_screen, "Network exit button", "Exit");
   set_attr(l.network_exit_button, TAG_NOTIFY, notify_network_exit_button, 0);
   update_network_logins();
+  // Outside the cooperative threads (a test building the menus) its passes
+  // are called by hand.
+  if (get_current_thread_id() == 0) return;
   if (!l.network_find_players_thread)
     l.network_find_players_thread = static_cast<int32_t>(create_thread("Network find players", network_find_players));
 }
