@@ -393,7 +393,7 @@ TEST_F(Lobby, TheSharedTakeoffChecksRanksAndCountsThenPlansOrFlies) {
     DatagramHub hub(8);
     Machines m(hub);
     m.add(0x0A000001, "Host");
-    for (int32_t k = 0; k < c.peers; ++k) m.add(0x0A000010 + static_cast<uint32_t>(k), "P" + std::to_string(k));
+    for (int32_t k = 0; k < c.peers; ++k) m.add(0x0A000010 + static_cast<uint32_t>(k), numbered_name('P', k));
     m.discover();
     m.select(LOBBY);
     initialise_modem_message_box();

@@ -61,7 +61,7 @@ TEST_F(NetGame, MachinesFindEachOtherAndNumberEveryPlayerAlike) {
     SCOPED_TRACE(count);
     DatagramHub hub(5);
     Machines m(hub);
-    for (int32_t k = 0; k < count; ++k) m.add(host(k), "P" + std::to_string(k));
+    for (int32_t k = 0; k < count; ++k) m.add(host(k), numbered_name('P', k));
     m.discover();
     expect_one_picture(m, count);
   }
@@ -70,7 +70,7 @@ TEST_F(NetGame, MachinesFindEachOtherAndNumberEveryPlayerAlike) {
 TEST_F(NetGame, ALateComerIsFoundByAllAndTheTableKeepsItsOrder) {
   DatagramHub hub(9);
   Machines m(hub);
-  for (int32_t k = 0; k < 3; ++k) m.add(host(k), "P" + std::to_string(k));
+  for (int32_t k = 0; k < 3; ++k) m.add(host(k), numbered_name('P', k));
   m.discover();
   // A machine whose address sorts first joins: everyone renumbers alike.
   m.add(0x01000001, "Early");
@@ -85,7 +85,7 @@ TEST_F(NetGame, PeerToPeerFramesCarryEveryPositionToEveryMachine) {
     SCOPED_TRACE(count);
     DatagramHub hub(11);
     Machines m(hub);
-    for (int32_t k = 0; k < count; ++k) m.add(host(k), "C" + std::to_string(k));
+    for (int32_t k = 0; k < count; ++k) m.add(host(k), numbered_name('C', k));
     m.discover();
     m.give_drones();
     game_mode = GAME_MODE_COOPERATIVE;
@@ -137,7 +137,7 @@ class Deathmatch : public NetGame {
   // positions come from `at`.
   void start(Machines& m, int32_t count) {
     model_vp = nullptr;
-    for (int32_t k = 0; k < count; ++k) m.add(host(k), "D" + std::to_string(k));
+    for (int32_t k = 0; k < count; ++k) m.add(host(k), numbered_name('D', k));
     m.discover();
     at.assign(static_cast<size_t>(count), Viewpoint{});
     number.assign(static_cast<size_t>(count), -1);
@@ -342,7 +342,7 @@ TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
   constexpr int32_t COUNT = 4, FRAMES = 40, FLOOD_PER_FRAME = 50;
   DatagramHub hub(29);
   Machines m(hub);
-  for (int32_t k = 0; k < COUNT; ++k) m.add(host(k), "F" + std::to_string(k));
+  for (int32_t k = 0; k < COUNT; ++k) m.add(host(k), numbered_name('F', k));
   m.discover();
   m.give_drones();
   game_mode = GAME_MODE_COOPERATIVE;

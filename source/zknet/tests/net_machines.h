@@ -23,6 +23,14 @@
 
 namespace vrel::test {
 
+// "P0", "P1" ...: a player's name by its number (built without the string
+// concatenation that the optimiser's overlap check misreads).
+inline std::string numbered_name(char prefix, int32_t k) {
+  std::string name(1, prefix);
+  name += std::to_string(k);
+  return name;
+}
+
 class Machines {
  public:
   explicit Machines(DatagramHub& hub) : hub_(hub) {
