@@ -185,10 +185,6 @@ void notify_campaign_button(UiObject*, InputEvent* event) {
   choose_theatre_for(GAME_FLOW_CAMPAIGN);
 }
 
-void notify_flight_2_player_button(UiObject*, InputEvent* event) {
-  if (is_action(event)) push_screen(modem_screen);
-}
-
 void notify_flight_network_button(UiObject*, InputEvent* event) {
   if (is_action(event)) push_screen(network_screen);
 }

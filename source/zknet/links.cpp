@@ -471,8 +471,6 @@ void add_two_player_message_once(const char* text) {
 void update_network_logins() { trace_startup_step("update_network_logins"); }
 void update_preferences_buttons() { trace_startup_step("update_preferences_buttons"); }
 
-void enable_player_menu_buttons() { trace_startup_step("enable_player_menu_buttons"); }
-
 void initialise_multi_player_data() {
   trace_startup_step("initialise_multi_player_data");
   for (PlayerListEntry& e : multi_player_list) {
@@ -485,7 +483,5 @@ void initialise_multi_player_data() {
     multi_player_list[my_connection_number].helicopter_object = 0;
   link_state.last_start_position = 0;
 }
-
-void notify_network_channel(int32_t, int32_t) { trace_startup_step("notify_network_channel"); }
 
 }  // namespace vrel
