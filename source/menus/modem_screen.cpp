@@ -1072,9 +1072,9 @@ void notify_two_player_start_mission(UiObject*, InputEvent* event) {
     case TWO_PLAYER_CABLE:
     case TWO_PLAYER_MODEM:
       if (serial_link_connected) {
-        if (!from_partner(event) && !modem.dont_send_start_button)
-          serial_send_menu_selection(MENU_BYTE_START_GAME, event);
-        modem.handshake_step = HANDSHAKE_PRODUCT;
+        // The idle step sends the byte, then both machines agree again from the start.
+        if (from_partner(event) || modem.dont_send_start_button) modem.handshake_step = HANDSHAKE_PRODUCT;
+        else send_a_menu_byte(MENU_BYTE_START_GAME);
       } else if (!from_partner(event) && modem.modem_message_type != MODEM_JOB_HANDSHAKE) {
         init_send_game_menu_data();
       }

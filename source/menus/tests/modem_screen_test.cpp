@@ -264,5 +264,51 @@ TEST_F(ModemScreen, TextFieldsTakeOnlyWhatFits) {
   EXPECT_EQ(text(c.phone_number_button), "");
 }
 
+TEST_F(ModemScreen, TheCommandLineSendsAModemCommandOrAChatMessage) {
+  press(c.command_button);
+  type(c.command_text, "ATI4\r");
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_USER_COMMAND);
+  EXPECT_EQ(message_lines().back(), "Sending modem command");
+  EXPECT_STREQ(modem.settings.command_text, "ATI4");
+
+  modem.modem_message_type = MODEM_JOB_NONE;
+  modem.marks.chat_on = 1;
+  refresh_modem_screen();
+  EXPECT_EQ(text(c.command_label), "Message");
+  press(c.command_button);
+  type(c.command_text, "\x1b" "ready when you are\r");
+  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_CHAT);
+  EXPECT_STREQ(modem.settings.command_text, "ready when you are");
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_NONE);
+  // An empty line sends nothing.
+  modem.pending_menu_byte = MENU_BYTE_NONE;
+  press(c.command_button);
+  type(c.command_text, "\x1b\r");
+  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
+}
+
+TEST_F(ModemScreen, StartGameByConnection) {
+  // The link up: this player's press goes to the partner; the partner's
+  // press is not sent back and starts the agreement again.
+  serial_link_connected = 1;
+  modem.handshake_step = HANDSHAKE_IDLE;
+  press(start_game_button);
+  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_START_GAME);
+  EXPECT_FALSE(get_object_on(start_game_button));
+  EXPECT_FALSE(get_object_displayable(c.network)) << "the connection type is frozen";
+  modem.pending_menu_byte = MENU_BYTE_NONE;
+  InputEvent remote{EVENT_ACTION, 0, 0, -1, 0};
+  start_game_button->callback(start_game_button, &remote);
+  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
+  EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
+
+  // On the network, before this machine knows its number.
+  serial_link_connected = 0;
+  two_player_setup.connection_type = TWO_PLAYER_NETWORK;
+  my_connection_number = -1;
+  press(start_game_button);
+  EXPECT_EQ(message_lines().back(), "Not Connected to Network. Try another channel");
+}
+
 }  // namespace
 }  // namespace vrel
