@@ -203,6 +203,7 @@ void initialise_map_redraw() {
   l.map_overlay_thread = create_thread("Map Overlay Draw", map_overlay_draw_thread);
   l.map_waypoint_thread = create_thread("Map Waypoint Draw", map_waypoint_draw_thread);
   create_thread("Point Data", update_point_data_box);
+  create_thread("3D View", update_3d_viewport);
 }
 
 void destroy_map_object_memory() {

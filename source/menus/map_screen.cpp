@@ -39,7 +39,6 @@ namespace vrel {
 
 UiObject* map_screen = nullptr;
 UiObject* map_exit_button = nullptr;
-UiObject* map_takeoff_button = nullptr;
 MapView map_view;
 MapTools map_tools;
 MapKey map_key_layers;
@@ -143,6 +142,11 @@ void world_point(int32_t screen_x, int32_t screen_y, int32_t* x, int32_t* y) {
   get_2d_world_coords(screen_x, screen_y, x, y);
 }
 
+void map_screen_point(int32_t x, int32_t y, int32_t* screen_x, int32_t* screen_y) {
+  initialise_map_2d_viewport();
+  get_2d_screen_coords(x, y, screen_x, screen_y);
+}
+
 UiObject* create_box(UiObject* parent, const char* name, int32_t x, int32_t y, int32_t width, int32_t height) {
   return create_object(UI_BOX, parent, name, TAG_MOVE, x, y, TAG_SIZE, width - 1, height - 1, TAG_COLOUR,
                        MAP_BOX_COLOUR, TAG_FONT, &menu_11x15, 0);
@@ -201,6 +205,8 @@ void press_map(UiObject* object, InputEvent* e) {
   if (e->z == MOUSE_BUTTON_LEFT) {
     t.map_x = x;
     t.map_y = y;
+    // The 3D view's camera follows every left press, whatever the tool.
+    set_map_3d_position(x, y);
     const int32_t w = video_screen_width, h = video_screen_height;
     switch (t.map_tool) {
       case MAP_TOOL_ZOOM:
@@ -280,6 +286,7 @@ void move_over_map(InputEvent* e) {
   if (e->z == MOUSE_BUTTON_LEFT) {
     t.map_x = x;
     t.map_y = y;
+    set_map_3d_position(x, y);
     const int64_t w = video_screen_width, h = video_screen_height;
     switch (t.map_tool) {
       case MAP_TOOL_ZOOM: {
@@ -352,12 +359,12 @@ void reset_map_object(UiObject* object) {
       create_object(UI_BUTTON, object, "Remote Controlled message", TAG_POSITION, 0, 0, 120, 20, TAG_INTERACTION, 0,
                     TAG_DISPLAYABLE, 0, TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Remote Controlled", 0);
   initialise_map_key(object);
+  create_map_3d_view_objects(object, object, &map_layers.umap_3d_sprite);
+  map_3d_view.world_to_map_screen = map_screen_point;
   create_met_box(object);
+  initialise_task_box(object);
   create_point_data_box(object);
-  // Until the briefing has its controls, Takeoff flies the mission on the map.
-  map_takeoff_button = create_object(UI_PUSH_BUTTON, object, "Takeoff", TAG_POSITION, 0, 464, 70, 479,
-                                     TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Takeoff", TAG_NOTIFY_ONLY,
-                                     EVENT_ACTION, TAG_NOTIFY, notify_takeoff_button, 0);
+  create_briefing_objects(object);
 }
 
 void notify_map_screen(UiObject* object, InputEvent* e) {
@@ -417,9 +424,14 @@ void notify_map_tool(UiObject* button, InputEvent* e) {
       show_on_top(o.map_point_data_box);
       map_point_data.update_point_data_box_required = 1;
       break;
+    case MAP_ITEM_3D:
+      open_map_3d_view();
+      break;
+    case MAP_ITEM_TASK:
+      open_map_task_box();
+      break;
     default:
-      // The 3D view, payload, task box and mission saving come with their
-      // own boxes.
+      // The payload and mission saving come with their own boxes.
       break;
   }
   update_map_object_mouse();
@@ -602,14 +614,5 @@ void notify_map_exit_button(UiObject*, InputEvent* e) {
   pop_screen();
 }
 
-// The panel and the script come with the briefing's controls.
-void set_briefing_subtitles(const char*, const char*) { trace_startup_step("set_briefing_subtitles"); }
-void do_briefing(const char*) { trace_startup_step("do_briefing"); }
-
-void notify_takeoff_button(UiObject*, InputEvent* event) {
-  if (!event || event->type != EVENT_ACTION) return;
-  general_send_menu_selection(MENU_SELECTION_TAKE_OFF, event);
-  if (!game_thread_active && game_mode >= GAME_MODE_SINGLE && game_mode <= LAST_GAME_MODE) take_off_from_mission();
-}
 
 }  // namespace vrel

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "library/maths/fixed.h"
+#include "source/menus/map_briefing.h"
+#include "source/menus/map_task_box.h"
+#include "source/menus/map_view.h"
 #include "source/menus/map_waypoints.h"  // set_map_to_fit
 
 namespace vrel {
@@ -15,7 +18,6 @@ struct InputEvent;
 extern UiObject* map_screen;
 // Its own Exit, hidden while the debrief shows its own.
 extern UiObject* map_exit_button;
-extern UiObject* map_takeoff_button;
 
 // World units: the theatre runs 0 to MAP_WORLD_MAX on both axes.
 constexpr int32_t MAP_WORLD_MAX = 0xFFFFFFF;
@@ -197,13 +199,5 @@ void update_point_data_box();
 void build_point_data_text();
 
 void notify_map_exit_button(UiObject* button, InputEvent* event);
-
-// The briefing panel's subtitles: a title and the text from its first line.
-void set_briefing_subtitles(const char* title, const char* text);
-// The mission's briefing script into the panel's steps and subtitles.
-void do_briefing(const char* script);
-// "Takeoff": mirrored to a linked partner, then the flight of the mission on
-// the map unless one is running already.
-void notify_takeoff_button(UiObject* button, InputEvent* event);
 
 }  // namespace vrel

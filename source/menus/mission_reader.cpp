@@ -24,6 +24,7 @@
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_briefing.h"
 #include "source/menus/missions.h"
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
@@ -547,6 +548,11 @@ void process_mission_file(MissionRecord* record, const char* bytes, std::size_t 
       refuse(r, "a campaign mission without its level: level", record->campaign_level);
   }
   if (kind == MISSION_DATA_FILE) check_routes(r);
+  // A briefing the map could not show is refused with its mission.
+  char command[BRIEFING_COMMAND_SIZE];
+  if (kind == MISSION_TEXT_FILE && record && !check_briefing_script(record->briefing, command))
+    VREL_FATAL("Add Unknown Briefing Command %s (mission \"%s\", %s)", command, record->title ? record->title : "",
+               r.file_name);
 }
 
 void load_mission_text(MissionRecord* record, const char* file_name) {

@@ -18,6 +18,7 @@
 #include "source/menus/control_devices.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/map_view.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/missions.h"
@@ -165,17 +166,6 @@ constexpr int32_t PREVIEW_DEFAULT_MAP = 2;
 
 BinaryAngle degrees(double d) { return static_cast<BinaryAngle>(static_cast<int64_t>(d * 4294967296.0 / 360.0)); }
 
-// The flight's configuration in flat daylight from above, without cloud.
-VisualConfig preview_configuration() {
-  VisualConfig config = game_visual_config;
-  config.light_heading = 0;
-  config.light_pitch = static_cast<int32_t>(0xC0000000u);
-  config.darkness = 0;
-  config.clouds = 0;
-  config.visual_mode = VISUAL_MODE_NORMAL;
-  return config;
-}
-
 void do_update_preferences_visual() {
   PreferencesScreenState& c = preferences_controls;
   set_priority(10000);
@@ -208,7 +198,7 @@ void draw_preferences_visual() {
   get_transformation_matrix(degrees(p.heading), degrees(p.pitch), degrees(p.bank), eye.matrix);
   initialise_3d_palette();
   update_3d_palette();
-  set_3d_visual_configuration(preview_configuration());
+  set_3d_visual_configuration(get_front_end_visual_configuration());
   set_3d_viewport(0, 0, screen->width, screen->height);
   draw_3d_visual(eye);
   set_active_screen(was_active);
@@ -300,7 +290,7 @@ void notify_preferences_volume_bar(UiObject*, InputEvent* event) {
 void notify_preferences_screen(UiObject*, InputEvent* event) {
   if (!event || event->type != EVENT_DISPLAYABLE_CHANGED) return;
   if (event->z) {
-    set_3d_visual_configuration(preview_configuration());
+    set_3d_visual_configuration(get_front_end_visual_configuration());
     if (get_map() >= FIRST_MAP && get_map() <= LAST_MAP) {
       initialise_3d_palette();
       update_3d_palette();

@@ -426,8 +426,10 @@ class MissionMaker {
     if (map_ == 4) {
       const int n = std::clamp(variant, 1, 3) - 1;
       out += std::string(TRAINING[n][0]) + "\n:PARA\n" + TRAINING[n][1] + "\nThe targets will not fire back.\n";
-      out += ":BRIEFING\nTake off from the pad.\nFly the route to the initial point.\n";
-      out += "Find the vehicles by " + town + " and engage them.\nReturn and land on the pad.\n";
+      out += ":BRIEFING\n{TRACK Exercise}{FIT}\n" + std::string(TRAINING[n][0]) + "\n";
+      out += "{TRACK Route}{ZOOM}{FLY AB}\nTake off from the pad.\n{FLY BX}\nFly the route to the initial point.\n";
+      out += "{TRACK Targets}{ROTATE X}{KEY E A - E S -}\nFind the vehicles by " + town + " and engage them.\n";
+      out += "{TRACK Home}{FLY XC}\nReturn and land on the pad.\n{FIT}\n";
       out += ":HIT X\nTargets destroyed.\n:MISS X\nTargets missed.\n";
       out += ":SUCCESS\nExercise complete. Well flown.\n:FAILURE\nExercise failed. Fly it again.\n";
       out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
@@ -442,10 +444,15 @@ class MissionMaker {
       out += "Enemy armour is moving on " + town + ". Take off now and stop it.\n";
     out += ":PARA\nThe armour is near " + town + ", with air defence about it";
     out += mission_strength(flow, level, variant) >= 5 ? "; enemy helicopters and jets patrol the front.\n" : ".\n";
-    out += ":BRIEFING\nTake off from the pad and climb to 150 feet.\n";
-    out += "Fly to the initial point, then low to the target at " + town + ".\n";
-    out += "Destroy the armour marked on your map; the guns about it if you can.\n";
-    out += "Return to the airfield and land on the pad.\n";
+    // The briefing walks the player's route: A the pad, B the turn, X the
+    // target, C the turn home.
+    const bool air_defence = mission_strength(flow, level, variant) >= 4;
+    out += ":BRIEFING\n{TRACK Situation}{FIT}{KEY E A + E S +}\n";
+    out += "The enemy's armour stands near " + town + (air_defence ? " under guns and missiles.\n" : " under guns.\n");
+    out += "{TRACK Route}{ZOOM}{FLY AB}\nTake off from the pad and climb to 150 feet.\n";
+    out += "{FLY BX}\nFly to the initial point, then low to the target at " + town + ".\n";
+    out += "{TRACK Target}{ROTATE X}{PAY}\nDestroy the armour marked on your map; the guns about it if you can.\n";
+    out += "{TRACK Home}{FLY XC}{NOPAY}\nReturn to the airfield and land on the pad.\n{FIT}\n";
     out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
     out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
     out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";

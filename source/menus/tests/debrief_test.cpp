@@ -469,12 +469,7 @@ class DebriefScreen : public DebriefFlight {
  protected:
   void SetUp() override {
     DebriefFlight::SetUp();
-    std::vector<data_builder::DataFile> files;
-    data_builder::add_toolkit_files(files);
-    data_builder::add_menu_screen_files(files);
-    // The map screen takes the engine's colours when it is shown.
-    data_builder::add_3d_palette_files(files);
-    menu_test::write_data_files(*tree_, files);
+    menu_test::write_menu_screen_files(*tree_);
     test_support::write_test_theatre(tree_->cwd(), "vurav.wz", {});
     menu_test::use_menu_display();
     create_menu_objects();
@@ -485,15 +480,7 @@ class DebriefScreen : public DebriefFlight {
     add_log_mission(log_, get_map(), 0, 3);
   }
   // The menu screen as drawn, for VREL_TEST_PICTURES.
-  static void picture(const std::string& suffix) {
-    while (repaint_head) update_screen();
-    uint8_t palette[256 * 3];
-    data_builder::make_menu_palette(palette);
-    const uint8_t* ui = ui_user_palette ? ui_user_palette : ui_standard_palette;
-    std::copy(ui, ui + UI_PALETTE_COLOURS * 3, palette + UI_FIRST_COLOUR * 3);
-    test_support::write_test_picture(test_support::test_picture_name(suffix), menu_screen->pixels, 640, 480,
-                                     menu_screen->width + menu_screen->modulo, palette);
-  }
+  static void picture(const std::string& suffix) { menu_test::write_menu_picture(suffix); }
   static UiObject* top() { return screen_stack_pointer ? screen_stack[screen_stack_pointer - 1] : nullptr; }
   static void press(UiObject* button) {
     InputEvent event{EVENT_ACTION, 0, 0, 0, 0};

@@ -1,12 +1,16 @@
 // What the front end's tests share: sample files written into the current
 // directory and the menus' 640 by 480 display without retraces to wait for.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "library/graphics/display.h"
+#include "library/graphics/screen.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_repaint.h"
+#include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::menu_test {
@@ -22,6 +26,16 @@ inline void write_data_files(const test_support::TemporaryTree& tree,
   }
 }
 
+// The toolkit's files, the menu screens' pictures, and the engine's colours
+// the map screen takes when it is shown.
+inline void write_menu_screen_files(const test_support::TemporaryTree& tree) {
+  std::vector<data_builder::DataFile> files;
+  data_builder::add_toolkit_files(files);
+  data_builder::add_menu_screen_files(files);
+  data_builder::add_3d_palette_files(files);
+  write_data_files(tree, files);
+}
+
 inline void no_retrace() {}
 
 // The menu mode's extent, then the menus' screen.
@@ -33,6 +47,18 @@ inline void use_menu_display() {
   video_screen_y_max = 479;
   ui_vertical_retrace = no_retrace;
   create_menu_screen();
+}
+
+// The menu screen as drawn, in the menus' and the toolkit's colours, for
+// VREL_TEST_PICTURES.
+inline void write_menu_picture(const std::string& suffix) {
+  while (repaint_head) update_screen();
+  uint8_t palette[256 * 3];
+  data_builder::make_menu_palette(palette);
+  const uint8_t* ui = ui_user_palette ? ui_user_palette : ui_standard_palette;
+  std::copy(ui, ui + UI_PALETTE_COLOURS * 3, palette + UI_FIRST_COLOUR * 3);
+  test_support::write_test_picture(test_support::test_picture_name(suffix), menu_screen->pixels, 640, 480,
+                                   menu_screen->width + menu_screen->modulo, palette);
 }
 
 }  // namespace vrel::menu_test
