@@ -716,6 +716,7 @@ void refresh_modem_screen() {
     shown.lines[n][MODEM_MESSAGE_LINE_SIZE - 1] = 0;
     set_object_text(c.message_lines[n], shown.lines[n]);
   }
+  update_player_menu_buttons();
   const ModemScreenMarks& m = modem.marks;
   const bool changed = !shown.valid || std::memcmp(&shown.marks, &m, sizeof m) != 0;
   shown.marks = m;
@@ -729,10 +730,7 @@ void refresh_modem_screen() {
   if (m.start_button_enabled && two_player_setup.connection_type == TWO_PLAYER_MODEM && serial_link_connected)
     show(start_game_button, 1);
   if (m.connection_choice_enabled) enable_transmission_type();
-  if (m.options_frozen) {
-    update_player_menu_buttons();
-    freeze_player_menu_buttons();
-  }
+  if (m.options_frozen) freeze_player_menu_buttons();
 }
 
 // ---------------------------------------------------------------- the connection
@@ -747,7 +745,6 @@ void notify_two_player_connection_type(UiObject* button, InputEvent* event) {
     initialise_serial_or_network_user_interface(1);
     initialise_modem_message_box();
     initialise_modem_user_interface(1);
-    show(c.graphic2, 1);
     initialise_modem();
     freeze_port_control_buttons();
     show(start_game_button, 0);
@@ -1062,6 +1059,22 @@ void notify_two_player_difficulty(UiObject* button, InputEvent* event) {
   if (from_partner(event)) do_radio_button_push(button);
   two_player_setup.difficulty = button == c.crashing ? 1 : 0;
   mirror(button == c.crashing ? MENU_SELECTION_CRASHING : MENU_SELECTION_NO_CRASHING, event);
+}
+
+bool press_partner_option(int32_t code, int32_t x) {
+  if (!modem_screen) return false;
+  UiObject* button = nullptr;
+  if (code == MENU_SELECTION_GAME_MODE) button = c.game_mode_button;
+  if (code >= MENU_SELECTION_WEATHER_FIRST && code <= MENU_SELECTION_WEATHER_LAST)
+    button = c.weather[code - MENU_SELECTION_WEATHER_FIRST];
+  if (code == MENU_SELECTION_DAY_ONLY) button = c.day;
+  if (code == MENU_SELECTION_DAY_AND_NIGHT) button = c.night;
+  if (code == MENU_SELECTION_NO_CRASHING) button = c.no_crashing;
+  if (code == MENU_SELECTION_CRASHING) button = c.crashing;
+  if (!button) return false;
+  InputEvent event{EVENT_ACTION, 1, x, -1, 0};
+  notify(button, &event);
+  return true;
 }
 
 // ---------------------------------------------------------------- the start

@@ -46,6 +46,9 @@ void do_multi_player_takeoff();
 // The screen brought up to what the engine reports: the message lines,
 // the start button, the modem buttons, the chat label, frozen options.
 void refresh_modem_screen();
+// A shared option the partner chose (a menu selection 1 to 9), pressed here
+// as the partner's: false while the screen is not built.
+bool press_partner_option(int32_t code, int32_t x);
 void update_player_menu_buttons();
 void freeze_port_control_buttons();
 void freeze_player_menu_buttons();

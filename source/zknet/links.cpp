@@ -446,9 +446,12 @@ void take_two_player_options(const TwoPlayerOptions& options) {
   }
 }
 
-void replay_two_player_selection(int32_t code, int32_t) {
+void replay_two_player_selection(int32_t code, int32_t x) {
   TwoPlayerSetup& s = two_player_setup;
-  if (code >= MENU_SELECTION_WEATHER_FIRST && code <= MENU_SELECTION_WEATHER_LAST) {
+  // The shared options are the partner's presses on the screen when it is built.
+  if (code >= MENU_SELECTION_GAME_MODE && code <= MENU_SELECTION_CRASHING && press_partner_option(code, x)) {
+    if (code == MENU_SELECTION_GAME_MODE) general_initialise_connection();
+  } else if (code >= MENU_SELECTION_WEATHER_FIRST && code <= MENU_SELECTION_WEATHER_LAST) {
     s.weather = code - MENU_SELECTION_WEATHER_FIRST;
   } else if (code == MENU_SELECTION_DAY_ONLY || code == MENU_SELECTION_DAY_AND_NIGHT) {
     s.start_time = code == MENU_SELECTION_DAY_AND_NIGHT ? 1 : 0;

@@ -232,6 +232,14 @@ TEST_F(ModemScreen, OptionsAndPositionNameThePlayer) {
   c.weather[1]->callback(c.weather[1], &remote);
   EXPECT_EQ(two_player_setup.weather, 1);
   EXPECT_TRUE(get_object_on(c.weather[1]));
+  // Over the network the partner's choices come as menu selections.
+  replay_two_player_selection(MENU_SELECTION_CRASHING - 1, 0);
+  EXPECT_EQ(two_player_setup.difficulty, 0);
+  EXPECT_TRUE(get_object_on(c.no_crashing));
+  two_player_setup.player_game_mode = GAME_MODE_COMBAT;
+  replay_two_player_selection(MENU_SELECTION_GAME_MODE, GAME_MODE_COOPERATIVE);
+  EXPECT_EQ(two_player_setup.player_game_mode, GAME_MODE_COMBAT);
+  EXPECT_EQ(text(c.game_mode_button), "Combat");
   c.com_port[0]->callback(c.com_port[0], &remote);
   EXPECT_EQ(key("COM_PORT"), 3);
   c.network->callback(c.network, &remote);
