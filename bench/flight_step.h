@@ -16,6 +16,7 @@
 #include "source/avionics/comms_panel.h"
 #include "source/avionics/instruments.h"
 #include "source/avionics/views.h"
+#include "source/drone/drone_headers.h"
 #include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/player_drone.h"
@@ -28,6 +29,7 @@
 #include "source/weapons/damage.h"
 #include "source/weapons/player_weapons.h"
 #include "source/weapons/silicon_gunner.h"
+#include "source/weapons/weapon_table.h"
 #include "source/zknet/serial_link.h"
 #include "tools/tests/sample_scene.h"
 
@@ -60,6 +62,18 @@ inline void set_up_flight_step(int32_t model) {
   initialise_silicon_gunner();
   initialise_controls();
   initialise_view_mode();
+  // The drone types as start-up makes them, and the player's own task as a
+  // mission gives it: the helicopter is its drone.
+  initialise_weapon_data();
+  initialise_drone_headers();
+  destroy_all_tasks();
+  Task* own = create_task();
+  set_task_side(own, SIDE_ALLIED);
+  set_task_type(own, TASK_STRIKE_OPERATIONS);
+  set_user_task(own);
+  Drone* helicopter = create_drone(own);
+  set_drone_object_number(helicopter, VREL_HELICOPTER_OBJECT);
+  helicopter->drone_class = DRONE_CLASS_HELICOPTER;
   initialise_war_model();
   initialise_drones();
   setup_drone_notify_lists();

@@ -29,7 +29,7 @@ void start_link(int32_t loss_percent) {
   if (started) return;
   started = true;
   vrel::set_timer_virtual(true);
-  vrel::create_system_thread();
+  if (vrel::current_thread < 0) vrel::create_system_thread();  // another benchmark may have
   ends[0].faults = vrel::test::LineFaults(1, loss_percent, 0, 0, 0, 0);
   ends[1].faults = vrel::test::LineFaults(2, loss_percent, 0, 0, 0, 0);
   vrel::test::join_link_ends(ends[0], ends[1], 1);

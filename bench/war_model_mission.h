@@ -44,7 +44,7 @@ inline std::vector<Drone*> make_warring_mission() {
   for (int t = 0; t < STEERED_TASKS; ++t) {
     Task* task = create_task();
     set_task_side(task, 1 + t % 2);
-    set_task_type(task, 9);
+    set_task_type(task, TASK_COUNTER_AIR_OPERATIONS);  // the aircraft among them look for aircraft
     for (int i = 0; i < STEERED_DRONES; ++i) {
       const int kind = (t * STEERED_DRONES + i) % 4;
       Drone* d = create_drone(task);

@@ -20,6 +20,7 @@
 #include "source/sound/music.h"
 #include "source/sound/sound_effects.h"
 #include "source/startup_options.h"
+#include "source/zknet/two_player_packets.h"
 
 namespace vrel {
 
@@ -128,6 +129,7 @@ constexpr ApplicationStartUpStep start_up_step_table[] = {
      }},
     {"report_run_count", [](const Arguments&) { report_run_count(); }},
     {"initialise_top_ten", [](const Arguments&) { initialise_top_ten(); }},
+    {"initialise_two_player_messages", [](const Arguments&) { initialise_two_player_messages(); }},
     {"intro_sequence",
      [](const Arguments&) {
        intro_sequence();

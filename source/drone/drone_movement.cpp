@@ -208,6 +208,11 @@ void start_members(Drone* drone, const Waypoint* start) {
     if (m->drone_class == DRONE_CLASS_ARTILLERY && drone->first_waypoint)
       m->current_waypoint = drone->first_waypoint->next;
     draw_seed(m);
+    // A soldier knows his place in the team, and a gun's crew dies at its post.
+    if (HumanData* h = m->human_data) {
+      h->flags = (h->flags & ~(HUMAN_SLOT_MASK | HUMAN_GUN_CREW)) | (static_cast<uint32_t>(entry) & HUMAN_SLOT_MASK);
+      if (drone->drone_class == DRONE_CLASS_ARTILLERY) h->flags |= HUMAN_GUN_CREW;
+    }
   }
 }
 

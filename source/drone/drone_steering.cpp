@@ -20,6 +20,7 @@
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/target_acquisition.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/weapon_table.h"
@@ -75,9 +76,6 @@ constexpr int32_t WINGMAN_STEP_UP = 6400;                 // 25 ft
 constexpr int32_t ATTACK_CLEARANCE = 10240;               // 40 ft
 constexpr int32_t RETREAT_HIGH = 128000;                  // 500 ft
 constexpr int32_t RETREAT_CLIMB = 64000;
-constexpr int32_t TASK_MOVE_FIRE = 12;
-constexpr int32_t TASK_STRATEGIC_BOMBING = 13;
-constexpr int32_t TASK_TACTICAL_BOMBING = 14;
 
 int32_t clamp_to(int64_t value, int64_t low, int64_t high) {
   return static_cast<int32_t>(std::clamp(value, low, high));
@@ -505,7 +503,7 @@ void update_air_drone(Drone* drone) {
   const int32_t radius = arrival_radius(drone);
   Vector3 point{};
   const int32_t task_type = drone->task ? drone->task->type : TASK_UNKNOWN;
-  const bool bombing = task_type == TASK_STRATEGIC_BOMBING || task_type == TASK_TACTICAL_BOMBING;
+  const bool bombing = task_type == TASK_BOMBING_STRATEGIC || task_type == TASK_BOMBING_TACTICAL;
   if (bombing && !(drone->flags & DRONE_HAS_DROPPED_BOMBS)) {
     point = current ? Vector3{current->x, current->y, current->z} : position_of(drone);
   } else if (!get_drone_fly_to_point(drone, point)) {
@@ -521,7 +519,7 @@ void update_air_drone(Drone* drone) {
   if (drone->killed) return;
 
   const bool free_to_move_on = !(drone->flags & DRONE_ATTACKING) && !drone->target;
-  if (arrived && current && (free_to_move_on || task_type == TASK_STRATEGIC_BOMBING)) {
+  if (arrived && current && (free_to_move_on || task_type == TASK_BOMBING_STRATEGIC)) {
     if (current->next) {
       drone->start_time = game_clock_time + current->delay;
       drone->current_waypoint = current->next;

@@ -5,6 +5,7 @@
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/view_core.h"
 #include "library/debug/debug_log.h"
+#include "library/install/install_lib.h"
 #include "library/maths/angles.h"
 #include "library/maths/matrix.h"
 #include "library/maths/vectors.h"
@@ -770,7 +771,8 @@ void set_up_wingmen_weapons() {
                          2 * get_payload_rounds(station[2], 2), 4 * get_payload_rounds(station[4], 4), 0);
 }
 
-void reinitialise_wingmen_drones(int32_t) {
+void reinitialise_wingmen_drones() {
+  trace_startup_step("reinitialise_wingmen_drones");
   if (!user_drone) {
     VREL_FATAL("no user drone set!!");
     return;

@@ -85,8 +85,8 @@ void kill_drone(Drone* drone);
 int32_t drone_has_radar(const Drone* drone);
 
 // The wingmen's type armed from the player's stations at mission load, and
-// each wingman armed from it at flight start (the value is not used).
+// each wingman armed from it at flight start.
 void set_up_wingmen_weapons();
-void reinitialise_wingmen_drones(int32_t value);
+void reinitialise_wingmen_drones();
 
 }  // namespace vrel

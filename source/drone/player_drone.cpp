@@ -262,8 +262,6 @@ void construct_vrel_drone(Drone* drone) {
   if (drone->flags & DRONE_ON_CARRIER) set_up_user_on_carrier();
 }
 
-void reinitialise_wingmen_drones() { trace_startup_step("reinitialise_wingmen_drones"); }
-
 // ---------------------------------------------------------------- remote players
 
 int32_t accept_remote_player_report(int32_t connection, const PlayerListEntry& report) {

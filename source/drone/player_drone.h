@@ -38,7 +38,6 @@ extern int32_t inner_pod_cannon_flag;
 void setup_vrel_drone();
 // Rebuilds a drone as the player's helicopter (also after a restart).
 void construct_vrel_drone(Drone* drone);
-void reinitialise_wingmen_drones();
 
 // Remote players: each bound to a mission drone at the game's start.
 void initialise_network_users();

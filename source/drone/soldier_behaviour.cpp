@@ -65,24 +65,6 @@ int32_t distance_2d(const Drone* d, int32_t x, int32_t y) {
   return distance_2d(subtract_wrapping(x, d->viewpoint.x), subtract_wrapping(y, d->viewpoint.y));
 }
 
-// The combat services soldiers use, in their least form until the drones'
-// weapons and target acquisition take them over: the ground search takes
-// the first live ground drone of the side in range; nothing is fired.
-TargetRecord* get_random_ground_target_in_range(const Vector3& p, int32_t side, int32_t minimum, int32_t maximum) {
-  for (Task* t = get_first_task(); t; t = get_next_task(t)) {
-    if (t->side != side) continue;
-    for (Drone* lead = t->first_drone; lead; lead = lead->next) {
-      for (Drone* d = lead; d; d = d == lead ? lead->members : d->next) {
-        if ((d->instance.flags & INSTANCE_DESTROYED) || (d->flags & DRONE_ON_BOARD)) continue;
-        if (d->drone_class == DRONE_CLASS_HELICOPTER || d->drone_class == DRONE_CLASS_FIXED_WING) continue;
-        const int32_t range = distance_2d(subtract_wrapping(d->viewpoint.x, p.x), subtract_wrapping(d->viewpoint.y, p.y));
-        if (range >= minimum && range <= maximum) return &d->own_target;
-      }
-    }
-  }
-  return nullptr;
-}
-
 const FormationMember* formation_entry(const Drone* leader, int32_t slot) {
   const Formation* f = leader ? get_formation(leader->formation) : nullptr;
   if (!f || slot >= f->member_count) return nullptr;

@@ -24,7 +24,7 @@
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
-#include "source/menus/modem_engine_stand_in.h"
+#include "source/menus/modem_control.h"
 #include "source/models/arcade_model.h"
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"

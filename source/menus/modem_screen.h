@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "source/menus/modem_engine_stand_in.h"
+#include "source/menus/modem_control.h"
 
 namespace vrel {
 

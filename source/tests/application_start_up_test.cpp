@@ -95,6 +95,7 @@ std::vector<std::string> expected_steps(std::vector<std::string> first_screen) {
       "set_map",
       "report_run_count",
       "initialise_top_ten",
+      "initialise_two_player_messages",
       "intro_sequence",
       "setup_menus",
       "shoe_horn_user_object_routine_into_3d_visual",

@@ -25,6 +25,7 @@
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
+#include "source/zknet/tests/link_partner.h"
 #include "source/zknet/two_player_packets.h"
 
 namespace vrel {
@@ -365,7 +366,8 @@ TEST_F(GameLoop, FrozenFramesMeasureNoTimeAndTheFirstFrameAfterCountsAtMostOneSe
   EXPECT_EQ(game_clock_time, 10 + 10 + 200 + 10);
 }
 
-// The partner's side of a cable or modem link, played by the test.
+// The partner's side of a cable or modem link, played by the test over an
+// in-memory byte pair.
 class LinkedLoop : public GameLoop {
  protected:
   void SetUp() override {
@@ -378,24 +380,40 @@ class LinkedLoop : public GameLoop {
     initialise_3d_visual(&game_visual_init);
     shoe_horn_user_routine_into_3d_visual(general_wait_sync);
     serial_link_connected = 1;
-    link_packets_sent.clear();
-    link_packets_received.clear();
+    game_mode = GAME_MODE_COOPERATIVE;
+    partner.standing = test::LinkPartner::bytes_of(test::LinkPartner::flying(0));
+    partner.join();
   }
   void TearDown() override {
+    partner.leave();
+    clear_multi_player_list();  // it named the fixture's drone
     deinitialise_3d_visual();
     GameLoop::TearDown();
   }
-  test_support::TemporaryTree tree;
-  static std::vector<int32_t> sent_ticks() {
+  // The two players' list as the flight's start makes it, this machine by its rank.
+  void start_link_game() {
+    initialise_serial_game();
+    multi_player_list[1 - my_connection_number].drone = &partner_drone;
+  }
+  void script_partner(std::initializer_list<std::pair<int32_t, uint8_t>> packets) {
+    for (auto [ticks, flags] : packets) {
+      partner.script.push_back(test::LinkPartner::bytes_of(test::LinkPartner::flying(ticks, flags)));
+    }
+  }
+  std::vector<int32_t> sent_ticks() const {
     std::vector<int32_t> ticks;
-    for (const TwoPlayerPacket& p : link_packets_sent) ticks.push_back(p.frame_ticks);
+    for (std::size_t i = 0; i < partner.received.size(); ++i) ticks.push_back(partner.sent_leader_wingman(i).frame_ticks);
     return ticks;
   }
+  test_support::TemporaryTree tree;
+  test::LinkPartner partner;
+  Drone partner_drone{};
 };
 
 TEST_F(LinkedLoop, TheModemLeaderUsesTheTicksItMeasuredThreeFramesEarlier) {
   connection_mode = CONNECTION_MODEM;
   rank_mode = RANK_LEADER;
+  start_link_game();
   script.frame_steps = {2, 2, 2, 2, 2, 20, 40, 60, 80, 100};
   script.frames_to_run = 10;
   std::vector<int32_t> used;
@@ -404,39 +422,44 @@ TEST_F(LinkedLoop, TheModemLeaderUsesTheTicksItMeasuredThreeFramesEarlier) {
   // Five start-up frames; two packets sent ahead before the first frame.
   EXPECT_EQ(used, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 20, 40}));
   EXPECT_EQ(sent_ticks(), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 20, 40, 60, 80, 100}));
-  // The pipe is emptied at the end; the link's time-outs switched both ways.
-  EXPECT_EQ(count_traced("rx_serial_packet") - 10, 2);
+  // The pipe is emptied at the end: every packet the partner sent was taken.
+  EXPECT_EQ(secure.counts.frames_received, 12);
+  EXPECT_EQ(two_player.counts.packets_applied, 12);
   EXPECT_EQ(count_traced("set_game_timeouts"), 1);
   EXPECT_EQ(secure.fast_timeout, MENU_LINK_TIMEOUT);
 }
 
-TEST_F(LinkedLoop, TheWingmanTakesTheLeadersTicksHeldWithinOneSecond) {
+TEST_F(LinkedLoop, TheWingmanTakesTheLeadersTicksAndDropsAPacketBeyondOneSecond) {
   connection_mode = CONNECTION_SERIAL;
   rank_mode = RANK_WINGMAN;
-  for (int32_t ticks : {0, 0, 0, 30, -5, 5000, 7}) link_packets_received.push_back({ticks, 0});
+  start_link_game();
+  script_partner({{0, 0}, {0, 0}, {0, 0}, {30, 0}, {250, 0}, {200, 0}, {7, 0}});
   script.frames_to_run = 7;
   std::vector<int32_t> used;
   script.at_frame_end = [&used](int32_t) { used.push_back(frame_ticks); };
   game_loop();
-  // A frame uses the ticks received in the frame before.
-  EXPECT_EQ(used, (std::vector<int32_t>{0, 0, 0, 0, 30, 0, 200}));
-  EXPECT_LE(delta_time, 0x7FFFFFFF);
+  // A frame uses the ticks received in the frame before; 250 ticks is no
+  // frame a leader measures: that packet is dropped and the 30 stand.
+  EXPECT_EQ(used, (std::vector<int32_t>{0, 0, 0, 0, 30, 30, 200}));
+  EXPECT_EQ(two_player.counts.packets_dropped, 1);
+  EXPECT_EQ(die_flag, DIE_FLYING);
 }
 
 TEST_F(LinkedLoop, QuittingOnACableEndsTwoFramesLaterAndThePartnerOneFrameAfterTheMark) {
   register_game_loop_keys();
   connection_mode = CONNECTION_SERIAL;
-  game_mode = GAME_MODE_COOPERATIVE;
+  rank_mode = RANK_LEADER;
+  start_link_game();
   script.frames_to_run = 100;
   script.at_frame_end = [](int32_t frame) {
     if (frame == 4) post_key(KEY_CTRL_BIT | KEY_Q);
   };
   game_loop();
   EXPECT_EQ(script.frames_ended, 6);
-  ASSERT_EQ(link_packets_sent.size(), 6u);
+  ASSERT_EQ(partner.received.size(), 6u);
   // The mark goes out with the first packet after the quitting frame.
-  EXPECT_EQ(link_packets_sent[4].going_to_quit, 0);
-  EXPECT_EQ(link_packets_sent[5].going_to_quit, 1);
+  EXPECT_EQ(partner.sent_leader_wingman(4).flags & LINK_COUNTDOWN, 0);
+  EXPECT_EQ(partner.sent_leader_wingman(5).flags & LINK_COUNTDOWN, LINK_COUNTDOWN);
 
   // The partner: the mark arrives with frame 4's packet; that frame is the last.
   script = Script{};
@@ -444,15 +467,28 @@ TEST_F(LinkedLoop, QuittingOnACableEndsTwoFramesLaterAndThePartnerOneFrameAfterT
   serial_link_connected = 1;
   connection_mode = CONNECTION_SERIAL;
   game_mode = GAME_MODE_COOPERATIVE;
-  link_packets_sent.clear();
-  link_packets_received.clear();
+  partner.leave();
+  partner = test::LinkPartner{};
+  partner.standing = test::LinkPartner::bytes_of(test::LinkPartner::flying(0));
+  partner.join();
   initialise_die_flag();
-  for (int i = 0; i < 3; ++i) link_packets_received.push_back({0, 0});
-  link_packets_received.push_back({10, 1});
+  start_link_game();
+  script_partner({{0, 0}, {0, 0}, {0, 0}, {10, LINK_COUNTDOWN}});
   script.frames_to_run = 100;
   game_loop();
   EXPECT_EQ(script.frames_ended, 4);
   EXPECT_EQ(die_flag, DIE_FLYING);
+}
+
+TEST_F(LinkedLoop, ASilentPartnerEndsTheFlightAsALinkFailure) {
+  connection_mode = CONNECTION_SERIAL;
+  rank_mode = RANK_LEADER;
+  start_link_game();
+  partner.silent = true;
+  script.frames_to_run = 100;
+  game_loop();
+  EXPECT_EQ(die_flag, DIE_LINK_FAILED);
+  EXPECT_LT(script.frames_ended, 100);
 }
 
 TEST_F(LinkedLoop, ACombatOutcomeIsCreditedOnlyToTheTwoLinkPlayers) {

@@ -20,6 +20,7 @@
 #include "source/game_state.h"
 #include "source/menus/gameplay_grid.h"
 #include "source/models/flight_model.h"
+#include "source/warmodel/combat_patrols.h"
 #include "source/warmodel/target_acquisition.h"
 #include "source/weapons/firing_solutions.h"
 #include "source/weapons/object_patch_table.h"
@@ -330,6 +331,10 @@ void deinitialise_war_model() {
     }
   for (int32_t i = 0; i < wm.designated_radar_count; ++i) release_target_sanely(wm.designated_radars[i]);
   wm.designated_radar_count = 0;
+  // Aim points the drones still hold go back with the flight.
+  for (Task* task = get_first_task(); task; task = get_next_task(task))
+    for (Drone* lead = get_task_drone(task); lead; lead = get_next_drone(lead))
+      for (Drone* d = lead; d; d = d == lead ? lead->members : d->next) drone_release_target(d);
   // The grid stays out of the engine's way until the next flight's start.
   if (user_place_mobile_object == war_model_place_mobile_object) set_user_place_mobile_object(nullptr);
   if (user_remove_mobile_object == war_model_remove_mobile_object) set_user_remove_mobile_object(nullptr);
@@ -652,13 +657,9 @@ void point_gameplay_object_at_target(GameplayObject* object) {
 
 // ---------------------------------------------------------------- the rest
 
-// Acquisition, patrols and tank battles come with their own searches.
-void init_atarget_designate_time() { trace_startup_step("init_atarget_designate_time"); }
 void init_laser_bomb_data() {
   trace_startup_step("init_laser_bomb_data");
   reset_laser_bomb_data();
 }
-void find_battle_cells() { trace_startup_step("find_battle_cells"); }
-void check_air_drone_target_lock(Drone*) {}
 
 }  // namespace vrel

@@ -111,12 +111,7 @@ void gameplay_object_aquire_target(GameplayObject* object, int32_t weapon);
 void make_gameplay_object_fire(GameplayObject* object, int32_t weapon);
 void point_gameplay_object_at_target(GameplayObject* object);
 
-// Per flight: the air-target designation timer and the laser-bombing dialogue.
-void init_atarget_designate_time();
+// Per flight: the laser-bombing dialogue.
 void init_laser_bomb_data();
-// The tank battle cells from the mission's tasks.
-void find_battle_cells();
-// An aircraft's target: kept, changed or given up before it steers.
-void check_air_drone_target_lock(Drone* drone);
 
 }  // namespace vrel

@@ -163,6 +163,7 @@ TargetRecord* designate_ground_target(GroundObjectRecord* object, const Vector3&
 }
 
 TargetRecord* designate_fixed_point_target(const Vector3& position) {
+  if (pool.number_active_targets >= MAX_TARGETS) return nullptr;
   TargetRecord* record = get_next_target_slot();
   if (!record) return nullptr;
   *record = TargetRecord{};
@@ -196,6 +197,7 @@ void release_target_sanely(TargetRecord* record) {
 }
 
 int32_t get_number_active_targets() { return pool.number_active_targets; }
+int32_t is_pool_target(const TargetRecord* record) { return in_pool(record); }
 
 // ---------------------------------------------------------------- queries
 

@@ -46,6 +46,8 @@ extern TargetPool target_pool;
 
 // Null when the pool has no free record (the count is then unchanged).
 TargetRecord* designate_ground_target(GroundObjectRecord* object, const Vector3& position);
+// Aim points come and go all flight: a full pool gives null, never a stop,
+// and the asker goes on without a target.
 TargetRecord* designate_fixed_point_target(const Vector3& position);
 // Counts one more record in use and returns a free one; fatal beyond 6048.
 TargetRecord* get_next_target_slot();
@@ -53,6 +55,8 @@ TargetRecord* get_next_target_slot();
 void release_target_sanely(TargetRecord* record);
 // Records lent out and not yet given back.
 int32_t get_number_active_targets();
+// Whether the record is one of the pool's (and not one embedded elsewhere).
+int32_t is_pool_target(const TargetRecord* record);
 
 int32_t get_target_position(const TargetRecord* record, Vector3& out);
 // The same position (the instance's for a mobile target).

@@ -279,7 +279,9 @@ void general_send_game_sync() {
       break;
     case CONNECTION_NETWORK:
       if (game_mode == GAME_MODE_PILOT_GUNNER) {
-        network_send_pilot_gunner(nullptr);
+        uint8_t packet[PILOT_GUNNER_PACKET_BYTES];
+        build_network_pilot_gunner_packet(packet);
+        network_send_pilot_gunner(packet);
         send_frame_kills();
       } else if (cooperative_game_mode(game_mode)) {
         send_frame_kills();
@@ -307,7 +309,14 @@ void general_wait_sync() {
     case CONNECTION_MODEM:
       if (on_serial_link()) rx_serial_packet();
       return;
-    case CONNECTION_NETWORK: network_wait_for_sync(); return;
+    case CONNECTION_NETWORK: {
+      const int32_t packets = net_game.pilot_gunner_packets;
+      network_wait_for_sync();
+      if (game_mode == GAME_MODE_PILOT_GUNNER && net_game.pilot_gunner_packets != packets) {
+        apply_network_pilot_gunner_packet(net_game.received_pilot_gunner);
+      }
+      return;
+    }
     default: unknown_connection_mode();
   }
 }

@@ -170,9 +170,10 @@ class MissionMaker {
     return out + b + extra + waypoint_lines(route);
   }
 
-  static std::string task(int side, int type, const std::string& drones, bool user = false) {
+  static std::string task(int side, int type, const std::string& drones, bool user = false, int battle_cell = 0) {
     return std::string(":TASK\n") + (user ? ":USER TASK\n" : "") + ":SIDE\n" + std::to_string(side) +
-           "\n:TASK TYPE\n" + std::to_string(type) + "\n" + drones;
+           "\n:TASK TYPE\n" + std::to_string(type) + "\n" +
+           (battle_cell ? ":BATTLE CELL\n" + std::to_string(battle_cell) + "\n" : "") + drones;
   }
 
   // A drone that holds its ground: two waypoints a few feet apart.
@@ -191,7 +192,7 @@ class MissionMaker {
     const Place zone = toward(line, home(), 1500, -1200);
     const Place forward = toward(zone, target, 2500);
     const std::string load = std::to_string(SQUAD_LOAD);
-    std::string out = task(1, TASK_VEHICLE,
+    std::string out = task(1, TASK_STRIKE,
                            drone(forces_.allied_helicopter, 0, from, heading, 0, 0,
                                  {{DEPARTURE, from, 0, 0},
                                   {TURNING, toward(from, zone, 3000), 200, 90},
@@ -249,12 +250,16 @@ class MissionMaker {
     std::string enemy_armour;
     for (int k = 0; k < std::max(1, strength / 3); ++k) {
       const Place at = toward(target, base, 800.0 * k, 500.0 * (k % 2 ? 1 : -1));
+      // It drives the last few hundred feet to the battle; back to the base
+      // when beaten, on to our line when it wins.
       enemy_armour += drone(forces_.enemy_tank, forces_.enemy_armour_formation, at, 0, 0, 15,
-                            {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, home(), 3000), 0, 15},
-                             {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
-                            ":KILL SUCCESS\n" + std::string(training ? ":DRONE UNARMED\n1\n" : ""));
+                            {{DEPARTURE, toward(at, base, 2500), 0, 15}, {TURNING, toward(at, base, 300), 0, 15},
+                             {TARGET, at, 0, 15, 2000, CAT_TANKS}, {TURNING, toward(at, home(), 6000, 1500), 0, 12}},
+                            ":START WAYPOINT\n1\n:KILL SUCCESS\n" + std::string(training ? ":DRONE UNARMED\n1\n" : ""));
     }
-    out += task(2, TASK_TANKS, enemy_armour);
+    // The armies meet in the mission's battle cell.
+    const int battle = training ? 0 : 1;
+    out += task(2, TASK_TANKS, enemy_armour, false, battle);
     std::string defence = post(forces_.enemy_aaa, 0, toward(target, base, 1500, 900), home(),
                                training ? ":DRONE UNARMED\n1\n" : "");
     if (!training && strength >= 4)
@@ -270,15 +275,15 @@ class MissionMaker {
     if (!training && strength >= 5) {
       // The enemy's helicopters and jets over the front.
       const Place front = toward(target, home(), 12000);
+      // One patrol task a side: the helicopter and the jet fly it.
       out += task(2, TASK_CAP,
                   drone(forces_.enemy_helicopter, 0, toward(base, target, 3000), 0, 200, 100,
                         {{DEPARTURE, toward(base, target, 3000), 200, 0}, {TURNING, front, 300, 110},
-                         {TURNING, toward(front, base, 8000, 6000), 300, 110}}));
-      out += task(2, TASK_CAP,
-                  drone(forces_.enemy_jet, 0, toward(base, target, 20000), 0, 6000, 380,
-                        {{DEPARTURE, toward(base, target, 20000), 6000, 380}, {TURNING, front, 5000, 380},
-                         {TURNING, toward(front, home(), 15000, 15000), 5000, 380},
-                         {TURNING, toward(base, front, 10000), 6000, 380}}));
+                         {TURNING, toward(front, base, 8000, 6000), 300, 110}}) +
+                      drone(forces_.enemy_jet, 0, toward(base, target, 20000), 0, 6000, 380,
+                            {{DEPARTURE, toward(base, target, 20000), 6000, 380}, {TURNING, front, 5000, 380},
+                             {TURNING, toward(front, home(), 15000, 15000), 5000, 380},
+                             {TURNING, toward(base, front, 10000), 6000, 380}}));
     }
     if (!training && forces_.enemy_boat && !lakes_.empty() && strength >= 3) {
       const Place lake = lakes_[static_cast<std::size_t>(variant) % lakes_.size()];
@@ -295,8 +300,10 @@ class MissionMaker {
     const Place line = toward(home(), target, 15000);
     out += task(1, TASK_TANKS,
                 drone(forces_.allied_tank, forces_.allied_armour_formation, line, 0, 0, 12,
-                      {{DEPARTURE, line, 0, 0}, {TURNING, toward(line, target, 2500), 0, 12},
-                       {TARGET, toward(line, target, 5000), 0, 10, 2000, CAT_TANKS}}));
+                      {{DEPARTURE, toward(line, home(), 2500), 0, 12}, {TURNING, toward(line, home(), 300), 0, 12},
+                       {TARGET, line, 0, 12, 2000, CAT_TANKS}, {TURNING, toward(line, target, 5000), 0, 10}},
+                      ":START WAYPOINT\n1\n"),
+                false, battle);
     out += task(1, TASK_AIR_DEFENCE, post(forces_.allied_defence, 0, toward(home(), target, 1800, 1200), target));
     if (flow == SINGLE && variant == 3) out += troops(line, target);
     if (strength >= 4) {

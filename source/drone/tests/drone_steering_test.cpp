@@ -198,7 +198,9 @@ TEST_F(Steering, AFixedWingAircraftSpeedsUpAtItsSteadyRateAndFasterWhilePressing
     steps.push_back(d->speed - speed);
   }
   EXPECT_EQ(steps, std::vector<int32_t>(5, 778));  // 30 kt x 0.6 a second, over a tenth of a second
+  // Breaking off, until its time is up.
   d->flags |= DRONE_RETREAT;
+  d->target_time = game_clock_time + 1000;
   const int32_t speed = d->speed;
   update_air_drone(d);
   EXPECT_EQ(d->speed - speed, 1296);

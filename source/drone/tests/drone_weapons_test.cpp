@@ -393,7 +393,7 @@ TEST_F(DroneWeapons, SlotAccessNeedsAnArmedDroneAndASlotOfItsFive) {
 }
 
 TEST_F(DroneWeapons, WingmenAreArmedAfterThePlayersHelicopter) {
-  EXPECT_EXIT(reinitialise_wingmen_drones(0), ::testing::ExitedWithCode(255), "no user drone set!!");
+  EXPECT_EXIT(reinitialise_wingmen_drones(), ::testing::ExitedWithCode(255), "no user drone set!!");
   Task* task = create_task();
   set_task_side(task, SIDE_ALLIED);
   user_drone = create_drone(task);
@@ -413,7 +413,7 @@ TEST_F(DroneWeapons, WingmenAreArmedAfterThePlayersHelicopter) {
     EXPECT_EQ(get_drone_header_weapon_initial_load(WINGMAN_OBJECT, slot), loads[slot]) << slot;
   }
   wingman->instance.object_number = WINGMAN_OBJECT;
-  reinitialise_wingmen_drones(0);
+  reinitialise_wingmen_drones();
   EXPECT_EQ(wingman->weapon_slots[0].load, 1200);
   EXPECT_EQ(wingman->weapon_slots[3].load, 8);
   EXPECT_TRUE(wingman->flags & DRONE_IS_ARMED);

@@ -17,10 +17,10 @@
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/tests/sample_forces_tree.h"
 #include "source/game_state.h"
 #include "source/menus/missions.h"
 #include "source/time_of_day.h"
-#include "tools/data_builder/data_builder.h"
 
 namespace vrel {
 namespace {
@@ -46,34 +46,14 @@ const Theatre THEATRES[] = {
 
 class SampleForces : public ::testing::TestWithParam<Theatre> {
  protected:
-  static void SetUpTestSuite() {
-    compute_trig_tables();
-    tree = new test_support::TemporaryTree;
-    std::vector<data_builder::DataFile> files;
-    data_builder::add_3d_object_files(files);
-    data_builder::add_effects_files(files);
-    data_builder::add_theatre_files(files);
-    for (data_builder::DataFile& m : data_builder::make_mission_files()) files.push_back(std::move(m));
-    for (const data_builder::DataFile& f : files) {
-      std::string path = f.name;
-      std::replace(path.begin(), path.end(), '\\', '/');
-      const std::size_t slash = path.rfind('/');
-      if (slash != std::string::npos) test_support::make_directories(tree->in_cwd(path.substr(0, slash)));
-      test_support::write_bytes(tree->in_cwd(path), f.bytes);
-      missions[f.name] = std::string(f.bytes.begin(), f.bytes.end());
-    }
-    initialise_3d_objects();
-    initialise_drone_headers();
-  }
+  static void SetUpTestSuite() { sample = new SampleForcesTree; }
   static void TearDownTestSuite() {
     destroy_all_tasks();
-    release_3d_object_library();
-    delete tree;
-    tree = nullptr;
+    delete sample;
+    sample = nullptr;
   }
 
-  inline static test_support::TemporaryTree* tree = nullptr;
-  inline static std::map<std::string, std::string> missions;
+  inline static SampleForcesTree* sample = nullptr;
 };
 
 template <class Visit>
@@ -90,7 +70,7 @@ TEST_P(SampleForces, AMinuteOfTheMissionKeepsEveryDroneInTheTheatreAndAboveGroun
   // The theatre loaded as the game loads it: the mission's sites take its
   // vehicles.
   set_map(theatre.map);
-  const std::string& mission = missions.at(theatre.mission);
+  const std::string& mission = sample->missions.at(theatre.mission);
   load_mission_data_from(mission.data(), mission.size(), theatre.mission);
   game_mode = GAME_MODE_SINGLE;
   game_clock_time = 0;

@@ -13,11 +13,13 @@
 #include "library/testkit/test_support.h"
 #include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/formation_table.h"
 #include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/warmodel/war_model.h"
 #include "source/weapons/weapon_table.h"
 #include "tools/data_builder/data_3d.h"
 
@@ -217,6 +219,8 @@ class Soldiers : public ::testing::Test {
   void SetUp() override {
     initialise_mobile_object_map();
     destroy_all_tasks();
+    // Soldiers find their enemies through the war model's grid.
+    initialise_war_model();
     user_drone = nullptr;
     game_clock_time = 0;
     frame_time = 0.05;
@@ -226,6 +230,7 @@ class Soldiers : public ::testing::Test {
     number_of_humans_boarded = number_of_humans_deployed = 0;
   }
   void TearDown() override {
+    deinitialise_war_model();
     destroy_all_tasks();
     user_drone = nullptr;
   }
@@ -337,6 +342,29 @@ TEST_F(Soldiers, DeathsCycleThroughTheEightFallsAndGunCrewsLieAtOnce) {
   EXPECT_EQ(crew->human_data->animation_phase, manipulator[crew->human_data->sequence].total_time);
 }
 
+// A team started on its route: each man knows his place in the formation,
+// and the men about a gun are its crew.
+TEST_F(Soldiers, AStartedTeamKnowsEachMansPlaceAndAGunsMenAreItsCrew) {
+  for (const bool gun : {false, true}) {
+    SCOPED_TRACE(gun ? "about a gun" : "a squad");
+    Drone* leader = soldier(task_of(SIDE_ENEMY), 916, 300000, 300000);
+    set_drone_formation_type(leader, 90);
+    if (gun) leader->drone_class = DRONE_CLASS_ARTILLERY;
+    for (int32_t y : {300000, 340000}) {
+      Waypoint* w = append_waypoint(leader);
+      w->x = 300000, w->y = y, w->type = WAYPOINT_HUMAN_TURN;
+    }
+    initialise_drones();
+    int32_t expected = get_formation(90)->member_count - 1;
+    for (Drone* m = leader->members; m; m = m->next, --expected) {
+      EXPECT_EQ(static_cast<int32_t>(m->human_data->flags & HUMAN_SLOT_MASK), expected);
+      EXPECT_EQ((m->human_data->flags & HUMAN_GUN_CREW) != 0, gun);
+    }
+    EXPECT_EQ(expected, 0);
+    destroy_all_tasks();
+  }
+}
+
 TEST_F(Soldiers, KillingABearerKillsTheStretcherTeamAndLeadersHandOn) {
   Task* t = task_of(SIDE_ALLIED);
   Drone* front = soldier(t, 916, 0, 0);
@@ -430,6 +458,7 @@ TEST_F(Soldiers, ASquadOnTheMarchEngagesAnEnemyAndRegroups) {
   Drone* tank = create_drone(task_of(SIDE_ALLIED));
   set_drone_position(tank, 300000, 420000, 0);
   tank->drone_class = DRONE_CLASS_TRACKED;
+  place_mobile_object(&tank->instance);
 
   Drone* leader = soldier(task_of(SIDE_ENEMY), 916, 300000, 300000);
   set_drone_formation_type(leader, 90);
@@ -626,6 +655,7 @@ TEST_F(Soldiers, AHeavyMachineGunTurnsAtItsRatesWithItsGunnerBehindIt) {
   Drone* enemy = create_drone(task_of(SIDE_ALLIED));
   enemy->drone_class = DRONE_CLASS_TRACKED;
   set_drone_position(enemy, 400000, 300000 + 100000, 50000);  // ahead, on the ridge above
+  place_mobile_object(&enemy->instance);
   Drone* gun = soldier(task_of(SIDE_ENEMY), OBJECT_DSHK, 400000, 300000);
   gun->heading = ANGLE_QUARTER;  // facing east: a quarter turn off
   gun->ranges[AIR_WEAPON_MAX_RANGE] = 400000;

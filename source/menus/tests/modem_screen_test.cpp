@@ -14,7 +14,7 @@
 #include "library/ui/ui_widgets.h"
 #include "source/game_state.h"
 #include "source/menus/menu_screens.h"
-#include "source/menus/modem_engine_stand_in.h"
+#include "source/menus/modem_control.h"
 #include "source/menus/modem_screen.h"
 #include "source/menus/tests/menu_test_support.h"
 #include "source/zknet/links.h"

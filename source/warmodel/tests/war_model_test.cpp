@@ -395,7 +395,8 @@ TEST_F(WarModelTest, TheEngageStepSkipsWhatCannotFightAndSearchesOneFrameInFour)
   EXPECT_EQ(d->target, nullptr);
 
   // An aircraft on the ground does not search.
-  Drone* parked = make_drone(task, DRONE_CLASS_FIXED_WING, sector_centre(11), sector_centre(10), 0);
+  Drone* parked = make_drone(make_task(SIDE_ENEMY, TASK_COUNTER_AIR_OPERATIONS), DRONE_CLASS_FIXED_WING,
+                             sector_centre(11), sector_centre(10), 0);
   parked->flags |= DRONE_IS_ARMED;
   parked->number = 3;
   num_frames = 3;

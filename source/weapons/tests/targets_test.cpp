@@ -35,7 +35,11 @@ TEST_F(Targets, ThePoolLendsEveryRecordOnceAndTheCountNeverDrifts) {
   for (TargetRecord* record : lent) ASSERT_NE(record, nullptr);
   EXPECT_EQ(lent[6047], &target_pool.targets[6047]);
   EXPECT_EQ(get_number_active_targets(), MAX_TARGETS);
-  EXPECT_EXIT(designate_fixed_point_target({0, 0, 0}), ::testing::ExitedWithCode(255), "No target slots left");
+  // An aim point asked of a full pool is simply not given; a slot taken
+  // beyond the pool still stops the program.
+  EXPECT_EQ(designate_fixed_point_target({0, 0, 0}), nullptr);
+  EXPECT_EQ(get_number_active_targets(), MAX_TARGETS);
+  EXPECT_EXIT(get_next_target_slot(), ::testing::ExitedWithCode(255), "No target slots left");
 
   // Past the end of the pool the search starts again from its lowest free record.
   release_target_sanely(lent[100]);

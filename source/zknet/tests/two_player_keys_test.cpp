@@ -21,7 +21,10 @@ TEST(TwoPlayerKeys, QueuedOnlyInThePilotAndGunnerGameOncePerFrameUpToTen) {
   EXPECT_EQ(notify_two_player_key_event(0x39), 1);  // the eleventh
   EXPECT_EQ(two_player_key_count, TWO_PLAYER_KEYS_PER_FRAME);
   // The frame's packet takes them.
+  control_mode = CONTROL_PILOT;
   tx_serial_packet();
+  EXPECT_EQ(two_player.tx_pilot_gunner_packet.key_count, TWO_PLAYER_KEYS_PER_FRAME);
+  EXPECT_EQ(two_player.tx_pilot_gunner_packet.keys[0], 0x2010);
   EXPECT_EQ(two_player_key_count, 0);
   EXPECT_EQ(notify_two_player_key_event(0x2010), 0);
 }

@@ -1,5 +1,14 @@
-// Stand-in for the modem engine and the link hand-shake, under the names
-// they come with; least bodies until the engine is in.
+// The modem engine of the two-player screen and the link hand-shake: the
+// modem command sets and the phone book from the preferences, AT commands
+// sent and their replies read, the 14-line message box, and the hand-shake
+// by which two linked machines agree who is who and what is flown, then
+// replay the leader's menu choices, chat and press "Start Game". All of it
+// runs on the thread "Tx Rx Modem Messages", one step per turn.
+//
+// What comes from the preferences and the partner is checked: a modem
+// command goes only to the port, a recalled phone number keeps only the
+// characters the phone field takes, the partner's options and chat are
+// bounded before use.
 #pragma once
 #include <cstdint>
 

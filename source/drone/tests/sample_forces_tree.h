@@ -1,0 +1,43 @@
+// The builder's objects, effects, theatres and missions written into a
+// scratch tree that is the current directory, for tests that fly the sample
+// missions' forces; each mission's text kept by its name.
+#pragma once
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/object_library.h"
+#include "library/maths/trig_tables.h"
+#include "library/testkit/test_support.h"
+#include "source/drone/drone_headers.h"
+#include "tools/data_builder/data_builder.h"
+
+namespace vrel {
+
+struct SampleForcesTree {
+  SampleForcesTree() {
+    compute_trig_tables();
+    std::vector<data_builder::DataFile> files;
+    data_builder::add_3d_object_files(files);
+    data_builder::add_effects_files(files);
+    data_builder::add_theatre_files(files);
+    for (data_builder::DataFile& m : data_builder::make_mission_files()) files.push_back(std::move(m));
+    for (const data_builder::DataFile& f : files) {
+      std::string path = f.name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) test_support::make_directories(tree.in_cwd(path.substr(0, slash)));
+      test_support::write_bytes(tree.in_cwd(path), f.bytes);
+      missions[f.name] = std::string(f.bytes.begin(), f.bytes.end());
+    }
+    initialise_3d_objects();
+    initialise_drone_headers();
+  }
+  ~SampleForcesTree() { release_3d_object_library(); }
+
+  test_support::TemporaryTree tree;
+  std::map<std::string, std::string> missions;
+};
+
+}  // namespace vrel
