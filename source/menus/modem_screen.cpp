@@ -419,6 +419,7 @@ void show_goto_buttons(int32_t shown) {
 struct ShownMarks {
   char lines[MODEM_MESSAGE_LINES][MODEM_MESSAGE_LINE_SIZE];
   ModemScreenMarks marks;
+  uint8_t link_up;
   bool valid;
 };
 ShownMarks shown_marks;
@@ -718,6 +719,12 @@ void refresh_modem_screen() {
   }
   update_player_menu_buttons();
   const ModemScreenMarks& m = modem.marks;
+  if (!shown.valid || shown.link_up != serial_link_connected) {
+    // Linked, the connection type shows only its choice.
+    if (serial_link_connected) freeze(connection_buttons());
+    else enable_transmission_type();
+    shown.link_up = serial_link_connected;
+  }
   const bool changed = !shown.valid || std::memcmp(&shown.marks, &m, sizeof m) != 0;
   shown.marks = m;
   shown.valid = true;

@@ -3,10 +3,15 @@
 // and the partner's presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "library/config/preferences.h"
+#include "library/os/byte_pair.h"
+#include "library/os/timer.h"
+#include "library/system/secure_link.h"
 #include "library/system/input.h"
 #include "library/system/serial_comms.h"
 #include "library/testkit/test_support.h"
@@ -316,6 +321,96 @@ TEST_F(ModemScreen, StartGameByConnection) {
   my_connection_number = -1;
   press(start_game_button);
   EXPECT_EQ(message_lines().back(), "Not Connected to Network. Try another channel");
+}
+
+// The screen's port joined in memory to a partner that answers each wait
+// of the hand-shake with its next frame, on the virtual clock.
+class LinkedModemScreen : public ModemScreen {
+ protected:
+  using Bytes = std::vector<uint8_t>;
+  void SetUp() override {
+    ModemScreen::SetUp();
+    set_timer_virtual(true);
+    pair = open_byte_port_pair();
+    attach_serial_comms(serial_comms, pair.a, SERIAL_MODEM);
+    attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
+    partner.comms = &partner_comms;
+    reset_secure(partner);
+    reset_secure();
+    set_byte_pair_idle(pair.a, [this] {
+      advance_virtual_ticks(1);
+      if (!script.empty()) {
+        tx_secure(partner, script.front().data(), static_cast<int32_t>(script.front().size()));
+        script.pop_front();
+      }
+    });
+    set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
+  }
+  void TearDown() override {
+    deinitialise_serial_comms();
+    deinitialise_serial_comms(partner_comms);
+    serial_link_connected = 0;
+    set_timer_virtual(false);
+    ModemScreen::TearDown();
+  }
+  Bytes partner_reads(int32_t length) {
+    Bytes b(static_cast<std::size_t>(length));
+    EXPECT_EQ(rx_secure(partner, b.data(), length, 0), RX_SECURE_RECEIVED);
+    return b;
+  }
+  void run_turns(int32_t turns) {
+    for (int32_t i = 0; i < turns && modem.modem_message_type != MODEM_JOB_NONE; ++i) {
+      run_modem_message_step();
+      refresh_modem_screen();
+    }
+  }
+  BytePortPair pair{};
+  SerialComms partner_comms{};
+  SecureLink partner{};
+  std::deque<Bytes> script;
+};
+
+TEST_F(LinkedModemScreen, StartGameAgreesTheOptionsWithThePartnerAndStartsAgainFromIdle) {
+  // The modems are connected: Start Game shakes hands over the line.
+  two_player_setup.connection_type = TWO_PLAYER_MODEM;
+  do_radio_button_push(c.modem);
+  press(c.weather[1]);
+  script = {{VREL_PRODUCT_NUMBER, MENU_HANDSHAKE_VERSION}, {GAME_MODE_COMBAT, 1, 2, 0, 1, 0}};
+  press(start_game_button);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_HANDSHAKE);
+  run_turns(2);
+  EXPECT_EQ(partner_reads(2), (Bytes{VREL_PRODUCT_NUMBER, MENU_HANDSHAKE_VERSION}));
+  EXPECT_EQ(partner_reads(6), (Bytes{GAME_MODE_COMBAT, 0, 1, 0, 0, 0}));
+  run_turns(4);
+  EXPECT_EQ(serial_link_connected, 1);
+  // The larger weather and the partner's crashing are taken, and shown frozen.
+  EXPECT_EQ(two_player_setup.weather, 2);
+  EXPECT_TRUE(get_object_on(c.weather[2]));
+  EXPECT_FALSE(get_object_displayable(c.weather[1]));
+  EXPECT_TRUE(get_object_on(c.crashing));
+  EXPECT_FALSE(get_object_displayable(c.no_crashing));
+  EXPECT_FALSE(get_object_displayable(c.direct)) << "the connection type is frozen while linked";
+  const std::vector<std::string> lines = message_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Machines linked"), lines.end());
+
+  // Refused options left both machines idle: this player's start goes over,
+  // then both begin again.
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_IDLE;
+  press(start_game_button);
+  script = {{MENU_BYTE_NONE}};
+  run_turns(1);
+  EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_START_GAME});
+  EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
+
+  // The partner's start is pressed here and not sent back.
+  modem.handshake_step = HANDSHAKE_IDLE;
+  script = {{MENU_BYTE_START_GAME}};
+  run_turns(1);
+  EXPECT_EQ(modem.last_replayed_byte, MENU_BYTE_START_GAME);
+  EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_NONE});
+  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
+  EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
 }
 
 }  // namespace
