@@ -10,6 +10,7 @@
 #include "library/graphics/text.h"
 #include "library/install/install_lib.h"
 #include "library/network/net.h"
+#include "library/os/byte_port.h"
 #include "library/system/input.h"
 #include "library/system/secure_link.h"
 #include "library/system/serial_comms.h"
@@ -209,6 +210,15 @@ void remove_installed_network() {
 void show_port_device(int32_t port) {
   char line[MODEM_MESSAGE_LINE_SIZE];
   std::snprintf(line, sizeof line, "Com %d: %s", port + 1, get_serial_port_name(port));
+  add_modem_message_line(line);
+}
+
+// A new pseudo-terminal: the path the other program opens.
+void show_pty_peer() {
+  const char* peer = serial_comms.device ? byte_port_peer_name(serial_comms.device) : "";
+  if (!peer || !peer[0]) return;
+  char line[MODEM_MESSAGE_LINE_SIZE];
+  std::snprintf(line, sizeof line, "Partner's port: %s", peer);
   add_modem_message_line(line);
 }
 
@@ -1097,6 +1107,7 @@ void notify_two_player_start_mission(UiObject*, InputEvent* event) {
         else send_a_menu_byte(MENU_BYTE_START_GAME);
       } else if (!from_partner(event) && modem.modem_message_type != MODEM_JOB_HANDSHAKE) {
         init_send_game_menu_data();
+        show_pty_peer();
       }
       on(start_game_button, 0);
       freeze_port_control_buttons();

@@ -301,6 +301,20 @@ TEST_F(ModemScreen, TheCommandLineSendsAModemCommandOrAChatMessage) {
 }
 
 TEST_F(ModemScreen, StartGameByConnection) {
+  // A cable on a new pseudo-terminal: the hand-shake starts and the player
+  // sees the path the other program opens.
+  set_serial_port_name(0, "pty", false);
+  press(c.com_port[0]);
+  press(start_game_button);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_HANDSHAKE);
+  const std::vector<std::string> lines = message_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Testing Link");
+  EXPECT_EQ(lines[1].rfind("Partner's port: /dev/", 0), 0u) << lines[1];
+  EXPECT_FALSE(get_object_displayable(c.com_port[1])) << "the port is frozen";
+  deinitialise_serial_comms();
+  modem.modem_message_type = MODEM_JOB_NONE;
+
   // The link up: this player's press goes to the partner; the partner's
   // press is not sent back and starts the agreement again.
   serial_link_connected = 1;
