@@ -289,7 +289,7 @@ bool edit_field(UiObject* field, const InputEvent* e, int32_t text_limit, int32_
     s.clear();
   } else {
     if (allowed && !std::strchr(allowed, ch)) return false;
-    if (static_cast<int32_t>(s.size()) >= text_limit - 1) return false;
+    if (static_cast<int32_t>(s.size()) >= text_limit) return false;
     std::string longer = s + static_cast<char>(ch);
     set_text_font(&menu_11x15);
     if (get_text_string_width(longer.c_str()) >= pixel_limit) return false;
