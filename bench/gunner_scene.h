@@ -70,7 +70,7 @@ inline GunnerScene& gunner_scene() {
     s.theatre_list = static_sector_lists[sector];
     static_sector_lists[sector] = s.ground_list.data();
     current_weapon = 3;
-    vrel_weapons[0] = current_weapon;
+    vrel_weapons.stations[0].type = current_weapon;
     initialise_silicon_gunner();
     silicon_gunner.sg_status = 1;
     return s;

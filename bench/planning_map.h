@@ -4,9 +4,12 @@
 #include <string>
 
 #include "bench/sample_tree.h"
+#include "library/3dvisual/mobile_objects.h"
 #include "library/graphics/display.h"
+#include "source/drone/drone_headers.h"
 #include "source/menus/map_layers.h"
 #include "source/menus/map_screen.h"
+#include "source/menus/map_waypoints.h"
 #include "source/menus/missions.h"
 #include "tools/data_builder/data_builder.h"
 
@@ -19,6 +22,8 @@ inline void prepare_planning_map() {
   video_screen_x_max = 639;
   video_screen_y_max = 479;
   set_map(MAP_VURAV);
+  initialise_drone_headers();
+  initialise_mobile_object_map();
   for (const data_builder::DataFile& f : data_builder::make_mission_files()) {
     if (f.name.size() > 14 && f.name.compare(f.name.size() - 4, 4, ".dta") == 0 &&
         f.name.compare(9, 5, get_map_code(MAP_VURAV)) == 0) {
@@ -27,6 +32,8 @@ inline void prepare_planning_map() {
     }
   }
   if (!map_layers.map_object_screen) initialise_map_redraw();
+  // Without the map screen the load leaves the display list to its caller.
+  update_waypoint_path();
   set_map_position(MAP_WORLD_CENTRE, MAP_WORLD_CENTRE, MAP_MAX_ZOOM, 0);
 }
 

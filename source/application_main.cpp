@@ -17,6 +17,7 @@
 #include "source/intro.h"
 #include "source/menus/front_end.h"
 #include "source/menus/missions.h"
+#include "source/menus/top_ten.h"
 #include "source/sound/music.h"
 #include "source/sound/sound_effects.h"
 #include "source/startup_options.h"

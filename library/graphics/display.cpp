@@ -306,7 +306,9 @@ intptr_t draw_xor_line(int32_t code, intptr_t param) {
   const auto& block = *reinterpret_cast<DisplayRequestBlock*>(param);
   uint8_t* pixels = nullptr;
   int32_t pitch = 0;
-  if (lock_display_surface(DISPLAY_PRIMARY, &pixels, &pitch) != DISPLAY_OK) return 0;
+  // Onto the overlay: the frame shows it over whatever the visible surface
+  // holds, and drawing the line again takes it off exactly.
+  if (lock_display_surface(DISPLAY_OVERLAY, &pixels, &pitch) != DISPLAY_OK) return 0;
   windows_primary_buffer = pixels;
   windows_primary_buffer_pitch = pitch;
   const auto x1 = static_cast<int32_t>(block.p[0]), y1 = static_cast<int32_t>(block.p[1]);
@@ -315,7 +317,7 @@ intptr_t draw_xor_line(int32_t code, intptr_t param) {
     draw_xored_video_line(x1, y1, x2, y2);
   else
     draw_textured_xored_video_line(x1, y1, x2, y2);
-  unlock_display_surface(DISPLAY_PRIMARY);
+  unlock_display_surface(DISPLAY_OVERLAY);
   request_display_redraw();
   return 0;
 }

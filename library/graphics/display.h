@@ -39,7 +39,8 @@ extern int32_t vesa_double_buffer;  // 1 while the mode uses a flip chain
 extern int32_t windows_320_200, windows_320_240, windows_640_480, windows_800_600;
 
 // Valid only while the window thread holds the display locked for an
-// exclusive-or line: the visible surface's first pixel and pitch (display
+// exclusive-or line: the overlay's first pixel and pitch, the overlay lying
+// over the visible frame (display
 // pixel (x, y) is at windows_primary_buffer + y * windows_primary_buffer_pitch
 // + x). windows_buffer_steps holds one byte offset per row of the surface
 // drawn into, set with the mode: the back buffer in the page-flipped modes,
@@ -98,7 +99,8 @@ void set_display_retry_wait(int32_t milliseconds);
 void display_windows_screen();
 void wait_for_windows_vertical_retrace();
 
-// Exclusive-or lines straight onto the visible display (display coordinates).
+// Exclusive-or lines onto the overlay over the visible frame (display
+// coordinates): they stay over every copy of a screen until drawn again.
 void draw_windows_xored_video_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void draw_windows_textured_xored_video_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

@@ -1,5 +1,5 @@
-// One-pixel lines: into the active screen, and exclusive-or lines straight
-// onto the locked display for the toolkit's rubber bands.
+// One-pixel lines: into the active screen, and exclusive-or lines onto the
+// locked display overlay for the toolkit's rubber bands.
 //
 // The screen lines do not clip: both ends must lie inside the active screen
 // (debug builds check every line). The display lines clip themselves to the

@@ -1,6 +1,9 @@
 // The display device: two 8-bit surfaces in memory (the visible primary and
 // a back buffer) shown through a 256-entry palette in the main window,
-// scaled with sharp pixels and letterboxed. The desktop's own mode is never
+// scaled with sharp pixels and letterboxed. A third, the overlay, holds the
+// exclusive-or drawing laid over the visible frame: what is presented is
+// primary XOR overlay, so rubber bands outlive every copy into the primary
+// and XORing them again takes them off exactly. The desktop's own mode is never
 // changed. Surfaces are shared with cooperative threads (the pointer) under
 // one lock; everything else runs on the window thread.
 #pragma once
@@ -9,7 +12,10 @@
 
 namespace vrel {
 
-enum DisplaySurface : int32_t { DISPLAY_PRIMARY = 0, DISPLAY_BACK = 1 };
+// The overlay is made with every mode, cleared, and stays over whichever
+// buffer a flip makes visible.
+enum DisplaySurface : int32_t { DISPLAY_PRIMARY = 0, DISPLAY_BACK = 1, DISPLAY_OVERLAY = 2 };
+constexpr int DISPLAY_SURFACES = 3;
 
 enum DisplayResult : int32_t {
   DISPLAY_OK = 0,
@@ -70,7 +76,7 @@ void request_display_redraw();
 
 // Read-back of what was presented last (tests and tools, on the window
 // thread like the presenting itself): the visible
-// surface's pixels and the palette it was shown with, and the colours that
+// surface's pixels with the overlay XORed in and the palette it was shown with, and the colours that
 // went to the window. The 8-bit copy is kept only while capture is on.
 struct PresentedFrame {
   int32_t width = 0, height = 0;

@@ -37,11 +37,15 @@ struct Surface {
   int32_t restore_failures = 0;
   DisplayResult lock_failure = DISPLAY_OK;
   int32_t lock_failures = 0;
+  // The overlay: locked since its rows were last measured, and the rows
+  // [first_row, end_row) that may hold bits.
+  bool touched = false;
+  int32_t first_row = 0, end_row = 0;
 };
 
 // The surfaces, shared with cooperative threads under surface_mutex.
 std::mutex surface_mutex;
-Surface surfaces[2];
+Surface surfaces[DISPLAY_SURFACES];
 
 // Window-thread state: touched only by the window thread (or, without one,
 // by the thread that does its work), the read-back of presented frames
@@ -70,6 +74,7 @@ struct Presentation {
   // converts and uploads only the rectangle that differs from it.
   std::vector<uint8_t> shown;
   bool shown_valid = false;
+  std::vector<uint8_t> composed_row;  // a row of the visible surface with the overlay in
   bool capture = false;
   PresentedFrame last;
   SteadyClock::time_point last_present{};
@@ -184,14 +189,41 @@ struct FrameArea {
   bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// The smallest rectangle holding every pixel of `visible` that differs from
+// The rows of the overlay that hold bits, measured again once it has been
+// drawn into: a still overlay costs nothing, an empty one nothing either.
+void measure_overlay(Surface& overlay) {
+  if (!overlay.touched) return;
+  overlay.touched = false;
+  overlay.first_row = overlay.end_row = 0;
+  bool any = false;
+  for (int32_t y = 0; y < overlay.height; ++y) {
+    const uint8_t* row = overlay.pixels.data() + static_cast<std::size_t>(y) * overlay.pitch;
+    if (std::all_of(row, row + overlay.width, [](uint8_t b) { return b == 0; })) continue;
+    if (!any) overlay.first_row = y;
+    overlay.end_row = y + 1;
+    any = true;
+  }
+}
+
+// Row y of the frame as presented: the visible surface's, with the overlay
+// XORed in where it holds bits.
+const uint8_t* frame_row(const Surface& visible, const Surface& overlay, int32_t y) {
+  const uint8_t* row = visible.pixels.data() + static_cast<std::size_t>(y) * visible.pitch;
+  if (y < overlay.first_row || y >= overlay.end_row || !overlay.exists) return row;
+  const uint8_t* bits = overlay.pixels.data() + static_cast<std::size_t>(y) * overlay.pitch;
+  uint8_t* out = display.composed_row.data();
+  for (int32_t x = 0; x < visible.width; ++x) out[x] = row[x] ^ bits[x];
+  return out;
+}
+
+// The smallest rectangle holding every pixel of the frame that differs from
 // what was shown last; all of it when nothing valid was shown.
-FrameArea changed_area(const Surface& visible) {
+FrameArea changed_area(const Surface& visible, const Surface& overlay) {
   const int32_t width = visible.width;
   if (!display.shown_valid) return FrameArea{0, 0, width, visible.height};
   FrameArea area{width, visible.height, 0, 0};
   for (int32_t y = 0; y < visible.height; ++y) {
-    const uint8_t* row = visible.pixels.data() + static_cast<std::size_t>(y) * visible.pitch;
+    const uint8_t* row = frame_row(visible, overlay, y);
     const uint8_t* old = display.shown.data() + static_cast<std::size_t>(y) * width;
     if (std::memcmp(row, old, static_cast<std::size_t>(width)) == 0) continue;
     int32_t left = 0, right = width;
@@ -205,12 +237,12 @@ FrameArea changed_area(const Surface& visible) {
   return area.empty() ? FrameArea{} : area;
 }
 
-// Converts `area` of the visible surface into the staging frame and
-// remembers it as shown (under the surface lock).
-void convert_area(const Surface& visible, const FrameArea& area) {
+// Converts `area` of the frame into the staging frame and remembers it as
+// shown (under the surface lock).
+void convert_area(const Surface& visible, const Surface& overlay, const FrameArea& area) {
   const int32_t width = visible.width;
   for (int32_t y = area.y0; y < area.y1; ++y) {
-    const uint8_t* row = visible.pixels.data() + static_cast<std::size_t>(y) * visible.pitch + area.x0;
+    const uint8_t* row = frame_row(visible, overlay, y) + area.x0;
     const std::size_t at = static_cast<std::size_t>(y) * width + area.x0;
     convert_palette_frame(row, area.x1 - area.x0, 1, visible.pitch, display.argb_lookup,
                           display.argb.data() + at);
@@ -302,7 +334,8 @@ bool set_display_mode(int32_t width, int32_t height, bool back_buffer) {
   release_display_surfaces();
   {
     std::lock_guard lock(surface_mutex);
-    for (int i = 0; i < (back_buffer ? 2 : 1); ++i) {
+    for (const int i : {int{DISPLAY_PRIMARY}, int{DISPLAY_BACK}, int{DISPLAY_OVERLAY}}) {
+      if (i == DISPLAY_BACK && !back_buffer) continue;
       Surface& surface = surfaces[i];
       surface = Surface{};
       surface.width = width;
@@ -316,6 +349,7 @@ bool set_display_mode(int32_t width, int32_t height, bool back_buffer) {
   display.height = height;
   display.argb.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
   display.shown.assign(static_cast<std::size_t>(width) * height, 0);
+  display.composed_row.assign(static_cast<std::size_t>(width), 0);
   display.shown_valid = false;
   display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -396,11 +430,13 @@ void present_frame(bool forced) {
   {
     std::lock_guard lock(surface_mutex);
     const Surface& visible = surfaces[DISPLAY_PRIMARY];
+    Surface& overlay = surfaces[DISPLAY_OVERLAY];
     if (visible.exists && display.texture && visible.width == display.width &&
         visible.height == display.height) {
-      area = changed_area(visible);
+      measure_overlay(overlay);
+      area = changed_area(visible, overlay);
       if (area.empty() && !forced) return;
-      convert_area(visible, area);
+      convert_area(visible, overlay, area);
       if (display.capture) display.last.pixels = display.shown;
       shown = true;
     }
@@ -487,6 +523,7 @@ DisplayResult lock_display_surface(DisplaySurface surface, uint8_t** pixels, int
   }
   *pixels = s.pixels.data();
   *pitch = s.pitch;
+  if (surface == DISPLAY_OVERLAY) s.touched = true;
   return DISPLAY_OK;  // held until unlock_display_surface
 }
 

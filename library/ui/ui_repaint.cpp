@@ -334,13 +334,11 @@ void do_display_screen() {
     set_active_screen(band);
     set_screen_video_position(video_screen_x_min, first);
     const int32_t on_count = take_pointer_off_display();
-    xor_rubber_bands();
     display_screen();
     ++display_screen_semaphore;
     display_video_screen();
     update_ui_palette();
     --display_screen_semaphore;
-    xor_rubber_bands();
     put_pointer_back_on_display(on_count);
     set_active_screen(menu_screen);
     destroy_screen(band);

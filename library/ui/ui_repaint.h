@@ -1,8 +1,8 @@
 // The toolkit's display side. A change queues a dirty rectangle; the
 // "Update Screen" thread redraws the objects meeting it into the 800 by 600
 // menu screen, and the "Display Screen" thread copies the touched rows to
-// the display between taking the pointer and the rubber bands off and
-// putting them back. Also the stack of shown screens with its fades, the
+// the display between taking the pointer off and putting it back (the
+// rubber bands lie on the display's overlay, over every copy). Also the stack of shown screens with its fades, the
 // toolkit's colours 246 to 252 and the Alt+S menu shot.
 #pragma once
 #include <cstdint>
@@ -90,15 +90,14 @@ void redisplay_screen(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // One copy of the pending band to the display.
 void do_display_screen();
 
-// Rubber bands, in display coordinates, XORed straight onto the display.
+// Rubber bands, in display coordinates, XORed onto the display's overlay:
+// drawing one again takes it off exactly, whatever was copied beneath.
 void display_rubber_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void remove_rubber_box();
 // An index outside 0 to 63 does nothing.
 void display_rubber_line(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void remove_rubber_line(int32_t index);
 void remove_all_rubber_lines();
-// XORs every rubber band: drawn ones go off, and on again the next time.
-void xor_rubber_bands();
 // The pointer off the display with its on-count held at 0 (returned), and
 // back again with that count.
 int32_t take_pointer_off_display();

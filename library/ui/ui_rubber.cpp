@@ -35,16 +35,7 @@ bool valid_index(int32_t index) { return index >= 0 && index < RUBBER_LINE_COUNT
 
 }  // namespace
 
-void xor_rubber_bands() {
-  if (rubber_box) xor_box();
-  if (!rubber_lines) return;
-  for (int32_t i = 0; i < RUBBER_LINE_COUNT; ++i) {
-    if (rubber_line[i]) xor_line(i);
-  }
-}
-
 void display_rubber_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int32_t on_count = take_pointer_off_display();
   if (rubber_box) xor_box();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
@@ -54,20 +45,16 @@ void display_rubber_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   rubber_box_y2 = y2;
   rubber_box = 1;
   xor_box();
-  put_pointer_back_on_display(on_count);
 }
 
 void remove_rubber_box() {
   if (!rubber_box) return;
-  const int32_t on_count = take_pointer_off_display();
   xor_box();
   rubber_box = 0;
-  put_pointer_back_on_display(on_count);
 }
 
 void display_rubber_line(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!valid_index(index)) return;
-  const int32_t on_count = take_pointer_off_display();
   if (rubber_line[index]) {
     xor_line(index);
   } else {
@@ -79,16 +66,13 @@ void display_rubber_line(int32_t index, int32_t x1, int32_t y1, int32_t x2, int3
   rubber_line_x2[index] = x2;
   rubber_line_y2[index] = y2;
   xor_line(index);
-  put_pointer_back_on_display(on_count);
 }
 
 void remove_rubber_line(int32_t index) {
   if (!valid_index(index) || !rubber_line[index]) return;
-  const int32_t on_count = take_pointer_off_display();
   xor_line(index);
   rubber_line[index] = 0;
   --rubber_lines;
-  put_pointer_back_on_display(on_count);
 }
 
 void remove_all_rubber_lines() {

@@ -17,6 +17,7 @@
 #include "source/avionics/instruments.h"
 #include "source/avionics/views.h"
 #include "source/game_state.h"
+#include "source/weapons/silicon_gunner.h"
 
 namespace vrel {
 
@@ -408,7 +409,9 @@ void toggle_panoramic_cockpit_look_forward() {
   if (view_mode == VIEW_PILOT) {
     set_pilots_view_mode_position(0, 0);
   } else if (view_mode == VIEW_CO_PILOT || view_mode == VIEW_TURRET || view_mode == VIEW_OPTICS) {
+    // Looking ahead takes the gunner's head back from the computer gunner.
     set_gunners_view_mode_position(0, 0);
+    disable_silicon_gunner();
   }
 }
 

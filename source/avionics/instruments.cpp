@@ -34,6 +34,7 @@
 #include "source/models/flight_model.h"
 #include "source/sound/sound_effects.h"
 #include "source/time_of_day.h"
+#include "source/warmodel/war_model.h"
 #include "source/weapons/player_weapons.h"
 #include "source/weapons/targets.h"
 #include "source/weapons/threat_warnings.h"
@@ -464,10 +465,7 @@ void set_map_window(MovingMap& m) {
 
 // ---- the gunner's panel ----
 
-// Rounds left at a station; the pylons' counts come with the weapon load.
-int32_t station_rounds(int32_t station) {
-  return station == 8 ? vrel_turret_gun_rounds : 0;
-}
+int32_t station_rounds(int32_t station) { return vrel_weapons.stations[station].rounds; }
 
 void draw_counter(int32_t value, int32_t digits, int32_t x, int32_t y, const char* picture,
                   int32_t dy) {
@@ -510,9 +508,8 @@ void draw_gunners_weapon_panel() {
     const int32_t lamp = pod == 8 ? 0 : pod <= 1 ? 1 : pod <= 3 ? 2 : 3;
     draw_picture("LITE_ON.640", station_lamps[lamp].first, station_lamps[lamp].second);
   }
-  // The automatic decoy releases are not wired yet: their lamps stay dark.
-  draw_picture("GLITEL.640", 765, 427);
-  draw_picture("GLITEL.640", 758, 397);
+  draw_picture(player_weapons.auto_flare_release ? "LITE_ON.640" : "GLITEL.640", 765, 427);
+  draw_picture(player_weapons.auto_chaff_release ? "LITE_ON.640" : "GLITEL.640", 758, 397);
 
   uint8_t blank[12];
   std::fill(std::begin(blank), std::end(blank), BLANK_GLYPH);
@@ -661,10 +658,13 @@ uint64_t get_lit_rwr_lights(int32_t* lock_shown) {
     }
     break;
   }
-  // Without a radar threat lamp 27 shows the enemy's early-warning radar
-  // over the sector; that cover comes with the war model's grid.
-  (void)radar_shown;
-  (void)RWR_LAMP_EWR;
+  // Without a radar threat lamp 27 shows that the enemy's early-warning
+  // radar over the helicopter's sector still stands.
+  if (!radar_shown) {
+    int32_t x, y, z;
+    helicopter_position(x, y, z);
+    if (get_enemy_EWR_status(x >> 22, y >> 22) == 0) light(RWR_LAMP_EWR);
+  }
   return lit;
 }
 

@@ -546,7 +546,7 @@ int32_t drone_drop_laser_bombs(Drone* drone) {
 int32_t make_drone_chaff(Drone* drone) {
   if (!is_aircraft(drone)) return 0;
   // The player's dispenser keeps its own count and timers.
-  if (drone == user_drone) return 0;
+  if (drone == user_drone) return release_chaff(0);
   if (now() >= drone->chaff_time) {
     drone_do_chaff(drone);
     return 1;
@@ -557,7 +557,7 @@ int32_t make_drone_chaff(Drone* drone) {
 
 int32_t make_drone_flare(Drone* drone) {
   if (!is_aircraft(drone)) return 0;
-  if (drone == user_drone) return 0;
+  if (drone == user_drone) return release_flare(0);
   if (now() >= drone->flare_time) {
     drone_do_flare(drone);
     return 1;
@@ -607,10 +607,11 @@ void notify_drone_missile_locked(Drone* drone, const WeaponRound* round) {
                                             subtract_wrapping(drone->viewpoint.z, round->position.z));
   // A round that does not move never arrives.
   const int64_t impact = round->speed > 0 ? int64_t{range} * 200 / round->speed : INT32_MAX;
-  // The player's helicopter answers from the cockpit's warnings and dispensers.
+  // The player's helicopter is warned in the cockpit, and answers with its
+  // dispensers only while the automatic chaff is on.
   if (drone == user_drone) {
     notify_user_missile_locked(round, static_cast<int32_t>(std::min<int64_t>(impact, INT32_MAX)));
-    return;
+    if (!player_weapons.auto_chaff) return;
   }
   if (impact > MISSILE_REACTION_TIME) return;
   int32_t released = 0;
@@ -765,10 +766,10 @@ int32_t drone_has_radar(const Drone* drone) {
 }
 
 void set_up_wingmen_weapons() {
-  const int32_t* station = vrel_weapons;
-  set_drone_weapon_types(WINGMAN_OBJECT, WEAPON_CANNON, station[0], station[2], station[4], 0);
-  set_drone_weapon_loads(WINGMAN_OBJECT, 1200, 2 * get_payload_rounds(station[0], 0),
-                         2 * get_payload_rounds(station[2], 2), 4 * get_payload_rounds(station[4], 4), 0);
+  const auto type = [](int32_t s) { return vrel_weapons.stations[s].type; };
+  set_drone_weapon_types(WINGMAN_OBJECT, WEAPON_CANNON, type(0), type(2), type(4), 0);
+  set_drone_weapon_loads(WINGMAN_OBJECT, 1200, 2 * get_payload_rounds(type(0), 0),
+                         2 * get_payload_rounds(type(2), 2), 4 * get_payload_rounds(type(4), 4), 0);
 }
 
 void reinitialise_wingmen_drones() {

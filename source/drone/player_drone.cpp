@@ -32,7 +32,7 @@
 namespace vrel {
 
 int32_t multi_player_kill_record[MAX_CONNECTIONS] = {};
-int32_t vrel_pod_object_numbers[VREL_POD_OBJECT_ENTRIES] = {};
+int32_t vrel_pod_object_numbers[VREL_POD_OBJECT_STORAGE] = {};
 Object3dInstance* vrel_pod_pointers[VREL_POD_SLOTS] = {};
 Object3dInstance* cannon_pod_object = nullptr;
 Object3dInstance* cannon_pod_object_2 = nullptr;

@@ -19,13 +19,16 @@ void initialise_multi_player_kill_record();
 // The helicopter's sub-object list: 0 and 2 the undercarriage, 1 the nose
 // mount, 3 to 10 the pylons' objects by slot (the weapons write them).
 inline constexpr int32_t VREL_POD_OBJECT_ENTRIES = 30;
+// The list is followed by zeros: eight missile racks ask for more entries
+// than it keeps, and the helicopter's build reads on past its end.
+inline constexpr int32_t VREL_POD_OBJECT_STORAGE = 64;
 // The pod sub-instances by slot: 3 to 6 under the left stub wing (sub-object
 // 11), 7 to 10 under the right one (12).
 inline constexpr int32_t VREL_POD_SLOTS = 11;
 inline constexpr int32_t VREL_LEFT_WING_SUB_OBJECT = 11;
 inline constexpr int32_t VREL_RIGHT_WING_SUB_OBJECT = 12;
 inline constexpr int32_t VREL_PYLONS_PER_WING = 4;
-extern int32_t vrel_pod_object_numbers[VREL_POD_OBJECT_ENTRIES];
+extern int32_t vrel_pod_object_numbers[VREL_POD_OBJECT_STORAGE];
 extern Object3dInstance* vrel_pod_pointers[VREL_POD_SLOTS];
 // The two cannon pods whose muzzle flash the weapons animate.
 extern Object3dInstance* cannon_pod_object;

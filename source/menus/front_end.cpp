@@ -76,7 +76,4 @@ void set_generic_game_detail(int32_t level) {
   game_detail_slider = level * 10;
 }
 
-// The table and its screen come with the front end.
-void initialise_top_ten() {}
-
 }  // namespace vrel

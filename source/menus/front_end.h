@@ -42,7 +42,4 @@ constexpr int32_t MAX_GAME_DETAIL_LEVEL = 9;
 extern int32_t game_detail_slider;
 void set_generic_game_detail(int32_t level);
 
-// Reads the top-ten table from the preferences.
-void initialise_top_ten();
-
 }  // namespace vrel

@@ -32,6 +32,8 @@
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/mission_select.h"
+#include "source/menus/mission_writer.h"
+#include "source/menus/payload_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/zknet/links.h"
 
@@ -134,7 +136,10 @@ void show_on_top(UiObject* object) {
 }
 
 // The route editor's own box comes and goes with the waypoint tool.
-void select_tool(int32_t tool) { map_tools.map_tool = tool; }
+void select_tool(int32_t tool) {
+  map_tools.map_tool = tool;
+  if (tool != MAP_TOOL_WAYPOINT) set_waypoint_tool_box_displayable(0);
+}
 
 // The map's 2D view, and the world point under a screen pixel in it.
 void world_point(int32_t screen_x, int32_t screen_y, int32_t* x, int32_t* y) {
@@ -359,12 +364,15 @@ void reset_map_object(UiObject* object) {
       create_object(UI_BUTTON, object, "Remote Controlled message", TAG_POSITION, 0, 0, 120, 20, TAG_INTERACTION, 0,
                     TAG_DISPLAYABLE, 0, TAG_FOREGROUND, 1, TAG_FONT, &menu_11x15, TAG_TEXT, "Remote Controlled", 0);
   initialise_map_key(object);
+  initialise_map_waypoint_tool_box(object);
+  initialise_map_waypoint_information_box(object);
   create_map_3d_view_objects(object, object, &map_layers.umap_3d_sprite);
   map_3d_view.world_to_map_screen = map_screen_point;
   create_met_box(object);
   initialise_task_box(object);
   create_point_data_box(object);
   create_briefing_objects(object);
+  init_payload_objects(object);
 }
 
 void notify_map_screen(UiObject* object, InputEvent* e) {
@@ -410,6 +418,8 @@ void notify_map_tool(UiObject* button, InputEvent* e) {
     case MAP_ITEM_WAY:
       if (get_current_task() && get_current_drone()) {
         select_tool(MAP_TOOL_WAYPOINT);
+        update_waypoint_tool_box();
+        set_waypoint_tool_box_displayable(1);
       } else {
         // Nothing to edit: the tool box says so.
         select_tool(MAP_TOOL_NONE);
@@ -430,8 +440,13 @@ void notify_map_tool(UiObject* button, InputEvent* e) {
     case MAP_ITEM_TASK:
       open_map_task_box();
       break;
+    case MAP_ITEM_PAY:
+      show_payload_panel();
+      break;
+    case MAP_ITEM_SAVE:
+      save_current_mission();
+      break;
     default:
-      // The payload and mission saving come with their own boxes.
       break;
   }
   update_map_object_mouse();
@@ -442,7 +457,7 @@ void set_map_tool_none() {
   for (UiObject* b : {o.map_tool_zoom_button, o.map_tool_rotate_button, o.map_tool_waypoint_button})
     if (b) set_object_on(b, 0);
   if (o.map_tool_no_tool) set_object_on(o.map_tool_no_tool, 1);
-  map_tools.map_tool = MAP_TOOL_NONE;
+  select_tool(MAP_TOOL_NONE);
 }
 
 void set_map_place(int32_t x, int32_t y, int32_t zoom) {

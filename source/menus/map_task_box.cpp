@@ -13,6 +13,7 @@
 #include "source/drone/formation_table.h"
 #include "source/drone/waypoints.h"
 #include "source/menus/map_layers.h"
+#include "source/menus/map_waypoints.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/pilot_log.h"
 #include "source/weapons/silicon_gunner.h"
@@ -132,7 +133,8 @@ void notify_map_task_text(UiObject* text, InputEvent* event) {
   } else {
     set_current_drone(entry.drone);
   }
-  redraw_map_waypoint();
+  // The routes of the new selection.
+  update_waypoint_path();
   update_map_task_box(0);
 }
 

@@ -18,6 +18,7 @@
 #include "source/menus/mission_select.h"
 #include "source/menus/preferences_screen.h"
 #include "source/menus/modem_screen.h"
+#include "source/menus/top_ten.h"
 
 namespace vrel {
 
@@ -107,13 +108,13 @@ void create_main_screen() {
 }
 
 void create_top_ten_screen() {
-  top_ten_screen = build_screen("Top Ten Screen", "menuscrn\\topten.lbm");
+  top_ten_screen = build_screen("Top Ten Screen", "menuscrn\\topten.lbm", notify_top_ten_screen);
   for (int32_t i = 0; i < TOP_TEN_ROWS; ++i) {
     top_ten_names[i] = create_object(
         UI_TEXT, top_ten_screen, "List of Top Ten names", TAG_MOVE, 170,
         140 + TOP_TEN_ROW_HEIGHT * i, TAG_SIZE, 296, TOP_TEN_ROW_HEIGHT - 1, TAG_FONT, &menu_11x18,
         TAG_TEXT_START_LINE, 0, TAG_BACKGROUND, 1, TAG_SELECTABLE, 1, TAG_MOVE_RIGHT, 1,
-        TAG_NOTIFY_ONLY, EVENT_KEY, 0);
+        TAG_NOTIFY_ONLY, EVENT_KEY, TAG_NOTIFY, notify_topten_name_text, 0);
     // On the row of its name.
     top_ten_scores[i] = create_object(
         UI_TEXT, top_ten_screen, "List of Top Ten scores", TAG_MOVE, 410,

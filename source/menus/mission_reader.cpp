@@ -15,6 +15,7 @@
 #include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/system/threads.h"
+#include "library/ui/ui_object.h"
 #include "source/drone/carriers.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
@@ -24,8 +25,13 @@
 #include "source/game_state.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_screen.h"
+#include "source/menus/map_task_box.h"
+#include "source/menus/map_waypoints.h"
 #include "source/menus/map_briefing.h"
+#include "source/menus/map_screen.h"
 #include "source/menus/missions.h"
+#include "source/menus/payload_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/time_of_day.h"
 #include "source/weapons/player_weapons.h"
@@ -414,9 +420,12 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       read_exactly(r, line, v, 2);
       if (v[0] < 0 || v[0] >= VREL_WEAPON_STATIONS) return;
       if (v[1] < 0 || v[1] > MAX_PAYLOAD_CODE) refuse(r, "unknown payload code", v[1]);
-      vrel_weapons[v[0]] = v[1];
+      // The payload screen names what a pylon holds: nothing else goes on one.
+      if (v[0] < VREL_PYLONS && !is_payload_screen_code(v[1])) refuse(r, "payload code not for a pylon", v[1]);
+      if (!is_payload_code_valid(v[0], v[1])) refuse(r, "payload code the station cannot carry", v[1]);
+      vrel_weapons.stations[v[0]].type = v[1];
       return;
-    case TAG_GUN: vrel_turret_gun_rounds = read_one(r, line, 0, INT32_MAX); return;
+    case TAG_GUN: vrel_weapons.stations[TURRET_GUN_STATION].rounds = read_one(r, line, 0, INT32_MAX); return;
     case TAG_FAILURE_COUNT: mission_world.mission_failure_count = read_one(r, line, 0, INT32_MAX); return;
     case TAG_SUCCESS_COUNT: mission_world.mission_success_count = read_one(r, line, 0, INT32_MAX); return;
     case TAG_OUTSTANDING_COUNT: mission_world.mission_outstanding_count = read_one(r, line, 0, INT32_MAX); return;
@@ -506,8 +515,7 @@ void reset_mission_world() {
   clear_dynamic_ground_objects();
   quick_yield();
   initialise_weapon_data();
-  for (int32_t& code : vrel_weapons) code = 0;
-  vrel_turret_gun_rounds = 0;
+  initialise_vrel_weapons();
 }
 
 }  // namespace
@@ -599,6 +607,17 @@ void load_mission_data_from(const char* bytes, std::size_t size, const char* fil
   quick_yield();
   reinitialise_vrel_weapons();
   set_up_wingmen_weapons();
+  // The planning map shows the new routes.
+  if (map_screen) {
+    update_waypoint_path();
+    quick_yield();
+    update_waypoint_letters();
+    update_waypoints();
+    quick_yield();
+    update_waypoint_tool_box();
+    update_waypoint_information_box();
+    update_map_task_box(0);
+  }
 }
 
 void load_mission_data(MissionRecord* record) {
@@ -643,8 +662,15 @@ void load_multi_player_mission() { load_mission_data(unnumbered_mission(get_game
 
 void clear_all_mission_data() { reset_mission_world(); }
 
-void set_mission_requires_saving() { mission_world.mission_requires_saving = 1; }
-void set_mission_no_save_required() { mission_world.mission_requires_saving = 0; }
+// The map's Save tool shows whether there is anything to save.
+void set_mission_requires_saving() {
+  mission_world.mission_requires_saving = 1;
+  if (map_objects.map_tool_save_button) set_object_colour(map_objects.map_tool_save_button, 0xF7F7F7F7);
+}
+void set_mission_no_save_required() {
+  mission_world.mission_requires_saving = 0;
+  if (map_objects.map_tool_save_button) set_object_colour(map_objects.map_tool_save_button, 0xF9F9F9F9);
+}
 
 void clear_destroy_markers() { mission_world.destroy_count = 0; }
 

@@ -8,6 +8,7 @@
 #include "library/system/files.h"
 #include "library/graphics/mouse.h"
 #include "library/system/input.h"
+#include "library/system/memory.h"
 #include "library/system/threads.h"
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
@@ -18,6 +19,7 @@
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/front_end.h"
+#include "source/menus/mission_writer.h"
 #include "source/menus/missions.h"
 #include "source/menus/pilot_log.h"
 #include "source/sound/music.h"
@@ -32,6 +34,8 @@ UiObject* mission_selection_list = nullptr;
 UiObject* mission_selection_tick_list = nullptr;
 UiObject* mission_selection_info_text = nullptr;
 UiObject* mission_selection_load_button = nullptr;
+UiObject* mission_selection_new_button = nullptr;
+UiObject* mission_level_button[MISSION_LEVEL_BUTTONS] = {};
 
 namespace {
 
@@ -67,6 +71,16 @@ void initialise_mission_select_screen() {
       UI_PUSH_BUTTON, mission_select_background, "Load Mission", TAG_POSITION, 183, 314, 262, 329, TAG_FOREGROUND, 1,
       TAG_FONT, &menu_11x15, TAG_TEXT, "Commit", TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY,
       notify_mission_selection_load, 0);
+  mission_selection_new_button = create_object(
+      UI_PUSH_BUTTON, mission_select_background, "New Mission", TAG_POSITION, 8, 314, 70, 329, TAG_FOREGROUND, 1,
+      TAG_FONT, &menu_11x15, TAG_TEXT, "New", TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY, notify_mission_selection_new,
+      0);
+  static const char* const LEVEL_TEXTS[MISSION_LEVEL_BUTTONS] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  for (int32_t i = 0; i < MISSION_LEVEL_BUTTONS; ++i)
+    mission_level_button[i] = create_object(
+        UI_RADIO_BUTTON, mission_select_screen, "Mission Level", TAG_POSITION, 170 + 18 * i, 2, 186 + 18 * i, 20,
+        TAG_ITEM, i + 1, TAG_FONT, &menu_11x15, TAG_TEXT, LEVEL_TEXTS[i], TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY,
+        EVENT_ACTION, TAG_NOTIFY, notify_mission_selection_level, 0);
   for (UiObject* c = mission_select_screen->first_child; c; c = c->next_sibling)
     if (std::string(c->name) == "Exit") set_attr(c, TAG_NOTIFY, notify_mission_select_exit_button, 0);
 }
@@ -86,6 +100,9 @@ void update_mission_select_screen() {
   set_object_text(mission_selection_number_list, "");
   set_object_text(mission_selection_tick_list, "");
   set_object_text(mission_selection_list, "Compiling Mission List ...\n");
+  const int32_t levels = are_mission_level_buttons_offered();
+  for (UiObject* button : mission_level_button)
+    if (button) set_object_displayable(button, levels);
   sort_missions_on_number();
   const int32_t campaign = get_game_flow() == GAME_FLOW_CAMPAIGN ? 1 : 0;
   std::string numbers, titles, marks;
@@ -105,6 +122,20 @@ void update_mission_select_screen() {
   set_object_text(mission_selection_number_list, numbers.c_str());
   set_object_text(mission_selection_list, titles.c_str());
   set_object_text(mission_selection_tick_list, marks.c_str());
+}
+
+int32_t are_mission_level_buttons_offered() {
+  // A pilot would otherwise move his own campaign to any level at will.
+  return get_game_flow() == GAME_FLOW_CAMPAIGN && global_debug_cheat_flag != 0 ? 1 : 0;
+}
+
+void notify_mission_selection_level(UiObject* button, InputEvent* event) {
+  if (!button || !event || event->type != EVENT_ACTION || !are_mission_level_buttons_offered()) return;
+  const int32_t level = static_cast<int32_t>(get_object_item(button));
+  if (level < MIN_CAMPAIGN_LEVEL || level > MAX_CAMPAIGN_LEVEL) return;
+  if (current_log) set_log_current_campaign_level(current_log, level);
+  filter_missions_on_campaign_level(level);
+  update_mission_select_screen();
 }
 
 void set_mission_select_pictures(const char* screen_picture, const char* panel_picture) {
@@ -130,8 +161,15 @@ MissionRecord* mission_on_line(int32_t line) {
   return m;
 }
 
-void play_selection_speech(int32_t line) {
-  mission_selection.speech_mission_number = line + 1;
+int32_t count_listed_missions() {
+  int32_t n = 0;
+  for (const MissionRecord* m = get_first_mission(); m; m = get_next_mission(m)) ++n;
+  return n;
+}
+
+// The mission's own number names its narration, whatever line it is on.
+void play_selection_speech(const MissionRecord* mission) {
+  mission_selection.speech_mission_number = mission->number;
   switch (get_game_flow()) {
     case GAME_FLOW_TRAINING: play_speech(SPEECH_TRAINING_MISSION); break;
     case GAME_FLOW_SINGLE_MISSIONS: play_speech(SPEECH_SINGLE_MISSION); break;
@@ -166,9 +204,10 @@ int32_t update_mission_select_info_box(int32_t line) {
 
 void notify_mission_selection_list(UiObject* list, InputEvent* event) {
   if (!list || !event) return;
-  if (remote_controlled()) {
+  // The partner's line is one of ours only when our list has it.
+  if (remote_controlled() && event->x >= 0 && event->x < count_listed_missions()) {
     set_object_text_selected_line(list, event->x);
-    if (update_mission_select_info_box(event->x)) play_selection_speech(event->x);
+    if (update_mission_select_info_box(event->x)) play_selection_speech(get_current_selected_mission());
   }
   if (event->type != EVENT_MOUSE_BUTTON || event->z != 1) return;
   const int32_t line_height = list->text.font ? list->text.font->cell_height : 1;
@@ -181,7 +220,7 @@ void notify_mission_selection_list(UiObject* list, InputEvent* event) {
   if (mission_selection_load_button) set_object_displayable(mission_selection_load_button, 0);
   set_object_text_selected_line(list, line);
   if (update_mission_select_info_box(line)) {
-    play_selection_speech(line);
+    play_selection_speech(get_current_selected_mission());
     if (mission_selection_load_button) set_object_displayable(mission_selection_load_button, 1);
   }
 }
@@ -237,6 +276,46 @@ void notify_mission_select_screen(UiObject*, InputEvent* event) {
 
 MissionRecord* get_current_selected_mission() { return mission_selection.current_selected_mission; }
 void set_current_selected_mission(MissionRecord* mission) { mission_selection.current_selected_mission = mission; }
+
+void delete_saved_mission() {
+  MissionRecord* mission = mission_selection.current_selected_mission;
+  mission_selection.current_selected_mission = nullptr;
+  delete_mission(mission);
+}
+
+MissionRecord* copy_mission_record(const MissionRecord* record) {
+  MissionRecord* copy = create_mission();
+  char* MissionRecord::*const texts[] = {
+      &MissionRecord::title,   &MissionRecord::description,       &MissionRecord::briefing,
+      &MissionRecord::hit_x,   &MissionRecord::hit_y,             &MissionRecord::hit_z,
+      &MissionRecord::miss_x,  &MissionRecord::miss_y,            &MissionRecord::miss_z,
+      &MissionRecord::hit_extra_targets, &MissionRecord::hit_keep_objects, &MissionRecord::outstanding,
+      &MissionRecord::success, &MissionRecord::failure};
+  for (char* MissionRecord::*text : texts)
+    if (record->*text) copy->*text = text_concatenate(nullptr, record->*text, 0);
+  copy->game_flow = record->game_flow;
+  copy->war_zone = record->war_zone;
+  copy->campaign_level = record->campaign_level;
+  return copy;
+}
+
+void notify_mission_selection_new(UiObject*, InputEvent* event) {
+  if (!event || event->type != EVENT_ACTION || remote_controlled()) return;
+  MissionRecord* chosen = get_current_selected_mission();
+  if (!chosen || chosen->game_flow == GAME_FLOW_QUICK_START) return;
+  set_mouse_pointer(mp_wait);
+  load_mission_data(chosen);
+  MissionRecord* copy = copy_mission_record(chosen);
+  const std::string title = std::string(chosen->title ? chosen->title : "Mission") + " (new)";
+  if (copy->title) VREL_FREE(copy->title);
+  copy->title = text_concatenate(nullptr, title.c_str(), 0);
+  set_current_selected_mission(copy);
+  save_current_mission();
+  if (mission_selection_list) set_object_text_selected_line(mission_selection_list, -1);
+  update_mission_select_info_box(-1);
+  update_mission_select_screen();
+  set_mouse_pointer(mp_arrow);
+}
 
 void build_speech_filename(int32_t kind, char* buffer, std::size_t size) {
   if (size == 0) return;

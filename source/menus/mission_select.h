@@ -11,7 +11,7 @@ struct UiObject;
 struct InputEvent;
 
 // What the player (or the campaign) chose, and the number speech files are
-// named by (list lines from 1; the mission's own number for a campaign).
+// named by (the mission's own number, so the narration is the mission's).
 struct MissionSelection {
   MissionRecord* current_selected_mission;
   int32_t speech_mission_number;
@@ -28,9 +28,17 @@ extern UiObject* mission_selection_list;
 extern UiObject* mission_selection_tick_list;
 extern UiObject* mission_selection_info_text;
 extern UiObject* mission_selection_load_button;
+// Saves the chosen mission as a new one of the list's flow and theatre.
+extern UiObject* mission_selection_new_button;
+constexpr int32_t MISSION_LEVEL_BUTTONS = 10;
+extern UiObject* mission_level_button[MISSION_LEVEL_BUTTONS];
 void initialise_mission_select_screen();
 // The filtered missions into the number, title and outcome-mark lists.
 void update_mission_select_screen();
+// The campaign-level buttons list a level's missions and set the pilot's
+// level: offered in a campaign flow to a pilot with a cheat level only.
+int32_t are_mission_level_buttons_offered();
+void notify_mission_selection_level(UiObject* button, InputEvent* event);
 // One line's outcome mark from the pilot log's state of the mission.
 char get_mission_outcome_mark(int32_t outcome);
 // The theatre's picture for the screen and for its info panel (hidden).
@@ -44,6 +52,12 @@ void notify_mission_selection_list(UiObject* list, InputEvent* event);
 // The line's mission into the info panel (1), or the panel hidden (0).
 int32_t update_mission_select_info_box(int32_t line);
 void notify_mission_selection_load(UiObject* button, InputEvent* event);
+// "New": the chosen mission's world saved under the first free number of
+// its flow and theatre, with texts of its own, and listed.
+void notify_mission_selection_new(UiObject* button, InputEvent* event);
+// A copy of the record's texts, flow, theatre and level as a new record
+// (number 0) at the head of the list.
+MissionRecord* copy_mission_record(const MissionRecord* record);
 // The mission onto the planning map with its briefing.
 void load_selected_mission(MissionRecord* mission);
 // The map screen's Exit while a chosen mission shows: kept once while the
@@ -53,6 +67,8 @@ void notify_mission_select_exit_button(UiObject* button, InputEvent* event);
 
 MissionRecord* get_current_selected_mission();
 void set_current_selected_mission(MissionRecord* mission);
+// The selected mission out of the list, its data file deleted.
+void delete_saved_mission();
 
 enum SpeechKind : int32_t {
   SPEECH_CAMPAIGN_SITUATION = 1,

@@ -88,7 +88,7 @@ void read_block_file() {
 void scan_mission_files() {
   for (int32_t map = FIRST_MAP; map <= LAST_MAP; ++map) {
     for (int32_t flow = GAME_FLOW_QUICK_START; flow <= LAST_GAME_FLOW; ++flow) {
-      const int32_t last = is_unnumbered_flow(flow) ? 0 : 30;
+      const int32_t last = is_unnumbered_flow(flow) ? 0 : LAST_LISTED_MISSION_NUMBER;
       for (int32_t number = 0; number <= last; ++number) {
         char text[64], brief[64], data[64];
         make_mission_file_name(text, sizeof text, map, flow, number, "txt");

@@ -121,6 +121,8 @@ inline constexpr int32_t MIN_CAMPAIGN_LEVEL = 1;
 inline constexpr int32_t MAX_CAMPAIGN_LEVEL = 10;
 inline constexpr int32_t MAX_DESTROY_MARKERS = 128;
 inline constexpr int32_t MIDDAY_TICKS = 8640000;
+// The start-up scan lists numbers 0 to this of a numbered flow.
+inline constexpr int32_t LAST_LISTED_MISSION_NUMBER = 30;
 
 // The list, kept for the program's run.
 struct MissionList {

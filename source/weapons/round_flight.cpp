@@ -347,10 +347,12 @@ int32_t do_collisions(WeaponRound* round, const Vector3& move) {
       damage_anything_in_range(here, round);
     } else if ((hit = mobile_object_line_collision_test(here, end, own, &round->instance)) &&
                !(hit->flags & INSTANCE_DESTROYED)) {
-      do_damage_to_mobile_object(hit, round, end);
+      // A direct hit is taken at the object itself: a round without a blast
+      // radius (the guns) does its damage only there.
+      do_damage_to_mobile_object(hit, round, {hit->world->x, hit->world->y, hit->world->z});
     } else if ((site = ground_object_line_collision_test(here, end, &site_position, own_site)) &&
                !(site->flags & GROUND_OBJECT_DESTROYED)) {
-      do_damage_to_ground_object(site, site_position, round, end);
+      do_damage_to_ground_object(site, site_position, round, site_position);
     } else if ((round->speed < data.minimum_speed && !(round->flags & ROUND_MOTOR_BURNING)) ||
                round->distance_flown > 1.5 * data.maximum_range) {
       damage_anything_in_range(here, round);

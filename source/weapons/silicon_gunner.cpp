@@ -1,6 +1,7 @@
 #include "source/weapons/silicon_gunner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -147,8 +148,13 @@ int32_t selected_min_range() {
 int32_t selected_max_range() {
   return is_weapon_type_valid(current_weapon) ? weapons_data[current_weapon].maximum_range : 0;
 }
-int32_t loaded_min_range() { return get_stations_min_weapon_range(vrel_weapons, VREL_WEAPON_STATIONS); }
-int32_t loaded_max_range() { return get_stations_max_weapon_range(vrel_weapons, VREL_WEAPON_STATIONS); }
+std::array<int32_t, VREL_WEAPON_STATIONS> loaded_types() {
+  std::array<int32_t, VREL_WEAPON_STATIONS> types{};
+  for (int32_t i = 0; i < VREL_WEAPON_STATIONS; ++i) types[i] = vrel_weapons.stations[i].type;
+  return types;
+}
+int32_t loaded_min_range() { return get_stations_min_weapon_range(loaded_types().data(), VREL_WEAPON_STATIONS); }
+int32_t loaded_max_range() { return get_stations_max_weapon_range(loaded_types().data(), VREL_WEAPON_STATIONS); }
 
 int32_t range_of(const Vector3& relative) { return get_3d_range(relative); }
 

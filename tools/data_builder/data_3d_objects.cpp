@@ -105,7 +105,7 @@ NodePtr helicopter_body(bool coarse) {
 std::vector<SubObject> helicopter_subs(bool fixed_parts) {
   const int32_t gear_left = fixed_parts ? 623 : 0, gear_right = fixed_parts ? 624 : 0;
   const int32_t mount = fixed_parts ? 616 : 0;
-  const int32_t left_wing = fixed_parts ? 628 : 621, right_wing = fixed_parts ? 629 : 622;
+  const int32_t left_wing = fixed_parts ? 631 : 621, right_wing = fixed_parts ? 632 : 622;
   return {{608, {0, 0, 10.5 * F}},
           {609, {-3.5 * F, 2 * F, 4.6 * F}},
           {610, {3.5 * F, 2 * F, 4.6 * F}},
@@ -115,8 +115,8 @@ std::vector<SubObject> helicopter_subs(bool fixed_parts) {
           {mount, {0, 20 * F, 3.2 * F}},
           {613, {0.6 * F, -40 * F, 10 * F}},
           {gear_right, {2 * F, 10 * F, 1.6 * F}},
-          {617, {-1.6 * F, -6 * F, 8.4 * F}},
-          {617, {1.6 * F, -6 * F, 8.4 * F}},
+          {615, {-1.6 * F, -6 * F, 8.4 * F}},
+          {615, {1.6 * F, -6 * F, 8.4 * F}},
           {left_wing, {-6.65 * F, 0, 3.6 * F}},
           {right_wing, {6.65 * F, 0, 3.6 * F}}};
 }
@@ -132,6 +132,61 @@ ObjectModel stub_wing(int32_t number, double side, const std::vector<int32_t>& p
           split(2, 0, sequence({gosub(0), gosub(1), gosub(2), gosub(3)}), wing), pylons};
 }
 
+NodePtr muzzle_flash() {
+  return sequence({flat_face({{-0.8 * F, 0, 0}, {0, 2.5 * F, 0.1 * F}, {0.8 * F, 0, 0}, {0, 0.3 * F, 0.8 * F}},
+                             {0, -1, 0.3}, flat(191)),
+                   flat_face({{-0.8 * F, 0, 0}, {0, 2.5 * F, 0.1 * F}, {0.8 * F, 0, 0}, {0, 0.3 * F, 0.8 * F}},
+                             {0, 1, -0.3}, flat(191))});
+}
+
+// A launcher tube of `tubes` side by side under its pylon.
+NodePtr tubes_under_pylon(int tubes, double length, double radius, uint8_t colour) {
+  std::vector<NodePtr> parts;
+  for (int t = 0; t < tubes; ++t) {
+    const double x = (t - (tubes - 1) / 2.0) * 2.1 * radius;
+    parts.push_back(part(cylinder_y(x, -radius - 0.2 * F, -length / 2, length / 2, radius, radius, 8),
+                         shaded(colour)));
+  }
+  return sequence(parts);
+}
+
+// What the pylons carry: the numbers the weapon load writes into the
+// helicopter's list. A rack's or a rail's missiles each keep an empty flame
+// slot, which the list fills with 0; the cannon pod's muzzle flash is its
+// own slot.
+void add_pylon_stores(std::vector<ObjectModel>& models) {
+  const auto missiles = [](int32_t missile, std::vector<V3> at) {
+    std::vector<SubObject> subs;
+    for (const V3& p : at) subs.push_back({missile, {p.x, p.y, p.z}});
+    return subs;
+  };
+  NodePtr beam = part(box(-0.25 * F, 0.25 * F, -3 * F, 3 * F, -0.35 * F, 0), shaded(grey() - 1));
+  models.push_back({136, 0, "Rack", "Missile rack",
+                    sequence({beam, gosub(0), gosub(1), gosub(2), gosub(3)}),
+                    missiles(24, {{-0.4 * F, 0, -0.6 * F}, {0.4 * F, 0, -0.6 * F},
+                                  {-0.4 * F, 0, -1.3 * F}, {0.4 * F, 0, -1.3 * F}})});
+  for (int32_t rail : {671, 677}) {
+    models.push_back({rail, 0, "Rail", "Missile rail",
+                      sequence({part(box(-0.3 * F, 0.3 * F, -3.5 * F, 3.5 * F, -0.4 * F, 0), shaded(grey())),
+                                gosub(0), gosub(1)}),
+                      missiles(670, {{-0.35 * F, 0, -0.7 * F}, {0.35 * F, 0, -0.7 * F}})});
+  }
+  models.push_back({628, 0, "Cannon", "Cannon pod",
+                    split(1, 3.5 * F, part(cylinder_y(0, -0.8 * F, -3 * F, 3.5 * F, 0.7 * F, 0.5 * F, 8),
+                                           shaded(grey())),
+                          gosub(0)),
+                    {{0, {0, 3.6 * F, -0.8 * F}}}});
+  models.push_back({665, 0, "Flash", "Cannon pod muzzle flash", muzzle_flash(), {}});
+  models.push_back({137, 0, "Pod", "Rocket pod", tubes_under_pylon(1, 6 * F, 0.8 * F, olive()), {}});
+  models.push_back({619, 0, "Pod", "80mm rocket pod", tubes_under_pylon(1, 7 * F, 0.9 * F, olive() - 1), {}});
+  models.push_back({618, 0, "Pod", "57mm rocket pod", tubes_under_pylon(1, 6 * F, 0.75 * F, olive() - 2), {}});
+  models.push_back({147, 0, "Launcher", "Missile launcher", tubes_under_pylon(2, 5 * F, 0.25 * F, olive()), {}});
+  models.push_back({666, 0, "Tubes", "Missile tubes", tubes_under_pylon(2, 6.5 * F, 0.35 * F, olive() - 3), {}});
+  models.push_back({617, 0, "Tube", "Missile tube", tubes_under_pylon(1, 6.5 * F, 0.35 * F, olive() - 3), {}});
+  models.push_back({667, 0, "Dispenser", "Mine dispenser",
+                    part(box(-0.6 * F, 0.6 * F, -4 * F, 4 * F, -1.3 * F, -0.2 * F), shaded(olive() - 1)), {}});
+}
+
 void add_helicopter(std::vector<ObjectModel>& models) {
   models.push_back({607, 0, "Vrel", "Vrel attack helicopter", helicopter_body(false),
                     helicopter_subs(false), 384000, 1005, SHADOW_AND_COLLIDE, OBJECT_ON_MAP,
@@ -142,14 +197,14 @@ void add_helicopter(std::vector<ObjectModel>& models) {
                     SHADOW_AND_COLLIDE, OBJECT_ON_MAP, -1, false});
   models.push_back(stub_wing(621, -1, {}));
   models.push_back(stub_wing(622, 1, {}));
-  models.push_back(stub_wing(628, -1, {630, 136, 671, 677}));
-  models.push_back(stub_wing(629, 1, {630, 136, 671, 677}));
+  models.push_back(stub_wing(631, -1, {630, 136, 671, 677}));
+  models.push_back(stub_wing(632, 1, {630, 136, 671, 677}));
   models.push_back({616, 0, "Sensor", "Sighting sensor",
                     part(loft({ring_z(-1.2 * F, 0.4 * F, 6), ring_z(-0.6 * F, 0.9 * F, 6),
                                ring_z(0, 0.5 * F, 6)}),
                          shaded(grey() - 1)),
                     {}});
-  models.push_back({617, 0, "Exhaust", "Engine exhaust",
+  models.push_back({615, 0, "Exhaust", "Engine exhaust",
                     part(cylinder_y(0, 0, -2.5 * F, 1.5 * F, 0.7 * F, 0.5 * F, 6), shaded(grey() - 2)), {}});
 
   // Main rotor: five blades round a hub, turned by the game.
@@ -217,27 +272,14 @@ void add_helicopter(std::vector<ObjectModel>& models) {
   models.push_back({627, 0, "Barrel", "Turret gun barrel",
                     part(cylinder_y(0, 0, 0, 4.5 * F, 0.2 * F, 0.15 * F, 6), shaded(grey() - 1)), {}});
 
-  // Pods: a rocket rack, a cannon pod with its muzzle flash, missile rails.
-  models.push_back({136, 0, "Rack", "Rocket pod",
-                    part(cylinder_y(0, -0.9 * F, -4 * F, 4 * F, 0.9 * F, 0.7 * F, 8), shaded(olive())),
-                    {}});
+  add_pylon_stores(models);
+  // The wingman's cannon pod keeps its muzzle flash for good.
   models.push_back({630, 0, "Cannon", "Cannon pod",
                     split(1, 3.5 * F, part(cylinder_y(0, -0.8 * F, -3 * F, 3.5 * F, 0.7 * F, 0.5 * F, 8),
                                            shaded(grey())),
                           gosub(0)),
                     {{646, {0, 3.6 * F, -0.8 * F}}}});
-  for (int32_t rail : {671, 677}) {
-    models.push_back({rail, 0, "Rail", "Missile rail",
-                      part(box(-0.3 * F, 0.3 * F, -3.5 * F, 3.5 * F, -0.8 * F, 0), shaded(grey())), {}});
-  }
-  models.push_back({646, 0, "Flash", "Muzzle flash",
-                    sequence({flat_face({{-0.8 * F, 0, 0}, {0, 2.5 * F, 0.1 * F}, {0.8 * F, 0, 0},
-                                         {0, 0.3 * F, 0.8 * F}},
-                                        {0, -1, 0.3}, flat(191)),
-                              flat_face({{-0.8 * F, 0, 0}, {0, 2.5 * F, 0.1 * F}, {0.8 * F, 0, 0},
-                                         {0, 0.3 * F, 0.8 * F}},
-                                        {0, 1, -0.3}, flat(191))}),
-                    {}});
+  models.push_back({646, 0, "Flash", "Muzzle flash", muzzle_flash(), {}});
 }
 
 // ---- Vehicles --------------------------------------------------------------

@@ -33,6 +33,10 @@ void add_toolkit_files(std::vector<DataFile>& files);
 void add_sound_files(std::vector<DataFile>& files);
 void add_music_files(std::vector<DataFile>& files);
 void add_speech_files(std::vector<DataFile>& files);
+// The narration of the missions and campaigns among `files`, mono at the
+// speech streams' rate: "speech\<CODE><L|C|D|E|S><nn>.raw" and
+// "speech\SARATT<nn>.raw".
+void add_narration_files(std::vector<DataFile>& files);
 
 // Where spoken clips are kept between runs of the builder: the text-to-
 // speech engine is the slow part. VREL_SPEECH_CACHE names the folder; by

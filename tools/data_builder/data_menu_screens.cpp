@@ -401,7 +401,7 @@ void add_mission_info_panels(std::vector<DataFile>& files, const uint8_t* palett
     Canvas c{pixels, W, H};
     draw_panel(c, {0, 0, W - 1, H - 1});
     draw_well(c, {4, 4, W - 5, 306});
-    draw_stencil(c, "BRIEF", 80, 322, 1, PAINT);
+    draw_stencil(c, "BRIEF", 126, 322, 1, PAINT);  // between New and Commit
     files.push_back({name, encode(pixels, W, H, palette)});
   }
 }
@@ -470,6 +470,224 @@ std::vector<MenuPicture> menu_pictures() {
   };
 }
 
+
+// The payload panel: the helicopter seen from ahead on a steel plate, its
+// stub wings' pylons empty, and below them the catalogue's ten weapons drawn
+// where their hot areas lie, a copy on either side.
+constexpr int32_t PAYLOAD_WIDTH = 544, PAYLOAD_HEIGHT = 403;
+const uint8_t HULL_DARK = menu_ramp_colour(RAMP_OLIVE, 3);
+const uint8_t HULL = menu_ramp_colour(RAMP_OLIVE, 7);
+const uint8_t HULL_LIGHT = menu_ramp_colour(RAMP_OLIVE, 11);
+const uint8_t GLASS = menu_ramp_colour(RAMP_SKY, 9);
+const uint8_t METAL_DARK = MENU_BLACK + 8;
+const uint8_t METAL = MENU_BLACK + 15;
+const uint8_t METAL_LIGHT = MENU_BLACK + 24;
+const uint8_t WARHEAD = menu_ramp_colour(RAMP_RED, 8);
+const uint8_t BOMB = menu_ramp_colour(RAMP_GREEN, 6);
+const uint8_t BOMB_LIGHT = menu_ramp_colour(RAMP_GREEN, 10);
+
+// A weapon of the catalogue seen from the side, filling its hot area.
+enum class Arm { ROCKETS_57, ROCKETS_80, R60, SPIRAL, KMGU, CANNON, FAB250, FAB500, OFAB250, FAE500 };
+
+void draw_bomb_side(Canvas& c, const Rect& r, uint8_t body, uint8_t light, uint8_t band) {
+  const int32_t cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+  const int32_t rx = r.width() / 2 - 1, ry = r.height() * 3 / 8;
+  c.fill(cx - 2, r.y1, cx + 2, r.y2, METAL_DARK);  // the tail fin seen edge on
+  c.ellipse(cx, cy - ry / 3, rx, ry, body);
+  c.ellipse(cx - rx / 3, cy - ry / 2, rx / 3, ry / 3, light);
+  c.fill(cx - rx + 2, cy, cx + rx - 2, cy + 1, band);
+}
+
+void draw_catalogue_arm(Canvas& c, Arm arm, const Rect& r) {
+  const int32_t cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+  switch (arm) {
+    case Arm::ROCKETS_57:
+    case Arm::ROCKETS_80: {
+      // A pod seen from ahead: a drum with its tubes.
+      const int32_t radius = std::min(r.width(), r.height()) / 2 - 1;
+      c.ellipse(cx, cy, radius, radius, METAL_DARK);
+      c.ellipse(cx, cy, radius - 2, radius - 2, HULL);
+      const int32_t step = arm == Arm::ROCKETS_57 ? 4 : 5;
+      for (int32_t y = -radius + 4; y <= radius - 4; y += step)
+        for (int32_t x = -radius + 4; x <= radius - 4; x += step)
+          if (x * x + y * y <= (radius - 4) * (radius - 4)) c.fill(cx + x - 1, cy + y - 1, cx + x, cy + y, MENU_BLACK);
+      break;
+    }
+    case Arm::R60:
+      c.fill(r.x1 + 4, cy - 2, r.x2 - 6, cy + 2, METAL_LIGHT);
+      c.fill(r.x2 - 6, cy - 1, r.x2 - 1, cy + 1, WARHEAD);
+      for (int32_t i = 0; i < 6; ++i) c.fill(r.x1 + 2 + i, cy - 2 - i, r.x1 + 3 + i, cy + 2 + i, METAL);
+      c.fill(r.x2 - 12, cy - 5, r.x2 - 10, cy + 5, METAL);
+      c.fill(r.x1 + 8, r.y1 + 2, r.x2 - 12, r.y1 + 4, METAL_DARK);  // the rail
+      break;
+    case Arm::SPIRAL:
+      for (int32_t k = 0; k < 2; ++k) {
+        const int32_t y = r.y1 + 4 + k * 8;
+        c.fill(r.x1 + 1, y, r.x2 - 1, y + 5, k ? HULL : HULL_LIGHT);
+        c.fill(r.x1 + 1, y, r.x1 + 2, y + 5, MENU_BLACK);
+      }
+      break;
+    case Arm::KMGU:
+      c.fill(r.x1 + 3, r.y1 + 2, r.x2 - 3, r.y2 - 2, HULL_DARK);
+      c.fill(r.x1 + 5, r.y1 + 4, r.x2 - 5, r.y2 - 4, HULL);
+      for (int32_t y = r.y1 + 8; y < r.y2 - 6; y += 6) c.fill(r.x1 + 7, y, r.x2 - 7, y + 1, METAL_DARK);
+      break;
+    case Arm::CANNON:
+      c.ellipse(cx, cy, r.width() / 2 - 2, r.height() / 2 - 2, METAL_DARK);
+      c.ellipse(cx, cy, r.width() / 2 - 4, r.height() / 2 - 4, METAL);
+      c.fill(cx - 5, r.y2 - 6, cx - 4, r.y2, MENU_BLACK);
+      c.fill(cx + 4, r.y2 - 6, cx + 5, r.y2, MENU_BLACK);
+      break;
+    case Arm::FAB250: draw_bomb_side(c, r, BOMB, BOMB_LIGHT, PAINT); break;
+    case Arm::FAB500: draw_bomb_side(c, r, BOMB, BOMB_LIGHT, WARHEAD); break;
+    case Arm::OFAB250: draw_bomb_side(c, r, METAL, METAL_LIGHT, WARHEAD); break;
+    case Arm::FAE500: draw_bomb_side(c, r, menu_ramp_colour(RAMP_SKY, 6), menu_ramp_colour(RAMP_SKY, 11), PAINT); break;
+  }
+}
+
+struct CatalogueArt {
+  Arm arm;
+  Rect left, right;
+  const char* label;
+};
+
+std::vector<CatalogueArt> catalogue_art() {
+  const auto area = [](int32_t x, int32_t y, int32_t w, int32_t h) { return Rect{x, y, x + w - 1, y + h - 1}; };
+  return {
+      {Arm::ROCKETS_57, area(77, 254, 30, 28), area(437, 254, 30, 28), "57"},
+      {Arm::ROCKETS_80, area(116, 253, 30, 32), area(395, 253, 30, 32), "80"},
+      {Arm::R60, area(35, 294, 42, 30), area(463, 294, 42, 30), "R60"},
+      {Arm::SPIRAL, area(19, 261, 47, 19), area(473, 261, 47, 19), "9M114"},
+      {Arm::KMGU, area(149, 262, 28, 32), area(364, 262, 28, 32), "KMGU"},
+      {Arm::CANNON, area(202, 264, 25, 33), area(315, 264, 25, 33), "UPK"},
+      {Arm::FAB250, area(130, 312, 27, 31), area(392, 312, 27, 31), "250"},
+      {Arm::FAB500, area(332, 308, 31, 41), area(185, 308, 31, 41), "500"},
+      {Arm::OFAB250, area(81, 308, 26, 27), area(432, 308, 26, 27), "OFAB"},
+      {Arm::FAE500, area(229, 325, 26, 33), area(291, 325, 26, 33), "FAE"},
+  };
+}
+
+// The helicopter from ahead: rotor disc edge on, the mast, the cabin with
+// its two canopies, stub wings with their pylons and the wingtip rails.
+void draw_front_view(Canvas& c) {
+  const int32_t cx = PAYLOAD_WIDTH / 2;
+  c.fill(40, 58, PAYLOAD_WIDTH - 41, 61, METAL_DARK);
+  c.fill(cx - 3, 58, cx + 3, 100, METAL_DARK);
+  c.ellipse(cx, 96, 22, 10, HULL_DARK);
+  c.ellipse(cx, 150, 52, 56, HULL_DARK);
+  c.ellipse(cx, 150, 49, 53, HULL);
+  c.ellipse(cx - 12, 140, 40, 44, HULL_LIGHT);
+  c.ellipse(cx, 150, 42, 46, HULL);
+  c.ellipse(cx, 126, 30, 16, GLASS);     // the gunner's canopy
+  c.ellipse(cx, 104, 20, 9, GLASS);      // the pilot's, above and behind
+  c.fill(cx - 30, 126, cx + 30, 127, HULL_DARK);
+  c.ellipse(cx, 206, 24, 14, HULL_DARK);  // the chin turret
+  c.ellipse(cx, 210, 8, 8, MENU_BLACK);
+  c.fill(cx - 1, 210, cx + 1, 236, METAL_DARK);
+  for (int32_t side = -1; side <= 1; side += 2) {
+    // The stub wing, with a slight droop outward.
+    for (int32_t x = 44; x <= 172; ++x) {
+      const int32_t px = cx + side * x;
+      const int32_t y = 180 + x / 16;
+      c.fill(px, y, px, y + 7, x % 24 == 0 ? HULL_DARK : HULL);
+      c.put(px, y, HULL_LIGHT);
+    }
+    for (int32_t offset : {64, 94}) {
+      const int32_t px = cx + side * offset;
+      c.fill(px - 3, 188 + offset / 16, px + 3, 194 + offset / 16, METAL_DARK);  // a pylon's shackle
+    }
+    const int32_t tip = cx + side * 150;
+    c.fill(std::min(tip, tip + side * 26), 198, std::max(tip, tip + side * 26), 201, METAL_DARK);  // the rail
+    c.ellipse(cx + side * 60, 228, 8, 6, METAL_DARK);  // the wheels
+  }
+}
+
+void add_payload_files(std::vector<DataFile>& files, const uint8_t* palette) {
+  std::vector<uint8_t> pixels(PAYLOAD_WIDTH * PAYLOAD_HEIGHT);
+  Canvas c{pixels, PAYLOAD_WIDTH, PAYLOAD_HEIGHT};
+  draw_panel(c, {0, 0, PAYLOAD_WIDTH - 1, PAYLOAD_HEIGHT - 1});
+  draw_well(c, {12, 30, PAYLOAD_WIDTH - 13, 240});
+  draw_sky(c, {12, 30, PAYLOAD_WIDTH - 13, 240}, RAMP_BLUE, RAMP_SKY, 240);
+  draw_front_view(c);
+  draw_stencil(c, "PAYLOAD", PAYLOAD_WIDTH / 2, 16, 1, PAINT);
+  draw_well(c, {12, 250, PAYLOAD_WIDTH - 13, 372});
+  for (const CatalogueArt& a : catalogue_art())
+    for (const Rect& r : {a.left, a.right}) {
+      draw_catalogue_arm(c, a.arm, r);
+      c.text(a.label, r.x1, r.y2 + 2, 1, STEEL_LIGHT);
+    }
+  draw_well(c, {175, 380, 379, 399});
+  files.push_back({"menuscrn\\payload.lbm", encode(pixels, PAYLOAD_WIDTH, PAYLOAD_HEIGHT, palette)});
+
+  // The loads on their stations, seen from ahead, colour 0 clear.
+  struct Station {
+    const char* file;
+    int32_t width, height;
+    Arm arm;
+  };
+  const Station stations[] = {
+      {"menuscrn\\b-8_li.lbm", 32, 32, Arm::ROCKETS_80},    {"menuscrn\\b-8_ri.lbm", 32, 32, Arm::ROCKETS_80},
+      {"menuscrn\\b-8_lo.lbm", 32, 32, Arm::ROCKETS_80},    {"menuscrn\\b-8_ro.lbm", 32, 32, Arm::ROCKETS_80},
+      {"menuscrn\\kmgu_li.lbm", 32, 32, Arm::KMGU},         {"menuscrn\\kmgu_ri.lbm", 32, 32, Arm::KMGU},
+      {"menuscrn\\ub32a_li.lbm", 32, 32, Arm::ROCKETS_57},  {"menuscrn\\ub32a_ri.lbm", 32, 32, Arm::ROCKETS_57},
+      {"menuscrn\\ub32a_lo.lbm", 32, 32, Arm::ROCKETS_57},  {"menuscrn\\ub32a_ro.lbm", 32, 32, Arm::ROCKETS_57},
+      {"menuscrn\\fb250_li.lbm", 32, 32, Arm::FAB250},      {"menuscrn\\fb250_ri.lbm", 16, 16, Arm::FAB250},
+      {"menuscrn\\fb250_lo.lbm", 16, 16, Arm::FAB250},      {"menuscrn\\fb250_ro.lbm", 16, 16, Arm::FAB250},
+      {"menuscrn\\fab500_l.lbm", 32, 32, Arm::FAB500},      {"menuscrn\\fab500_r.lbm", 32, 32, Arm::FAB500},
+      {"menuscrn\\ofab_li.lbm", 16, 16, Arm::OFAB250},      {"menuscrn\\ofab_ri.lbm", 16, 16, Arm::OFAB250},
+      {"menuscrn\\ofab_lo.lbm", 16, 16, Arm::OFAB250},      {"menuscrn\\ofab_ro.lbm", 16, 16, Arm::OFAB250},
+      {"menuscrn\\fae_li.lbm", 16, 16, Arm::FAE500},        {"menuscrn\\fae_ri.lbm", 16, 16, Arm::FAE500},
+      {"menuscrn\\r-60_lo.lbm", 32, 32, Arm::R60},          {"menuscrn\\r-60_ro.lbm", 32, 32, Arm::R60},
+      {"menuscrn\\9m114_lw.lbm", 48, 16, Arm::SPIRAL},      {"menuscrn\\9m114_rw.lbm", 48, 16, Arm::SPIRAL},
+      {"menuscrn\\9m114_lo.bbm", 48, 32, Arm::SPIRAL},      {"menuscrn\\9m114_ro.lbm", 48, 32, Arm::SPIRAL},
+      {"menuscrn\\upk23_li.lbm", 16, 32, Arm::CANNON},      {"menuscrn\\upk23_ri.lbm", 16, 32, Arm::CANNON},
+      {"menuscrn\\upk23_lo.lbm", 16, 32, Arm::CANNON},      {"menuscrn\\upk23_ro.lbm", 16, 32, Arm::CANNON},
+  };
+  for (const Station& s : stations) {
+    std::vector<uint8_t> load(static_cast<std::size_t>(s.width * s.height), 0);
+    Canvas l{load, s.width, s.height};
+    const int32_t cx = s.width / 2;
+    l.fill(cx - 1, 0, cx + 1, 2, METAL_DARK);  // the shackle
+    switch (s.arm) {
+      case Arm::SPIRAL:
+        // Two launch tubes side by side (four, two deep, on the outer pair).
+        for (int32_t row = 0; row < s.height / 16; ++row)
+          for (int32_t k = 0; k < 2; ++k) {
+            const int32_t tx = 12 + k * 24, ty = 8 + row * 15;
+            l.ellipse(tx, ty, 7, 6, HULL_DARK);
+            l.ellipse(tx, ty, 5, 4, MENU_BLACK);
+            l.put(tx, ty, WARHEAD);
+          }
+        l.fill(6, 1, s.width - 7, 2, METAL_DARK);
+        break;
+      case Arm::R60:
+        l.fill(cx - 6, 3, cx + 6, 6, METAL_DARK);  // the rail
+        l.ellipse(cx, 16, 4, 4, METAL_LIGHT);
+        l.fill(cx - 12, 15, cx + 12, 17, METAL);   // the fins, edge on
+        l.fill(cx - 1, 5, cx + 1, 27, METAL);
+        l.put(cx, 16, WARHEAD);
+        break;
+      default: {
+        const Rect whole{0, 3, s.width - 1, s.height - 1};
+        if (s.arm == Arm::CANNON || s.arm == Arm::KMGU || s.arm == Arm::ROCKETS_57 || s.arm == Arm::ROCKETS_80) {
+          draw_catalogue_arm(l, s.arm, whole);
+        } else {
+          // A bomb from ahead: its body and the cross of its tail fins.
+          const int32_t r = std::min(s.width, s.height - 3) / 2 - 1;
+          const int32_t cy = 3 + (s.height - 3) / 2;
+          l.fill(cx - r, cy, cx + r, cy, METAL_DARK);
+          l.fill(cx, cy - r, cx, cy + r, METAL_DARK);
+          l.ellipse(cx, cy, r * 2 / 3, r * 2 / 3,
+                    s.arm == Arm::OFAB250 ? METAL : s.arm == Arm::FAE500 ? menu_ramp_colour(RAMP_SKY, 6) : BOMB);
+          l.ellipse(cx - r / 4, cy - r / 4, std::max(1, r / 4), std::max(1, r / 4), METAL_LIGHT);
+        }
+        break;
+      }
+    }
+    files.push_back({s.file, encode(load, s.width, s.height, palette)});
+  }
+}
+
 }  // namespace
 
 void add_menu_screen_files(std::vector<DataFile>& files) {
@@ -479,6 +697,7 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   add_quick_start_panel(files, palette);
   add_two_player_panels(files, palette);
   add_mission_info_panels(files, palette);
+  add_payload_files(files, palette);
   add_log_screen_files(files);
   add_control_device_files(files);
   add_manual_files(files);

@@ -230,7 +230,14 @@ class MissionMaker {
                   flow == CAMPAIGN && level >= 9 ? 5 + level - 9 : 7 + (variant * 3) % 11, (variant * 17) % 60,
                   (variant * 47 + map_ * 90) % 360, training ? 5 : 5 + (variant * 7) % 20, training ? 0 : variant % 3);
     out += b;
-    out += ":WEAPON\n0,18\n1,16\n2,16\n3,18\n4,9\n5,9\n6,7\n7,8\n8,19\n:GUN\n1470\n";
+    // Pairs as the payload screen loads them: on the inner pylons 80 mm
+    // rockets, cannon pods or bombs by the mission, R60s outboard and the
+    // 9M114s on the wingtips.
+    constexpr int inner_codes[3] = {16, 10, 13};
+    const int inner = inner_codes[variant % 3];
+    std::snprintf(b, sizeof b, ":WEAPON\n0,%d\n1,%d\n2,9\n3,9\n4,18\n5,18\n6,18\n7,18\n8,19\n9,7\n10,8\n", inner, inner);
+    out += b;
+    out += ":GUN\n1470\n";
     if (training) out += ":INFINITE WEAPONS\n1\n";
 
     // The player: from the pad over an initial point to the target, and home.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,9 +122,11 @@ std::string extra_line(const Range& range, int32_t index) {
 }
 
 struct Clip {
-  int32_t row;
+  int32_t row;  // seeds its noise and keys its cache entry
   std::string text;
   const Speaker* speaker;
+  std::string file;
+  bool narration;  // a mission's narration streams at the engine's own rate
 };
 
 std::vector<Clip> clips() {
@@ -131,8 +134,73 @@ std::vector<Clip> clips() {
   for (const Range& range : ranges())
     for (int32_t i = 0; i < range.count; ++i) {
       const bool own = i < static_cast<int32_t>(range.lines.size());
-      all.push_back({range.first_row + i, own ? range.lines[i] : extra_line(range, i), &range.speaker});
+      const int32_t row = range.first_row + i;
+      all.push_back({row, own ? range.lines[i] : extra_line(range, i), &range.speaker, effect[row].file_name, false});
     }
+  return all;
+}
+
+// The briefing officer who reads the missions and the campaign out.
+const Speaker narrator{"en-gb-x-rp", 150, 42, false};
+constexpr int32_t FIRST_NARRATION_ROW = 10000;
+// The level a won campaign stands at, which names its closing narration.
+constexpr int32_t WON_CAMPAIGN_LEVEL = 11;
+
+// The text of one section of a mission or situation text, its lines joined.
+std::string section_text(const std::string& file, const std::string& tag) {
+  std::string out;
+  bool in = false;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    std::size_t end = file.find('\n', at);
+    if (end == std::string::npos) end = file.size();
+    std::string line = file.substr(at, end - at);
+    at = end + 1;
+    if (line.size() > 1 && line[0] == ':' && line[1] != ':') {
+      std::string upper = line;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      in = upper == tag;
+      continue;
+    }
+    if (!in) continue;
+    for (std::size_t k; (k = line.find("::")) != std::string::npos;) line.replace(k, 2, ": ");
+    if (!out.empty()) out += ' ';
+    out += line;
+  }
+  return out;
+}
+
+// The narrations of the missions and campaign texts among `files`.
+std::vector<Clip> narration_clips(const std::vector<DataFile>& files) {
+  std::vector<Clip> all;
+  const auto add = [&](const std::string& name, const std::string& text) {
+    if (text.empty()) return;
+    all.push_back({FIRST_NARRATION_ROW + static_cast<int32_t>(all.size()), text, &narrator,
+                   "speech\\" + name + ".raw", true});
+  };
+  for (const DataFile& f : files) {
+    // "missdata\<CODE><flow letter><nn>.txt"
+    if (f.name.size() != 21 || f.name.rfind("missdata\\", 0) != 0 || f.name.compare(17, 4, ".txt") != 0) continue;
+    const std::string code = f.name.substr(9, 5), digits = f.name.substr(15, 2);
+    const char flow = f.name[14];
+    const std::string text(f.bytes.begin(), f.bytes.end());
+    if (code == "SARAT" && flow == 'T') {
+      add("SARATT" + digits, section_text(text, ":TITLE") + ". " + section_text(text, ":DESCRIPTION"));
+    } else if (code != "SARAT" && (flow == 'S' || flow == 'C')) {
+      add(code + flow + digits, section_text(text, ":TITLE") + ". " + section_text(text, ":DESCRIPTION"));
+    } else if (code != "SARAT" && flow == 'L') {
+      // A situation file's texts: before a level's mission and after a
+      // failed one; file 0's start and end of the campaign.
+      const int level = std::stoi(digits);
+      if (level == 0) {
+        add(code + "L00", section_text(text, ":DESCRIPTION"));
+        add(code + "E" + std::to_string(WON_CAMPAIGN_LEVEL), section_text(text, ":SUCCESS"));
+      } else {
+        add(code + "L" + digits, section_text(text, ":SITUATION"));
+        add(code + "D" + digits, section_text(text, ":FAILURE"));
+      }
+    }
+  }
   return all;
 }
 
@@ -221,18 +289,20 @@ Signal radio(const Signal& voice, uint32_t seed) {
   return out;
 }
 
-std::vector<uint8_t> finish_clip(Signal s, uint32_t seed) {
+std::vector<uint8_t> finish_clip(Signal s, uint32_t seed, bool full_rate) {
   // Down to the clip's rate, filtered first so nothing folds back.
   Biquad a(Biquad::LOW_PASS, 4500, 0.7, ENGINE_RATE), b(Biquad::LOW_PASS, 4500, 0.7, ENGINE_RATE);
   Signal clip;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  if (full_rate) clip = std::move(s);
+  for (std::size_t i = 0; !full_rate && i < s.size(); ++i) {
     const double v = b.step(a.step(s[i]));
     if (i % 2 == 0) clip.push_back(v);
   }
+  const int32_t rate = full_rate ? ENGINE_RATE : CLIP_RATE;
   normalise(clip, 0.9);
-  fade_ends(clip, CLIP_RATE, 0.01);
+  fade_ends(clip, rate, 0.01);
   // A little silence after: the stream's end may clip its last bytes.
-  clip.resize(clip.size() + samples_of(0.1, CLIP_RATE), 0.0);
+  clip.resize(clip.size() + samples_of(0.1, rate), 0.0);
   return to_unsigned_8(clip, seed);
 }
 
@@ -266,8 +336,9 @@ std::string speech_cache_directory() {
   return (program.parent_path() / "speech-cache").string();
 }
 
-void add_speech_files(std::vector<DataFile>& files) {
-  const std::vector<Clip> all = clips();
+namespace {
+
+void speak_clips(const std::vector<Clip>& all, std::vector<DataFile>& files) {
   const std::string version = engine_version();
   if (version.empty())
     std::fprintf(stderr, "vrel-data: espeak-ng not found: the speech clips are tones\n");
@@ -301,7 +372,7 @@ void add_speech_files(std::vector<DataFile>& files) {
         voice = stand_in_clip(clip.row);
       }
       if (clip.speaker->radio) voice = radio(voice, 5000 + clip.row);
-      made[i] = finish_clip(std::move(voice), 7000 + clip.row);
+      made[i] = finish_clip(std::move(voice), 7000 + clip.row, clip.narration);
       if (spoken && !cached.empty()) write_file_atomically(cached.c_str(), made[i].data(), made[i].size());
     }
   };
@@ -310,7 +381,13 @@ void add_speech_files(std::vector<DataFile>& files) {
   for (unsigned w = 0; w < count; ++w) workers.emplace_back(speak);
   for (std::thread& w : workers) w.join();
   if (failed) std::fprintf(stderr, "vrel-data: espeak-ng failed on %d clips: tones instead\n", failed.load());
-  for (std::size_t i = 0; i < all.size(); ++i) files.push_back({effect[all[i].row].file_name, std::move(made[i])});
+  for (std::size_t i = 0; i < all.size(); ++i) files.push_back({all[i].file, std::move(made[i])});
 }
+
+}  // namespace
+
+void add_speech_files(std::vector<DataFile>& files) { speak_clips(clips(), files); }
+
+void add_narration_files(std::vector<DataFile>& files) { speak_clips(narration_clips(files), files); }
 
 }  // namespace vrel::data_builder

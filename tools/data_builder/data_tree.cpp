@@ -50,6 +50,7 @@ std::vector<DataFile> make_data_files() {
   add_music_files(files);
   add_speech_files(files);
   add_theatre_files(files);
+  add_narration_files(files);
   add_intro_files(files);
   add_flight_screens_files(files);
   add_menu_screen_files(files);

@@ -26,7 +26,10 @@
 #include "source/drone/drone_tasks.h"
 #include "source/drone/soldiers.h"
 #include "source/drone/formation_table.h"
+#include "source/drone/player_drone.h"
 #include "source/weapons/object_patch_table.h"
+#include "source/weapons/player_weapons.h"
+#include "source/weapons/weapon_table.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -98,10 +101,17 @@ TEST_F(SampleObjects, KeepTheConventionsTheEngineRelies) {
 TEST_F(SampleObjects, HelicopterTakesItsPodsAndGearFromTheVariableList) {
   Viewpoint world{};
   for (int i = 0; i < 3; ++i) world.matrix.m[i][i] = 0x7fffffff;
+  // The list as the weapon load writes it: cannon pods inboard, a missile
+  // rack and an R60 rail outboard, the wingtips empty.
+  initialise_weapon_data();
+  initialise_vrel_weapons();
+  const int32_t codes[VREL_PYLONS] = {10, 10, 2, 9, 0, 0, 0, 0};
+  for (int32_t s = 0; s < VREL_PYLONS; ++s) vrel_weapons.stations[s].type = codes[s];
+  reinitialise_vrel_weapons();
+  vrel_pod_object_numbers[0] = 623;
+  vrel_pod_object_numbers[2] = 624;
   Object3dInstance helicopter{};
-  // The legs, the nose mount, then the left and the right pylons, inner first.
-  const int32_t pods[] = {623, 0, 624, 630, 136, 0, 671, 630, 0, 136, 677};
-  construct_3d_object(607, &helicopter, &world, pods);
+  construct_3d_object(607, &helicopter, &world, vrel_pod_object_numbers);
   ASSERT_EQ(helicopter.sub_instance_count, 13);
   EXPECT_EQ(helicopter.sub_instances[0]->object_number, 608);  // main rotor
   EXPECT_EQ(helicopter.sub_instances[5]->object_number, 623);
@@ -113,8 +123,9 @@ TEST_F(SampleObjects, HelicopterTakesItsPodsAndGearFromTheVariableList) {
   ASSERT_NE(mount, nullptr);
   EXPECT_EQ(mount->object_number, 626);
   EXPECT_EQ(mount->sub_instances[0]->object_number, 627);
-  // Four pylons under each stub wing, in the list's order.
-  const int32_t expected[2][4] = {{630, 136, 0, 671}, {630, 0, 136, 677}};
+  // Four pylons under each stub wing, inner first: left 0, 2, 4, 6, right
+  // 1, 3, 5, 7.
+  const int32_t expected[2][4] = {{628, 136, 0, 0}, {628, 677, 0, 0}};
   for (int wing = 0; wing < 2; ++wing) {
     Object3dInstance* stub = helicopter.sub_instances[11 + wing];
     ASSERT_NE(stub, nullptr);
@@ -123,10 +134,43 @@ TEST_F(SampleObjects, HelicopterTakesItsPodsAndGearFromTheVariableList) {
       const Object3dInstance* pod = stub->sub_instances[pylon];
       EXPECT_EQ(pod ? pod->object_number : 0, expected[wing][pylon]) << wing << " " << pylon;
     }
+    // The cannon pod's one sub-object is its muzzle flash.
+    EXPECT_EQ(stub->sub_instances[0]->sub_instances[0]->object_number, 665);
   }
-  // The cannon pod's first sub-object is its muzzle flash.
-  EXPECT_EQ(helicopter.sub_instances[11]->sub_instances[0]->sub_instances[0]->object_number, 646);
+  // The rack carries its four missiles and the rail its two, each with an
+  // empty flame slot.
+  const Object3dInstance* rack = helicopter.sub_instances[11]->sub_instances[1];
+  const Object3dInstance* rail = helicopter.sub_instances[12]->sub_instances[1];
+  ASSERT_EQ(rack->sub_instance_count, 4);
+  ASSERT_EQ(rail->sub_instance_count, 2);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(rack->sub_instances[i]->object_number, weapons_data[2].round_object);
+    EXPECT_EQ(rack->sub_instances[i]->sub_instances[0], nullptr);
+  }
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(rail->sub_instances[i]->object_number, weapons_data[9].round_object);
   destruct_3d_object(&helicopter);
+}
+
+// Every store the weapon load can hang on all eight pylons is in the
+// library and builds, eight missile racks (more entries than the list
+// keeps) included.
+TEST_F(SampleObjects, EveryPylonStoreIsAnObject) {
+  initialise_weapon_data();
+  Viewpoint world{};
+  for (int i = 0; i < 3; ++i) world.matrix.m[i][i] = 0x7fffffff;
+  for (int32_t code = 1; code < PAYLOAD_CODES; ++code) {
+    if (!is_payload_code_valid(0, code)) continue;
+    for (int32_t s = 0; s < VREL_PYLONS; ++s) vrel_weapons.stations[s].type = code;
+    reinitialise_vrel_weapons();
+    for (int32_t entry : vrel_pod_object_numbers)
+      EXPECT_TRUE(entry == 0 || is_3d_object_number_valid(entry)) << code << ": " << entry;
+    Object3dInstance helicopter{};
+    construct_3d_object(607, &helicopter, &world, vrel_pod_object_numbers);
+    const Object3dInstance* inner = helicopter.sub_instances[11]->sub_instances[0];
+    ASSERT_NE(inner, nullptr) << code;
+    EXPECT_EQ(inner->object_number, vrel_pod_object_numbers[3]) << code;
+    destruct_3d_object(&helicopter);
+  }
 }
 
 // A scene of the sample objects drawn through the object buffer at 640 by 480.
@@ -170,7 +214,9 @@ std::vector<uint8_t> draw_scene(const std::vector<Placed>& scene, double eye_hei
   std::vector<Viewpoint> blocks(scene.size());
   std::vector<Object3dInstance> instances(scene.size());
   initialise_object_buffer();
-  const int32_t variables[] = {623, 0, 624, 630, 136, 671, 0, 630, 136, 671, 0};
+  // Gear, mount and pylons; a rack's four missiles and a rail's two each
+  // take an empty flame slot after their pod.
+  const int32_t variables[32] = {623, 0, 624, 630, 136, 0, 0, 0, 0, 671, 0, 0, 0, 630, 136, 0, 0, 0, 0, 671, 0, 0, 0};
   for (std::size_t i = 0; i < scene.size(); ++i) {
     blocks[i].x = eye.x + static_cast<int32_t>(scene[i].x_feet * 256);
     blocks[i].y = eye.y + static_cast<int32_t>(scene[i].y_feet * 256);

@@ -20,6 +20,7 @@
 #include "source/models/flight_model.h"
 #include "source/weapons/player_weapons.h"
 #include "source/weapons/targets.h"
+#include "source/warmodel/war_model.h"
 #include "source/weapons/threat_warnings.h"
 #include "tools/tests/cockpit_data_fixture.h"
 
@@ -398,6 +399,78 @@ uint32_t checksum(const Screen* s) {
   return test_support::picture_checksum(s->pixels, s->width, s->height, s->width + s->modulo);
 }
 
+TEST_F(Instruments, TheEarlyWarningLampShowsAnIntactEnemyRadarWhenNoRadarThreatIs) {
+  // The helicopter's sector, with or without an enemy early-warning radar.
+  start_x = 20 << 22;
+  start_y = 30 << 22;
+  WarModelCell& cell = war_model_grid.war_model[20 * 64 + 30];
+  const WarModelCell saved = cell;
+  WarModelSectorSide enemy{};
+  TargetRecord radar{};
+  radar.kind = TARGET_FIXED_POINT;
+  enemy.in_use = 1;
+  enemy.early_warning_radar = &radar;
+  int32_t lock = 0;
+  clear_threat_warnings();
+  EXPECT_EQ(get_lit_rwr_lights(&lock), 0u);  // no radar over the sector
+  cell.enemy = &enemy;
+  EXPECT_EQ(get_lit_rwr_lights(&lock), lamps({27}));
+  draw();
+  const RwrLight& l = lamp_records.rwr_light_data[27];
+  EXPECT_EQ(at(l.x + 4, l.y + 4), l.picture[4 * 9 + 4]);
+  // A radar threat in reach takes the lamp's place; a missile does not.
+  threat_warnings.radar_threat_list[0] = {RADAR_WARNING_SAM, 100, 4000, nullptr};
+  EXPECT_EQ(get_lit_rwr_lights(&lock), lamps({30}));
+  clear_threat_warnings();
+  threat_warnings.threat_list[0] = {MISSILE_WARNING_OTHER, 4, THREAT_BELOW, 2800, nullptr};
+  EXPECT_EQ(get_lit_rwr_lights(&lock), lamps({9, 26, 32, 27}));
+  // The enemy side's radar only.
+  cell.enemy = nullptr;
+  cell.allied = &enemy;
+  clear_threat_warnings();
+  EXPECT_EQ(get_lit_rwr_lights(&lock), 0u);
+  cell = saved;
+}
+
+TEST_F(Instruments, TheGunnersPanelCountsEachGroupsRoundsAndLightsTheAutomaticDecoys) {
+  view_mode = VIEW_CO_PILOT;
+  const WeaponLoadout saved = vrel_weapons;
+  const int32_t rounds[VREL_WEAPON_STATIONS] = {20, 19, 2, 1, 1, 1, 1, 0, 1130, 57, 96};
+  for (int32_t s = 0; s < VREL_WEAPON_STATIONS; ++s) vrel_weapons.stations[s].rounds = rounds[s];
+  const uint8_t* right = find_instrument_picture("WEAP_NOS.640")->pixels;
+  const uint8_t* left = find_instrument_picture("WEAPNOSL.640")->pixels;
+  // Units digit first, each further digit 7 pixels left and a row up (the
+  // right-hand counters) or down (the left-hand ones).
+  struct Counter {
+    int32_t x, y, dy;
+    const uint8_t* glyphs;
+    std::vector<int32_t> digits;
+  } const counters[] = {{1145, 438, -1, right, {0, 3, 1, 1}},  // the gun
+                        {1153, 397, -1, right, {9, 3, 0}},     // pylons 0 and 1
+                        {1200, 404, -1, right, {3, 0, 0}},     // 2 and 3
+                        {1247, 411, -1, right, {3, 0, 0}},     // 4 to 7
+                        {768, 409, 1, left, {6, 9, 0}},        // chaff
+                        {775, 439, 1, left, {7, 5, 0}}};       // flares
+  const uint8_t* lit = find_instrument_picture("LITE_ON.640")->pixels;
+  const uint8_t* dark = find_instrument_picture("GLITEL.640")->pixels;
+  for (const int32_t flares_on : {1, 0}) {
+    SCOPED_TRACE(flares_on);
+    player_weapons.auto_flare_release = flares_on;
+    player_weapons.auto_chaff_release = !flares_on;
+    draw();
+    for (const Counter& c : counters)
+      for (std::size_t i = 0; i < c.digits.size(); ++i) {
+        const int32_t n = static_cast<int32_t>(i);
+        EXPECT_TRUE(block_is(c.x - 7 * n, c.y + c.dy * n, 6, 8, c.glyphs + c.digits[i] * 48))
+            << c.x << " digit " << i;
+      }
+    EXPECT_TRUE(block_is(765, 427, 5, 5, flares_on ? lit : dark));
+    EXPECT_TRUE(block_is(758, 397, 5, 5, flares_on ? dark : lit));
+  }
+  player_weapons = PlayerWeaponsFlight{};
+  vrel_weapons = saved;
+}
+
 TEST_F(Instruments, BothCockpitsWithEveryInstrumentAsGoldenPictures) {
   uint8_t palette[PICTURE_PALETTE_BYTES];
   picture_palette(palette, SCENE);
@@ -436,7 +509,7 @@ TEST_F(Instruments, BothCockpitsWithEveryInstrumentAsGoldenPictures) {
     landing_gear_up = 0;
     current_weapon = 16;
     currently_armed_pod = 2;
-    vrel_turret_gun_rounds = 1130;
+    vrel_weapons.stations[TURRET_GUN_STATION].rounds = 1130;
     clear_threat_warnings();
     threat_warnings.threat_list[0] = {MISSILE_WARNING_RADAR, 2, THREAT_ABOVE, 1300, nullptr};
     clear_screen(SCENE * 0x01010101u);

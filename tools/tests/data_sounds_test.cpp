@@ -106,5 +106,31 @@ TEST_F(TreeSounds, EverySpeechClipIsThereAndEndsInSilence) {
   }
 }
 
+// Each mission of the tree is narrated under the name the mission select
+// screen streams it by, and so is each stage of the campaigns.
+TEST_F(TreeSounds, EveryMissionAndCampaignStageIsNarrated) {
+  std::vector<std::string> names = {"SARATT01", "SARATT02", "SARATT03"};
+  for (const char* code : {"VURAV", "KOREA", "AFGHN"}) {
+    const std::string c = code;
+    for (int n = 1; n <= 5; ++n) names.push_back(c + "S0" + std::to_string(n));
+    names.push_back(c + "L00");
+    names.push_back(c + "E11");
+    names.push_back(c + "D01");
+    for (int level = 3; level <= 10; ++level) {
+      const std::string two = (level < 10 ? "0" : "") + std::to_string(level);
+      names.push_back(c + "C" + two);  // the campaign missions are numbered by their level
+      names.push_back(c + "L" + two);
+      names.push_back(c + "D" + two);
+    }
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Bytes clip = test_support::read_bytes(tree.in_cwd("speech/" + name + ".raw"));
+    // A sentence or more at the speech rate, ending in silence.
+    ASSERT_GT(clip.size(), 22000u);
+    EXPECT_TRUE(std::all_of(clip.end() - 2200, clip.end(), [](uint8_t v) { return near_silence(v, 2); }));
+  }
+}
+
 }  // namespace
 }  // namespace vrel

@@ -221,7 +221,7 @@ TEST_F(SampleTheatres, GroundSkyAndObjectsAtEachDetailFromLowAndHigh) {
   struct Case {
     int32_t detail, feet;
     uint32_t checksum;  // of the whole frame; 0: not pinned
-  } const cases[] = {{0, 500, 0},          {1, 500, 0}, {2, 500, 0xffbb202c},
+  } const cases[] = {{0, 500, 0},          {1, 500, 0}, {2, 500, 0xb77f6a39},
                      {0, 5000, 0x18803205}, {1, 5000, 0}, {2, 5000, 0}};
   for (const Case& c : cases) {
     const std::string name = "detail" + std::to_string(c.detail) + "-" + std::to_string(c.feet) + "ft";

@@ -57,7 +57,9 @@ inline void place_standing_objects(const Viewpoint& eye) {
   standing.eye = eye;
   standing.blocks.assign(std::size(placed), Viewpoint{});
   standing.instances.assign(std::size(placed), Object3dInstance{});
-  const int32_t variables[] = {623, 0, 624, 630, 136, 671, 0, 630, 136, 671, 0};
+  // Gear, mount and pylons; a rack's four missiles and a rail's two each
+  // take an empty flame slot after their pod.
+  const int32_t variables[32] = {623, 0, 624, 630, 136, 0, 0, 0, 0, 671, 0, 0, 0, 630, 136, 0, 0, 0, 0, 671, 0, 0, 0};
   for (std::size_t i = 0; i < std::size(placed); ++i) {
     Viewpoint& block = standing.blocks[i];
     const double s = std::sqrt(0.5) * 256;

@@ -230,19 +230,21 @@ TEST(DisplayCopyWithoutMode, CopyingBeforeAnyModeReturnsAtOnce) {
   EXPECT_EQ(display_screen_semaphore, 0);
 }
 
-TEST_F(DisplayCopy, ExclusiveOrLinesGoStraightOntoTheVisibleDisplay) {
+TEST_F(DisplayCopy, ExclusiveOrLinesGoOntoTheOverlayAndLeaveTheVisibleSurfaceAlone) {
+  const std::vector<uint8_t> before = read_surface(DISPLAY_PRIMARY);
   draw_windows_xored_video_line(10, 20, 30, 20);
-  std::vector<uint8_t> shown = read_surface(DISPLAY_PRIMARY);
-  EXPECT_EQ(shown[20 * 640 + 10], surface_marker(10, 20) ^ 0xB9);
-  EXPECT_EQ(shown[20 * 640 + 30], surface_marker(30, 20) ^ 0xB9);
-  EXPECT_EQ(shown[20 * 640 + 31], surface_marker(31, 20));
+  std::vector<uint8_t> bits = read_surface(DISPLAY_OVERLAY);
+  EXPECT_EQ(bits[20 * 640 + 10], 0xB9);
+  EXPECT_EQ(bits[20 * 640 + 30], 0xB9);
+  EXPECT_EQ(bits[20 * 640 + 31], 0);
+  EXPECT_TRUE(read_surface(DISPLAY_PRIMARY) == before);
   draw_windows_xored_video_line(10, 20, 30, 20);
-  shown = read_surface(DISPLAY_PRIMARY);
-  EXPECT_EQ(shown[20 * 640 + 10], surface_marker(10, 20));
+  bits = read_surface(DISPLAY_OVERLAY);
+  EXPECT_EQ(bits[20 * 640 + 10], 0);
   draw_windows_textured_xored_video_line(0, 0, 3, 0);
-  shown = read_surface(DISPLAY_PRIMARY);
-  EXPECT_EQ(shown[0], surface_marker(0, 0) ^ 0xB9);
-  EXPECT_EQ(shown[1], surface_marker(1, 0));
+  bits = read_surface(DISPLAY_OVERLAY);
+  EXPECT_EQ(bits[0], 0xB9);
+  EXPECT_EQ(bits[1], 0);
 }
 
 }  // namespace

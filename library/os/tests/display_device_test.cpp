@@ -90,6 +90,54 @@ TEST_F(DisplayDevice, AFlipShowsTheBackBufferAndKeepsTheOldFrameBehind) {
   unlock_display_surface(DISPLAY_BACK);
 }
 
+// The overlay lies over whatever the visible surface shows: it survives a
+// copy into the primary and a flip, and XORed again it leaves the frame
+// exactly as it would be without it.
+TEST_F(DisplayDevice, TheOverlayIsPresentedOverTheFrameAndComesOffExactly) {
+  const auto xor_box = [](int x0, int y0, int x1, int y1) {
+    uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(lock_display_surface(DISPLAY_OVERLAY, &bits, &pitch), DISPLAY_OK);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (y == y0 || y == y1 || x == x0 || x == x1) bits[y * pitch + x] ^= 0xB9;
+    unlock_display_surface(DISPLAY_OVERLAY);
+  };
+  ASSERT_TRUE(display_surface_exists(DISPLAY_OVERLAY));
+  fill(DISPLAY_PRIMARY, 10);
+  fill(DISPLAY_BACK, 100);
+  present_display();
+  const PresentedFrame plain = presented();
+  xor_box(5, 6, 30, 20);
+  xor_box(20, 0, 63, 39);  // crossing the first: the shared pixels cancel
+  present_display();
+  PresentedFrame frame = presented();
+  EXPECT_EQ(frame.pixels[6 * 64 + 5], static_cast<uint8_t>((10 + 5) ^ 0xB9));
+  EXPECT_EQ(frame.pixels[6 * 64 + 20], 10 + 20) << "on both boxes";
+  EXPECT_EQ(frame.pixels[7 * 64 + 6], 10 + 6) << "inside";
+  EXPECT_EQ(frame.argb[6 * 64 + 5], 0xFF000000u | ((10u + 5u) ^ 0xB9u) << 16 | (255u - ((10u + 5u) ^ 0xB9u)));
+  // What is copied into the visible surface goes under the overlay.
+  fill(DISPLAY_PRIMARY, 40);
+  present_display();
+  EXPECT_EQ(presented().pixels[39 * 64 + 63], static_cast<uint8_t>((40 + 63) ^ 0xB9));
+  flip_display();
+  frame = presented();
+  EXPECT_EQ(frame.pixels[39 * 64 + 63], static_cast<uint8_t>((100 + 63) ^ 0xB9)) << "over the new front";
+  EXPECT_EQ(frame.pixels[38 * 64 + 62], 100 + 62);
+  flip_display();
+  xor_box(20, 0, 63, 39);
+  xor_box(5, 6, 30, 20);
+  present_display();
+  frame = presented();
+  fill(DISPLAY_PRIMARY, 10);
+  present_display();
+  EXPECT_TRUE(presented().pixels == plain.pixels);
+  EXPECT_TRUE(presented().argb == plain.argb);
+  // Taken off over new content, it leaves that content as it is.
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(frame.pixels[y * 64 + x], 40 + x) << x << "," << y;
+}
+
 TEST_F(DisplayDevice, LostSurfacesComeBackAfterTheirFailedRestores) {
   inject_display_surface_lost(DISPLAY_BACK, 1);
   EXPECT_TRUE(display_surface_lost(DISPLAY_BACK));

@@ -13,6 +13,7 @@
 #include "library/maths/trig_tables.h"
 #include "source/avionics/cockpits.h"
 #include "source/avionics/views.h"
+#include "source/weapons/silicon_gunner.h"
 
 namespace vrel {
 namespace {
@@ -219,6 +220,8 @@ TEST_F(CockpitScreen, InstrumentLightsToggleAndNightVisionKeepsTheCockpitBright)
 
 TEST(CockpitViews, LookForwardCentresTheSeatInViewOnly) {
   initialise_view_mode();
+  // In the gunner's views looking ahead also takes the head back from the
+  // computer gunner.
   struct Case {
     int32_t view;
     bool pilot_centred, gunner_centred;
@@ -229,6 +232,8 @@ TEST(CockpitViews, LookForwardCentresTheSeatInViewOnly) {
   for (const Case& c : cases) {
     set_pilots_view_mode_position(0x100, 0x200);
     set_gunners_view_mode_position(0x300, 0x400);
+    silicon_gunner.sg_status = 1;
+    silicon_gunner.manual_lock_mode = 1;
     view_mode = c.view;
     toggle_panoramic_cockpit_look_forward();
     BinaryAngle h = 0, p = 0;
@@ -236,7 +241,9 @@ TEST(CockpitViews, LookForwardCentresTheSeatInViewOnly) {
     EXPECT_EQ(h == 0 && p == 0, c.pilot_centred) << c.view;
     get_gunners_view_mode_position(&h, &p);
     EXPECT_EQ(h == 0 && p == 0, c.gunner_centred) << c.view;
+    EXPECT_EQ(get_silicon_gunner_state() == 0, c.gunner_centred) << c.view;
   }
+  silicon_gunner = {};
 }
 
 TEST(CockpitViews, AnUnknownViewIsFatal) {

@@ -400,12 +400,13 @@ TEST_F(DroneWeapons, WingmenAreArmedAfterThePlayersHelicopter) {
   Drone* wingman = create_drone(task);
   // The wingmen's type carries the cannon and twice the player's inner pairs,
   // four times the outer pylons.
-  const int32_t saved[VREL_WEAPON_STATIONS] = {};
-  vrel_weapons[0] = vrel_weapons[1] = WEAPON_AGM_114A;
-  vrel_weapons[2] = vrel_weapons[3] = WEAPON_HYDRA_M255;
-  vrel_weapons[4] = WEAPON_R60_AAM;
+  const WeaponLoadout saved = vrel_weapons;
+  WeaponStation* station = vrel_weapons.stations;
+  station[0].type = station[1].type = WEAPON_AGM_114A;
+  station[2].type = station[3].type = WEAPON_HYDRA_M255;
+  station[4].type = WEAPON_R60_AAM;
   set_up_wingmen_weapons();
-  std::copy(std::begin(saved), std::end(saved), vrel_weapons);
+  vrel_weapons = saved;
   for (int32_t slot = 0; slot < DRONE_WEAPON_SLOTS; ++slot) {
     const Slots types{WEAPON_CANNON, WEAPON_AGM_114A, WEAPON_HYDRA_M255, WEAPON_R60_AAM, 0};
     const Slots loads{1200, 2 * 4, 2 * 19, 4 * 2, 0};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "library/ui/ui_object.h"
 #include "library/ui/ui_repaint.h"
 #include "library/system/threads.h"
+#include "library/3dvisual/object_library.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/drone_tasks.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
 #include "source/menus/map_screen.h"
@@ -28,6 +31,7 @@
 #include "source/menus/missions.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/tests/menu_test_support.h"
+#include "source/menus/tests/missions_fixture.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -461,11 +465,138 @@ TEST_F(GameFlow, APressOnAMissionLineShowsItsDescriptionAndCommit) {
       ASSERT_NE(get_current_selected_mission(), nullptr);
       EXPECT_STREQ(get_current_selected_mission()->title, step.title);
       EXPECT_EQ(text_of(mission_selection_info_text), get_current_selected_mission()->description);
-      EXPECT_EQ(mission_selection.speech_mission_number, step.line + 1) << "speech counts lines from 1";
+      EXPECT_EQ(mission_selection.speech_mission_number, get_current_selected_mission()->number)
+          << "speech follows the mission's number";
     } else {
       EXPECT_EQ(get_current_selected_mission(), nullptr);
     }
   }
+}
+
+// The lines' marks come from the pilot's log; a gap in the numbers leaves
+// each narration with its own mission.
+TEST_F(GameFlow, EachLineShowsItsMissionsOutcomeAndSpeaksItsOwnNumber) {
+  for (int32_t number = 1; number <= 4; ++number) {
+    add_log_mission(current_log, MAP_VURAV, 0, number);
+    set_log_mission_state(current_log, MAP_VURAV, number, 0, number);
+  }
+  MissionRecord* second = nullptr;
+  for (MissionRecord* m = mission_list.first_mission; m; m = m->next)
+    if (m->war_zone == MAP_VURAV && m->game_flow == GAME_FLOW_SINGLE_MISSIONS && m->number == 2) second = m;
+  ASSERT_NE(second, nullptr);
+  delete_mission(second);
+  InputEvent go = action();
+  notify_single_button(nullptr, &go);
+  notify_map_vurav_button(nullptr, &go);
+  EXPECT_EQ(text_of(mission_selection_number_list), "  1\n  3\n  4\n  5");
+  EXPECT_EQ(text_of(mission_selection_tick_list), "-\n\x02\n\x01\n.") << "done, success, outstanding, not flown";
+  EXPECT_EQ(get_mission_outcome_mark(2), '\x03') << "failure";
+  InputEvent press{EVENT_MOUSE_BUTTON, 1, mission_selection_list->x1 + 5,
+                   mission_selection_list->y1 + mission_selection_list->text.font->cell_height * 3 / 2, 0};
+  notify_mission_selection_list(mission_selection_list, &press);
+  ASSERT_NE(get_current_selected_mission(), nullptr);
+  EXPECT_EQ(get_current_selected_mission()->number, 3);
+  EXPECT_EQ(mission_selection.speech_mission_number, 3);
+  char name[64];
+  build_speech_filename(SPEECH_SINGLE_MISSION, name, sizeof name);
+  EXPECT_STREQ(name, "speech\\VURAVS03.raw");
+}
+
+// A linked partner's mirror names a line of the list; one the list does not
+// have selects nothing.
+TEST_F(GameFlow, APartnersLineIsTakenOnlyWhenTheListHasIt) {
+  InputEvent go = action();
+  notify_single_button(nullptr, &go);
+  notify_map_vurav_button(nullptr, &go);
+  const int32_t rank = rank_mode;
+  rank_mode = RANK_WINGMAN;
+  struct Case {
+    int32_t line;
+    int32_t number;  // of the chosen mission, 0 for none
+  };
+  for (const Case& c : {Case{2, 3}, Case{5, 0}, Case{-1, 0}, Case{INT32_MAX, 0}, Case{INT32_MIN, 0}, Case{4, 5}}) {
+    set_current_selected_mission(nullptr);
+    set_object_text_selected_line(mission_selection_list, -1);
+    InputEvent mirrored{EVENT_POINTER_MOVE, 0, c.line, -1, 0};
+    notify_mission_selection_list(mission_selection_list, &mirrored);
+    const MissionRecord* chosen = get_current_selected_mission();
+    EXPECT_EQ(chosen ? chosen->number : 0, c.number) << c.line;
+    EXPECT_EQ(get_object_text_selected_line(mission_selection_list), c.number ? c.line : -1) << c.line;
+  }
+  rank_mode = rank;
+}
+
+// The level buttons move a campaign at will: they stand only in a campaign
+// flow and only for a pilot with a cheat level.
+TEST_F(GameFlow, TheLevelButtonsServeOnlyACheatingPilotInACampaign) {
+  set_map(MAP_VURAV);
+  set_campaign(MAP_VURAV, 3, 4);
+  reset_mission_filter();
+  filter_missions_on_warzone(MAP_VURAV);
+  filter_missions_on_campaign_missions();
+  filter_missions_on_campaign_level(3);
+  struct Case {
+    int32_t flow, cheat;
+    bool offered;
+  };
+  for (const Case& c : {Case{GAME_FLOW_SINGLE_MISSIONS, 5, false}, Case{GAME_FLOW_CAMPAIGN, 0, false},
+                        Case{GAME_FLOW_TRAINING, 0, false}, Case{GAME_FLOW_CAMPAIGN, 5, true}}) {
+    SCOPED_TRACE(c.flow * 10 + c.cheat);
+    set_game_flow(c.flow);
+    global_debug_cheat_flag = c.cheat;
+    update_mission_select_screen();
+    for (UiObject* button : mission_level_button) EXPECT_EQ(get_object_displayable(button), c.offered);
+    InputEvent press = action();
+    notify_mission_selection_level(mission_level_button[5], &press);
+    EXPECT_EQ(get_log_current_campaign_level(current_log), c.offered ? 6 : 3);
+    EXPECT_EQ(get_missions_campaign_level_filter(), c.offered ? 6 : 3);
+    if (c.offered) {
+      EXPECT_EQ(text_of(mission_selection_list), "Vurav Campaign: Day 4");
+    }
+    set_campaign(MAP_VURAV, 3, 4);
+    filter_missions_on_campaign_level(3);
+  }
+  global_debug_cheat_flag = 0;
+}
+
+// "New" saves the chosen mission as one more of its list, there again after
+// the next start-up's scan.
+TEST_F(GameFlow, ANewMissionIsSavedWithAllItsFilesAndListedAtTheNextStart) {
+  InputEvent go = action();
+  notify_single_button(nullptr, &go);
+  notify_map_vurav_button(nullptr, &go);
+  // The mission's drones need the sample library (the test theatres carry none).
+  install_sample_object_library();
+  InputEvent press{EVENT_MOUSE_BUTTON, 1, mission_selection_list->x1 + 5, mission_selection_list->y1 + 2, 0};
+  notify_mission_selection_list(mission_selection_list, &press);
+  ASSERT_NE(get_current_selected_mission(), nullptr);
+  const std::string description = get_current_selected_mission()->description;
+  notify_mission_selection_new(mission_selection_new_button, &go);
+  ASSERT_NE(map_objects.map_tool_save_button, nullptr);
+  EXPECT_EQ(map_objects.map_tool_save_button->colour, 0xF9F9F9F9u) << "saved: nothing to save";
+  set_mission_requires_saving();
+  EXPECT_EQ(map_objects.map_tool_save_button->colour, 0xF7F7F7F7u);
+  set_mission_no_save_required();
+  for (const char* file : {"missdata/VURAVS06.txt", "missdata/VURAVS06.mis", "missdata/VURAVS06.dta"})
+    EXPECT_TRUE(std::filesystem::exists(tree_.in_cwd(file))) << file;
+  EXPECT_EQ(lines_of(mission_selection_list), 6);
+  deinitialise_missions();
+  initialise_missions();
+  reset_mission_filter();
+  filter_missions_on_warzone(MAP_VURAV);
+  filter_missions_on_single_missions();
+  update_mission_select_screen();
+  EXPECT_EQ(lines_of(mission_selection_list), 6);
+  const MissionRecord* last = nullptr;
+  for (const MissionRecord* m = get_first_mission(); m; m = get_next_mission(m)) last = m;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->number, 6);
+  EXPECT_STREQ(last->title, "Dawn Strike (new)");
+  EXPECT_EQ(last->description, description);
+  EXPECT_EQ(last->game_flow, GAME_FLOW_SINGLE_MISSIONS);
+  EXPECT_EQ(last->war_zone, MAP_VURAV);
+  destroy_all_tasks();
+  release_3d_object_library();
 }
 
 // Takeoff starts nothing while a flight runs or in a game mode the flight

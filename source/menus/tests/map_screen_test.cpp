@@ -411,10 +411,10 @@ TEST_F(MapPictures, EachTheatreShowsItsLandRoutesSidesAndThreats) {
   // The sums change with the builder's art: look at the pictures
   // (VREL_TEST_PICTURES) before taking new ones.
   const Case cases[] = {
-      {MAP_VURAV, 0xdd746433u, 0xa8f5e412u, 0x4eafd463u},
-      {MAP_KOREA, 0x3dc35b88u, 0x51224668u, 0x71df2bdfu},
-      {MAP_AFGHAN, 0xb686e8a3u, 0xfd4a9fb2u, 0xb966d4ceu},
-      {MAP_SARATOV, 0x656d51dbu, 0x6cca0d72u, 0x0d571a47u},
+      {MAP_VURAV, 0x3af1ddb6u, 0x2bd1fa43u, 0x82bfdaf4u},
+      {MAP_KOREA, 0x41db03d2u, 0xdc353513u, 0xf972c4c6u},
+      {MAP_AFGHAN, 0xf94b7125u, 0x14e5240fu, 0x41e8a3aeu},
+      {MAP_SARATOV, 0x0c31744du, 0x0f07230eu, 0xe4205d92u},
   };
   initialise_palette();
   for (const Case& c : cases) {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "library/config/preferences.h"
 #include "library/graphics/display.h"
 #include "library/graphics/screen.h"
 #include "library/testkit/test_support.h"
 #include "library/ui/ui_repaint.h"
+#include "source/menus/menu_screens.h"
 #include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
 
@@ -59,6 +61,18 @@ inline void write_menu_picture(const std::string& suffix) {
   std::copy(ui, ui + UI_PALETTE_COLOURS * 3, palette + UI_FIRST_COLOUR * 3);
   test_support::write_test_picture(test_support::test_picture_name(suffix), menu_screen->pixels, 640, 480,
                                    menu_screen->width + menu_screen->modulo, palette);
+}
+
+// The sample fonts and menu pictures in the current directory, the
+// preferences file named, and every menu screen built over them.
+inline void build_menus_over_samples(const test_support::TemporaryTree& tree) {
+  std::vector<data_builder::DataFile> files;
+  data_builder::add_toolkit_files(files);
+  data_builder::add_menu_screen_files(files);
+  write_data_files(tree, files);
+  set_preferences_filename("prefs.cfg");
+  use_menu_display();
+  create_menu_objects();
 }
 
 }  // namespace vrel::menu_test

@@ -209,12 +209,7 @@ TEST_F(Missions, MissionsLoadByTheirNameInTheCurrentTheatre) {
 // gives every record back.
 TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
   // Each mission in its own theatre: the sites' vehicles depend on it.
-  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
-    test_support::write_test_theatre(tree_->cwd(), theatre);
-  std::vector<data_builder::DataFile> objects;
-  data_builder::add_3d_object_files(objects);
-  write_samples(objects);
-  set_preferences_filename("prefs.cfg");
+  write_theatres();
   int missions = 0;
   for (const auto& file : sample_missions()) {
     if (file.name.size() < 4 || file.name.compare(file.name.size() - 4, 4, ".dta") != 0) continue;

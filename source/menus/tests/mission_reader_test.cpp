@@ -112,7 +112,7 @@ TEST_F(Missions, DataLinesSetTheWorld) {
       "# a comment\n"
       ":# commented tag\n"
       ":TIME\n6:30\n:WIND DIRECTION\n90\n:WIND SPEED\n12\n:WEATHER CONDITION\n2\n:LASER TIMEOUT\n4000\n"
-      ":INFINITE WEAPONS\n1\n:WEAPON\n0,18\n11,5\n8,19\n:GUN\n1200\n"
+      ":INFINITE WEAPONS\n1\n:WEAPON\n0,18\n11,5\n8,19\n9,7\n7,0\n:GUN\n1200\n"
       ":SUCCESS COUNT\n3\n:OUTSTANDING COUNT\n2\n:FAILURE COUNT\n1\n:HUMANS LOADED COUNT\n4\n"
       ":HUMANS DEPLOYED COUNT\n5\n:DESTROY\n100,200\n:ALLIED SKILL\n3\n:UNHEARD OF\n7\n"
       ":TASK\n:USER TASK\n:SIDE\n1\n:TASK TYPE\n5\n:BATTLE CELL\n2\n:DRONE\n:DRONE TYPE\n607\n"
@@ -128,10 +128,12 @@ TEST_F(Missions, DataLinesSetTheWorld) {
   EXPECT_EQ(game_visual_config.clouds, 2);
   EXPECT_EQ(global_laser_timeout, 4000);
   EXPECT_EQ(infinite_weapons, 1);
-  EXPECT_EQ(vrel_weapons[0], 18);
-  EXPECT_EQ(vrel_weapons[8], 19);
-  EXPECT_EQ(vrel_weapons[5], 0);  // station 11 is no station
-  EXPECT_EQ(vrel_turret_gun_rounds, 1200);
+  EXPECT_EQ(vrel_weapons.stations[0].type, 18);
+  EXPECT_EQ(vrel_weapons.stations[8].type, 19);
+  EXPECT_EQ(vrel_weapons.stations[9].type, 7);  // the dispensers are no pylons
+  EXPECT_EQ(vrel_weapons.stations[5].type, 0);  // station 11 is no station
+  // The load is rebuilt after the data: the turret gun is filled up.
+  EXPECT_EQ(vrel_weapons.stations[8].rounds, TURRET_GUN_ROUNDS);
   EXPECT_EQ(mission_world.mission_failure_count, 1);
   EXPECT_EQ(mission_world.mission_success_count, 3);
   EXPECT_EQ(mission_world.mission_outstanding_count, 2);
@@ -229,6 +231,10 @@ TEST_F(Missions, BadValuesAreRefusedNamingTheFile) {
       {":START WAYPOINT\n39\n", "value out of range"},
       {":START WAYPOINT\n1\n", "enough waypoints for start waypoint"},
       {":WEAPON\n0,20\n", "unknown payload code"},
+      {":WEAPON\n6,7\n", "payload code not for a pylon"},  // a flare on a pylon
+      {":WEAPON\n2,19\n", "payload code not for a pylon"},
+      {":WEAPON\n0,1\n", "payload code not for a pylon"},
+      {":WEAPON\n8,18\n", "payload code the station cannot carry"},
       {":WEATHER CONDITION\n4\n", "value out of range"},
       {":TIME\n24:00\n", "time out of the day"},
       {":TIME\n12\n", "time without hours"},

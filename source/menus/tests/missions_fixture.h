@@ -10,8 +10,10 @@
 
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
+#include "library/config/preferences.h"
 #include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
 #include "source/menus/missions.h"
@@ -19,20 +21,25 @@
 
 namespace vrel {
 
+// The sample object library the missions' drones are built from.
+inline void install_sample_object_library() {
+  std::vector<data_builder::DataFile> objects;
+  data_builder::add_3d_object_files(objects);
+  const auto bytes_of = [&](const char* name) -> const std::vector<uint8_t>& {
+    for (const auto& f : objects)
+      if (f.name == name) return f.bytes;
+    std::abort();
+  };
+  const std::vector<uint8_t>& library = bytes_of("3DDATA\\3DOBJS.BIN");
+  const std::vector<uint8_t>& textures = bytes_of("3DDATA\\OBJTEXT.BIN");
+  install_3d_object_library(library.data(), library.size(), textures.data(), textures.size(), "missions");
+}
+
 class Missions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     compute_trig_tables();
-    std::vector<data_builder::DataFile> objects;
-    data_builder::add_3d_object_files(objects);
-    const auto bytes_of = [&](const char* name) -> const std::vector<uint8_t>& {
-      for (const auto& f : objects)
-        if (f.name == name) return f.bytes;
-      std::abort();
-    };
-    const std::vector<uint8_t>& library = bytes_of("3DDATA\\3DOBJS.BIN");
-    const std::vector<uint8_t>& textures = bytes_of("3DDATA\\OBJTEXT.BIN");
-    install_3d_object_library(library.data(), library.size(), textures.data(), textures.size(), "missions");
+    install_sample_object_library();
     initialise_drone_headers();
     sample_missions() = data_builder::make_mission_files();
   }
@@ -68,6 +75,17 @@ class Missions : public ::testing::Test {
   void write(const std::string& name, const std::string& text) const {
     test_support::make_directories(tree_->in_cwd("missdata"));
     test_support::write_text_file(tree_->in_cwd(disc_name(name)), text);
+  }
+
+  // Every theatre (a test theatre over the sample objects), so that each
+  // mission loads in its own; the preferences file named.
+  void write_theatres() const {
+    for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
+      test_support::write_test_theatre(tree_->cwd(), theatre);
+    std::vector<data_builder::DataFile> objects;
+    data_builder::add_3d_object_files(objects);
+    write_samples(objects);
+    set_preferences_filename("prefs.cfg");
   }
 
   std::unique_ptr<test_support::TemporaryTree> tree_;

@@ -52,13 +52,7 @@ int key(const char* name) {
 class PreferencesScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<data_builder::DataFile> files;
-    data_builder::add_toolkit_files(files);
-    data_builder::add_menu_screen_files(files);
-    menu_test::write_data_files(tree_, files);
-    set_preferences_filename("prefs.cfg");
-    menu_test::use_menu_display();
-    create_menu_objects();
+    menu_test::build_menus_over_samples(tree_);
   }
   test_support::TemporaryTree tree_;
 };

@@ -46,7 +46,9 @@ inline constexpr int32_t MID = 32 * SECTOR;
 
 class Rounds : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { install_models(round_models()); }
+  // The library of the suite: every round object, the flames, and boxes.
+  static std::vector<data_builder::ObjectModel> round_models() {
     using namespace data_builder;
     compute_trig_tables();
     initialise_weapon_data();
@@ -55,24 +57,34 @@ class Rounds : public ::testing::Test {
       if (w.round_object > 0) round_objects.push_back(w.round_object);
     }
     std::vector<ObjectModel> models;
-    const auto box_model = [&](int32_t number, int32_t half, int32_t height, bool collide) {
-      models.push_back({number, 0, "Box", "Plain box", part(box(-half, half, -half, half, 0, height), Paint{}), {}});
-      if (collide) models.back().flags = OBJECT_COLLIDABLE;
-      models.back().game_flags = OBJECT_ON_MAP;
-    };
     for (int32_t number : round_objects) {
       bool seen = false;
       for (const ObjectModel& m : models) seen |= m.number == number;
       if (seen) continue;
-      box_model(number, 64, 64, false);
+      models.push_back(box_model(number, 64, 64, false));
       models.back().game_flags = 0;
       models.back().subs.push_back({0, {0, -64, 0}});
       models.back().destroyed_form = 872;
     }
-    box_model(872, 16, 16, false);
-    box_model(873, 8, 8, false);
-    for (int32_t number : {TANK, VREL_HELICOPTER_OBJECT, SOLDIER, 990, 1013, 852}) box_model(number, 1024, 1024, true);
-    box_model(BUNKER, 2048, 2048, true);
+    models.push_back(box_model(872, 16, 16, false));
+    models.push_back(box_model(873, 8, 8, false));
+    for (int32_t number : {TANK, VREL_HELICOPTER_OBJECT, SOLDIER, 990, 1013, 852})
+      models.push_back(box_model(number, 1024, 1024, true));
+    models.push_back(box_model(BUNKER, 2048, 2048, true));
+    return models;
+  }
+
+ public:
+  static data_builder::ObjectModel box_model(int32_t number, int32_t half, int32_t height, bool collide) {
+    using namespace data_builder;
+    ObjectModel m{number, 0, "Box", "Plain box", part(box(-half, half, -half, half, 0, height), Paint{}), {}};
+    if (collide) m.flags = OBJECT_COLLIDABLE;
+    m.game_flags = OBJECT_ON_MAP;
+    return m;
+  }
+ protected:
+  static void install_models(const std::vector<data_builder::ObjectModel>& models) {
+    using namespace data_builder;
     const std::vector<uint8_t> objects = encode_object_library(models);
     const std::vector<uint8_t> textures = encode_texture_library({});
     install_3d_object_library(objects.data(), objects.size(), textures.data(), textures.size(), "rounds");

@@ -54,8 +54,8 @@ class SiliconGunner : public Forces {
     visual_configuration.clouds = 0;
     // Quick start's rule: the selected weapon's reach decides.
     current_weapon = 3;
-    for (int32_t& station : vrel_weapons) station = 0;
-    vrel_weapons[0] = current_weapon;
+    for (WeaponStation& station : vrel_weapons.stations) station = {};
+    vrel_weapons.stations[0].type = current_weapon;
     heli_ = create_drone(make_task(SIDE_ALLIED, 0));
     set_drone_position(heli_, HX, HY, HZ);
     mat_identity_3x3(heli_->viewpoint.matrix);
@@ -224,7 +224,7 @@ TEST_F(SiliconGunner, EqualScoresGoToTheLaterCandidateAndBombsTakeOnlyGround) {
   set_drone_position(truck, HX, HY + 1000 * FOOT, 0);
   place_mobile_object(&truck->instance);
   current_weapon = 12;
-  vrel_weapons[0] = 12;
+  vrel_weapons.stations[0].type = 12;
   silicon_gunner.current_target = {};
   list_.assign(1, 0);
   static_sector_lists[SX * 64 + SY] = list_.data();
