@@ -590,7 +590,6 @@ void initialise_modem_preferences_screen() {
   load_phone_book();
   fill_phone_book();
   show_mode(two_player_setup.player_game_mode);
-  if (!modem.message_thread) create_modem_message_thread();
   shown_marks.valid = false;
 }
 
@@ -608,6 +607,8 @@ void notify_flight_2_player_button(UiObject*, InputEvent* event) {
 
 void modem_page_display_preamble(UiObject*, InputEvent* event) {
   if (!event || !event->z) return;
+  // Made when the screen is first shown: a player who never links runs no modem thread.
+  if (!modem.message_thread) create_modem_message_thread();
   do_preamble();
   show_goto_buttons(0);
 }
