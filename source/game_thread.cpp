@@ -41,6 +41,7 @@
 #include "source/menus/map_screen.h"
 #include "source/menus/missions.h"
 #include "source/menus/modem_screen.h"
+#include "source/menus/network_screen.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/preferences_screen.h"
 #include "source/menus/top_ten.h"

@@ -19,7 +19,9 @@ struct Screen;
 struct Sprite;
 
 constexpr int32_t UI_OBJECT_MAGIC = 48407;
-constexpr int UI_OBJECT_POOL_SIZE = 1024;
+// Every menu screen with the lobby, the payload panel and the map's boxes
+// comes to over 1000 objects; room for twice that.
+constexpr int UI_OBJECT_POOL_SIZE = 2048;
 constexpr int UI_OBJECT_NAME_SIZE = 32;  // 31 characters and a terminator
 
 constexpr uint32_t OBJECT_MANAGER_PRIORITY = 50;

@@ -16,6 +16,7 @@
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/mission_select.h"
+#include "source/menus/network_screen.h"
 #include "source/menus/preferences_screen.h"
 #include "source/menus/modem_screen.h"
 #include "source/menus/top_ten.h"
@@ -201,6 +202,21 @@ UiObject* create_exit_button(UiObject* parent, const char* name, const char* tex
                        notify_exit_button, 0);
 }
 
+UiObject* create_titled_area(UiObject* parent, const char* name, const AreaPlace& at, const char* title,
+                             int32_t title_y) {
+  UiObject* area = create_object(UI_AREA, parent, name, TAG_POSITION, at.x1, at.y1, at.x2, at.y2,
+                                 TAG_CLEAR, 1, TAG_INTERACTION, 0, 0);
+  create_object(UI_TEXT, area, title, TAG_MOVE, 8, title_y, TAG_FONT, &menu_11x15, TAG_TEXT, title,
+                TAG_AUTO_SIZE, TAG_INTERACTION, 0, 0);
+  return area;
+}
+
+UiObject* create_small_button(UiObject* area, const SmallButton& b) {
+  return create_object(b.kind, area, b.text, TAG_POSITION, b.x1, b.y1, b.x2, b.y2, TAG_FONT, &menu_11x15,
+                       TAG_TEXT, b.text, TAG_ITEM, b.item, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY,
+                       b.callback, 0);
+}
+
 void notify_top_ten_exit_button(UiObject*, InputEvent* event) {
   if (event && event->type == EVENT_ACTION) pop_screen();
 }
@@ -230,7 +246,7 @@ void create_menu_objects() {
   medal_1_screen = create_award_screen("Medal 1 Screen", "menuscrn\\med_red.lbm", 2);
   medal_2_screen = create_award_screen("Medal 2 Screen", "menuscrn\\med_leni.lbm", 3);
   medal_3_screen = create_award_screen("Medal 3 Screen", "menuscrn\\med_gold.lbm", 4);
-  network_screen = create_stand_in_screen("Preferences Screen", "menuscrn\\network.lbm");
+  initialise_network_preferences_screen();
   blank_screen = create_object(UI_PICTURE, root, nullptr, TAG_PARENT_AREA, TAG_PICTURE_FILE, "",
                                TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY, EVENT_DISPLAYABLE_CHANGED, 0);
   initialise_modem_preferences_screen();

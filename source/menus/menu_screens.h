@@ -64,6 +64,22 @@ struct PictureButton {
 };
 UiObject* create_picture_button(UiObject* parent, const PictureButton& button);
 
+// An area of clear background with its title in the menu font.
+struct AreaPlace {
+  int32_t x1, y1, x2, y2;  // relative to the parent, inclusive
+};
+UiObject* create_titled_area(UiObject* parent, const char* name, const AreaPlace& at, const char* title,
+                             int32_t title_y = 3);
+// A button of text in the menu font, told of its action.
+struct SmallButton {
+  int32_t kind;
+  const char* text;
+  int32_t x1, y1, x2, y2;
+  void (*callback)(struct UiObject* button, struct InputEvent* event);
+  intptr_t item;
+};
+UiObject* create_small_button(UiObject* area, const SmallButton& button);
+
 // The top-ten screen's own Exit: back to the screen below.
 void notify_top_ten_exit_button(UiObject* button, struct InputEvent* event);
 

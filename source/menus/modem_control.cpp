@@ -26,6 +26,7 @@
 #include "source/menus/menu_screens.h"
 #include "source/menus/mission_select.h"
 #include "source/menus/modem_screen.h"
+#include "source/menus/network_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"

@@ -26,6 +26,7 @@
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/modem_control.h"
+#include "source/menus/network_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
@@ -1137,10 +1138,5 @@ void notify_network_channel(int32_t, int32_t) {
   install_channel(modem_screen_state.network_channel_number);
   refresh_modem_screen();
 }
-
-// The lobby's part of the set-up.
-void do_multi_player_debrief() { trace_startup_step("do_multi_player_debrief"); }
-void set_network_buttons(int) { trace_startup_step("set_network_buttons"); }
-void do_multi_player_takeoff() { trace_startup_step("do_multi_player_takeoff"); }
 
 }  // namespace vrel

@@ -37,11 +37,6 @@ extern ModemScreenState modem_screen_state;
 void initialise_modem_preferences_screen();
 void modem_page_display_preamble(UiObject* screen, InputEvent* event);
 void do_preamble();
-void do_multi_player_debrief();
-// Shows (non-zero) or hides the network lobby's buttons.
-void set_network_buttons(int on);
-// After an agreed set-up: the mission choice or the flight (the lobby's).
-void do_multi_player_takeoff();
 
 // The screen brought up to what the engine reports: the message lines,
 // the start button, the modem buttons, the chat label, frozen options.

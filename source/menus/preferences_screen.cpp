@@ -94,11 +94,7 @@ PreferencesScreenState preferences_controls;
 
 UiObject* create_titled_area(const char* name, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                              const char* title) {
-  UiObject* area = create_object(UI_AREA, preferences_screen, name, TAG_POSITION, x1, y1, x2, y2,
-                                 TAG_CLEAR, 1, TAG_INTERACTION, 0, 0);
-  create_object(UI_TEXT, area, title, TAG_MOVE, 8, 3, TAG_FONT, &menu_11x15, TAG_TEXT, title,
-                TAG_AUTO_SIZE, TAG_INTERACTION, 0, 0);
-  return area;
+  return create_titled_area(preferences_screen, name, {x1, y1, x2, y2}, title);
 }
 
 UiObject* create_bar(UiObject* area, const char* name, int32_t x1, int32_t maximum, int32_t size,
@@ -110,9 +106,7 @@ UiObject* create_bar(UiObject* area, const char* name, int32_t x1, int32_t maxim
 
 UiObject* create_small_button(UiObject* area, int32_t kind, const char* text, int32_t x1,
                               int32_t x2, UiNotifyRoutine callback, intptr_t item = 0) {
-  return create_object(kind, area, text, TAG_POSITION, x1, 3, x2, 18, TAG_FONT, &menu_11x15,
-                       TAG_TEXT, text, TAG_ITEM, item, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY,
-                       callback, 0);
+  return create_small_button(area, {kind, text, x1, 3, x2, 18, callback, item});
 }
 
 void notify_preferences_radio(UiObject* button, InputEvent* event) {

@@ -217,9 +217,12 @@ TEST_F(GameThread, EachEndingRoutesBackToItsScreen) {
     int32_t mode, flow, quick_start, first_run, die, connection;
     std::vector<std::string> route;
   };
-  const std::vector<std::string> multi_player = {
-      "initialise_server_data", "set_sort_connections", "restore_music",
-      "do_multi_player_debrief", "initialise_multi_player_data"};
+  // The multiplayer debrief restores the ground (games against each other)
+  // or runs the mission's debrief (games together).
+  auto multi_player = [](const char* debrief) {
+    return std::vector<std::string>{"initialise_server_data", "set_sort_connections", "restore_music",
+                                    "do_multi_player_debrief", debrief, "initialise_multi_player_data"};
+  };
   auto with = [](std::vector<std::string> head, const std::vector<std::string>& middle,
                  std::vector<std::string> tail) {
     head.insert(head.end(), middle.begin(), middle.end());
@@ -239,13 +242,13 @@ TEST_F(GameThread, EachEndingRoutesBackToItsScreen) {
       {"network single", 0, GAME_FLOW_NETWORK_DEATHMATCH, 0, 0, 1, CONNECTION_NETWORK,
        {"restore_music", "debrief_restore_ground_objects"}},
       {"deathmatch", 4, GAME_FLOW_NETWORK_DEATHMATCH, 0, 0, 1, CONNECTION_NETWORK,
-       with({"set_network_buttons"}, multi_player, relayout)},
+       with({"set_network_buttons"}, multi_player("debrief_restore_ground_objects"), relayout)},
       {"network co-operative", 2, GAME_FLOW_SINGLE_MISSIONS, 0, 0, 1, CONNECTION_NETWORK,
-       with({"initialise_modem_message_box", "notify_network_channel"}, multi_player, relayout)},
+       with({"initialise_modem_message_box", "notify_network_channel"}, multi_player("do_debrief"), relayout)},
       {"combat on a cable", 1, GAME_FLOW_NETWORK_DEATHMATCH, 0, 0, 1, CONNECTION_SERIAL,
-       with({}, multi_player, with({"do_preamble"}, {}, relayout))},
+       with({}, multi_player("debrief_restore_ground_objects"), with({"do_preamble"}, {}, relayout))},
       {"link failed", 3, GAME_FLOW_SINGLE_MISSIONS, 0, 0, 6, CONNECTION_MODEM,
-       with({}, multi_player, with({"push_screen(modem_screen)"}, {}, relayout))},
+       with({}, multi_player("do_debrief"), with({"push_screen(modem_screen)"}, {}, relayout))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -479,9 +479,6 @@ void add_two_player_message_once(const char* text) {
   std::snprintf(link_state.two_player_message, sizeof link_state.two_player_message, "%s", text);
 }
 
-// The lobby screen shows the players and the options when it exists.
-void update_network_logins() { trace_startup_step("update_network_logins"); }
-void update_preferences_buttons() { trace_startup_step("update_preferences_buttons"); }
 
 void initialise_multi_player_data() {
   trace_startup_step("initialise_multi_player_data");

@@ -27,6 +27,7 @@
 #include "source/menus/menu_screens.h"
 #include "source/menus/mission_select.h"
 #include "source/menus/modem_screen.h"
+#include "source/menus/network_screen.h"
 #include "source/models/arcade_model.h"
 #include "source/models/flight_model.h"
 #include "source/warmodel/war_model.h"

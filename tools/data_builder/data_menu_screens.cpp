@@ -396,7 +396,7 @@ const Rect MISSION_LIST_WELL{16, 32, 326, 452};
 void add_mission_info_panels(std::vector<DataFile>& files, const uint8_t* palette) {
   constexpr int32_t W = 283, H = 346;
   for (const char* name : {"menuscrn\\afghan_b.lbm", "menuscrn\\afghan_p.lbm", "menuscrn\\vurav_p.lbm",
-                           "menuscrn\\sara_p.lbm"}) {
+                           "menuscrn\\sara_p.lbm", "menuscrn\\korea_p.lbm"}) {
     std::vector<uint8_t> pixels(W * H);
     Canvas c{pixels, W, H};
     draw_panel(c, {0, 0, W - 1, H - 1});
@@ -404,6 +404,78 @@ void add_mission_info_panels(std::vector<DataFile>& files, const uint8_t* palett
     draw_stencil(c, "BRIEF", 126, 322, 1, PAINT);  // between New and Commit
     files.push_back({name, encode(pixels, W, H, palette)});
   }
+}
+
+// The lobby's sixteen rows of 27 pixels from y = 24.
+const Rect LOGIN_SLOTS_WELL{24, 22, 316, 458};
+
+// A login slot's plate (288 by 27): sockets where the server mark, the
+// texts and the marks fall, and the side's emblem at its right end.
+void add_login_slot_plate(std::vector<DataFile>& files, const char* name, bool own_side, const uint8_t* palette) {
+  constexpr int32_t W = 288, H = 27;
+  std::vector<uint8_t> pixels(W * H);
+  Canvas c{pixels, W, H};
+  draw_panel(c, {0, 0, W - 1, H - 1}, own_side ? menu_ramp_colour(RAMP_GREEN, 4) : menu_ramp_colour(RAMP_BLUE, 4));
+  c.fill(8, 4, 28, 22, STEEL_DARK);      // the server mark
+  c.fill(35, 4, 248, 22, MENU_BLACK + 2);  // aircraft, name, score and marks
+  const int32_t ex = 268, ey = 13;
+  if (own_side) {
+    c.ellipse(ex, ey, 10, 10, menu_ramp_colour(RAMP_GREEN, 2));
+    draw_star(c, ex, ey, 9, MENU_RED);
+  } else {
+    c.ellipse(ex, ey, 10, 10, MENU_WHITE);
+    c.ellipse(ex, ey, 8, 8, menu_ramp_colour(RAMP_BLUE, 6));
+    draw_star(c, ex, ey, 7, MENU_WHITE);
+  }
+  files.push_back({name, encode(pixels, W, H, palette)});
+}
+
+// The small marks of a login slot, each drawn whole (no see-through pixels).
+void add_login_marks(std::vector<DataFile>& files, const uint8_t* palette) {
+  struct Mark {
+    const char* name;
+    int32_t width, height;
+    void (*draw)(Canvas&);
+  };
+  const Mark marks[] = {
+      {"menuscrn\\server.bbm", 16, 15,
+       [](Canvas& c) {
+         // A mast with its waves: the machine that serves the game.
+         c.fill(0, 0, 15, 14, menu_ramp_colour(RAMP_YELLOW, 11));
+         c.fill(1, 1, 14, 13, menu_ramp_colour(RAMP_ORANGE, 5));
+         c.fill(7, 4, 8, 12, MENU_WHITE);
+         c.fill(5, 12, 10, 12, MENU_WHITE);
+         for (int32_t k = 0; k < 2; ++k) {
+           c.put(5 - 2 * k, 3, MENU_WHITE), c.put(4 - 2 * k, 5, MENU_WHITE), c.put(5 - 2 * k, 7, MENU_WHITE);
+           c.put(10 + 2 * k, 3, MENU_WHITE), c.put(11 + 2 * k, 5, MENU_WHITE), c.put(10 + 2 * k, 7, MENU_WHITE);
+         }
+       }},
+      {"menuscrn\\takenoff.bbm", 11, 13,
+       [](Canvas& c) {
+         // An arrow climbing: the player is in flight.
+         c.fill(0, 0, 10, 12, MENU_BLACK + 2);
+         for (int32_t y = 1; y <= 5; ++y) c.fill(5 - (y - 1), y, 5 + (y - 1), y, menu_ramp_colour(RAMP_GREEN, 13));
+         c.fill(4, 6, 6, 11, menu_ramp_colour(RAMP_GREEN, 11));
+       }},
+      {"menuscrn\\redflag.bbm", 13, 13, [](Canvas& c) {
+         c.fill(0, 0, 12, 12, MENU_BLACK + 2);
+         c.fill(2, 1, 2, 12, MENU_WHITE);
+         c.fill(3, 1, 11, 6, MENU_RED);
+       }},
+      {"menuscrn\\blueflag.bbm", 13, 13, [](Canvas& c) {
+         c.fill(0, 0, 12, 12, MENU_BLACK + 2);
+         c.fill(2, 1, 2, 12, MENU_WHITE);
+         c.fill(3, 1, 11, 6, menu_ramp_colour(RAMP_BLUE, 10));
+       }},
+  };
+  for (const Mark& m : marks) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(m.width) * m.height);
+    Canvas c{pixels, m.width, m.height};
+    m.draw(c);
+    files.push_back({m.name, encode(pixels, m.width, m.height, palette)});
+  }
+  add_login_slot_plate(files, "menuscrn\\russian.bbm", true, palette);
+  add_login_slot_plate(files, "menuscrn\\american.bbm", false, palette);
 }
 
 std::vector<MenuPicture> menu_pictures() {
@@ -436,6 +508,9 @@ std::vector<MenuPicture> menu_pictures() {
       {"menuscrn\\c_vurav.lbm", "VURAV CAMPAIGN", nullptr, 0, Art::STEPPE, ART_TOP, {},
        {{8, 310, 592, 458}, {608, 310, 624, 437}}},
       {"menuscrn\\afghan.lbm", "AFGHAN MISSIONS", nullptr, 0, Art::DESERT, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
+      {"menuscrn\\korea.lbm", "KOREA MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
+      {"menuscrn\\c_korea.lbm", "KOREA CAMPAIGN", nullptr, 0, Art::STEPPE, ART_TOP, {},
+       {{8, 310, 592, 458}, {608, 310, 624, 437}}},
       {"menuscrn\\vurav.lbm", "VURAV MISSIONS", nullptr, 0, Art::STEPPE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\saratov.lbm", "TRAINING", nullptr, 0, Art::RANGE, ART_MISSIONS, {}, {MISSION_LIST_WELL}},
       {"menuscrn\\prefswin.lbm", "PREFERENCES", nullptr, 0, Art::NONE, {},
@@ -453,8 +528,10 @@ std::vector<MenuPicture> menu_pictures() {
         {{416, 159, 623, 203}, "VEHICLES", "menuscrn\\rec_vehc.bbm"},
         {{416, 217, 623, 261}, "SHIPS", "menuscrn\\rec_ship.bbm"}},
        {}},
-      {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::NONE, {}, {},
-       {{16, 46, 312, 420}, {328, 46, 623, 420}}},
+      // The login slots fill the left from the top; the name, the options
+      // and Takeoff sit in the right-hand well.
+      {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::STEPPE, {334, 32, 618, 174}, {},
+       {LOGIN_SLOTS_WELL, {324, 190, 624, 394}}, true},
       // Wells behind the rows always shown: the link, the port or channel,
       // the message box and the game's options; the modem's rows have panels.
       {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
@@ -697,6 +774,7 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   add_quick_start_panel(files, palette);
   add_two_player_panels(files, palette);
   add_mission_info_panels(files, palette);
+  add_login_marks(files, palette);
   add_payload_files(files, palette);
   add_log_screen_files(files);
   add_control_device_files(files);

@@ -23,7 +23,7 @@ constexpr uint8_t SURFACE_SEA = 3;  // the feature faces' surface of open sea
 
 constexpr const char* MAP_LETTERS[] = {"VURAV", "KOREA", "AFGHN", "SARAT"};
 constexpr const char* THEATRE_NAMES[] = {"Vurav", "Korea", "Afghanistan", "Saratov"};
-enum Flow { QUICK_START = 1, TRAINING = 2, SINGLE = 3, CAMPAIGN = 4 };
+enum Flow { QUICK_START = 1, TRAINING = 2, SINGLE = 3, CAMPAIGN = 4, DEATHMATCH = 5, CAPTURE_THE_FLAG = 6 };
 constexpr char FLOW_LETTERS[] = "QTSCMMLV";
 
 // Waypoint types and target categories the routes use.
@@ -217,7 +217,29 @@ class MissionMaker {
     return map_ == 4 ? 1 : flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : 4;
   }
 
+  // A network game's arena: a helicopter for each of the sixteen players,
+  // numbered as their connections, in a ring about the airfield, each
+  // lifting off outward; nothing else flies or shoots.
+  std::string network_file(int flow) const {
+    std::string out = "# " + std::string(THEATRE_NAMES[map_ - 1]) + " sample network game\n";
+    out += ":TIME\n12:00\n:WIND DIRECTION\n0\n:WIND SPEED\n0\n:WEATHER CONDITION\n0\n";
+    // Rockets inboard, R60s outboard, 9M114s on the wingtips.
+    out += ":WEAPON\n0,16\n1,16\n2,9\n3,9\n4,18\n5,18\n6,18\n7,18\n8,19\n9,7\n10,8\n:GUN\n1470\n";
+    const Place centre = home();
+    std::string players;
+    for (int k = 0; k < 16; ++k) {
+      const double a = k * M_PI / 8;
+      const Place at{centre.x + std::sin(a) * (flow == CAPTURE_THE_FLAG ? 2400 : 1600) * FOOT,
+                     centre.y + std::cos(a) * (flow == CAPTURE_THE_FLAG ? 2400 : 1600) * FOOT};
+      const Place out_to{centre.x + std::sin(a) * 9000 * FOOT, centre.y + std::cos(a) * 9000 * FOOT};
+      players += drone(607, 0, at, a, 0, 0, {{DEPARTURE, at, 0, 0}, {TURNING, out_to, 200, 100}});
+    }
+    out += task(1, TASK_STRIKE, players, true);
+    return out + ":EOF\n";
+  }
+
   std::string data_file(int flow, int level, int variant) const {
+    if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) return network_file(flow);
     const bool training = map_ == 4;
     const Place target = objective(variant);
     const Place base = enemy_base(target);
@@ -449,6 +471,11 @@ class MissionMaker {
       out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
       return out;
     }
+    if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) {
+      out += std::string(flow == DEATHMATCH ? "Every pilot for himself over " : "Take the flag and hold it over ") +
+             town + ".\n:BRIEFING\nLift off and find the others.\n:EOF\n";
+      return out;
+    }
     if (flow == SINGLE)
       out += std::string(SINGLE_TEXTS[static_cast<std::size_t>(variant - 1) % 5]) + "\n";
     else if (flow == CAMPAIGN)
@@ -532,6 +559,11 @@ void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& 
     return;
   }
   for (int n = 1; n <= 5; ++n) maker.add(files, SINGLE, n, 0, n, SINGLE_TITLES[n - 1]);
+  if (map == 2) {
+    // The network games fly over Korea.
+    maker.add(files, DEATHMATCH, 1, 0, 0, "Deathmatch: " + theatre);
+    maker.add(files, CAPTURE_THE_FLAG, 2, 0, 1, "Capture the Flag: " + theatre);
+  }
   for (int level = 3; level <= 10; ++level)
     maker.add(files, CAMPAIGN, level, level, level + 5, theatre + " Campaign: Day " + std::to_string(level - 2));
   add_situation_texts(map, files);

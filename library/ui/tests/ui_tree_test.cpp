@@ -266,7 +266,7 @@ TEST(UiDestructionDeathTest, ADestroyedParentTakesNoNewChildren) {
               "Object's Child's Parent is not Object");
 }
 
-TEST(UiDestructionDeathTest, ThePoolHolds1024Objects) {
+TEST(UiDestructionDeathTest, ThePoolHoldsItsSizeInObjects) {
   UiObject* root = make_root();
   EXPECT_EXIT(
       {

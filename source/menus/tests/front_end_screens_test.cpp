@@ -185,12 +185,14 @@ TEST_F(FrontEnd, EveryPictureOfTheMenusLoadsAtItsObjectsSize) {
     EXPECT_EQ(o->picture.cmap_colours, 256) << o->picture.file_name;
     free_picture_memory_of(o);
   });
-  EXPECT_EQ(pictures, 18 + 29 + 1 + 1 + 3)
+  EXPECT_EQ(pictures, 18 + 29 + 1 + 1 + 16 * 5 + 3)
       << "screens with the manual's page and strip, picture buttons, the quick-start panel, the missions' "
-         "info panel, the payload's helicopter and the two-player screen's three panels";
+         "info panel, the payload's helicopter, the lobby's sixteen login slots of five pictures and the "
+         "two-player screen's three panels";
   // The pictures the game flow puts on the mission select and situation
   // screens, as their screens show them.
-  for (const char* name : {"menuscrn\\vurav.lbm", "menuscrn\\saratov.lbm", "menuscrn\\c_vurav.lbm"}) {
+  for (const char* name : {"menuscrn\\vurav.lbm", "menuscrn\\saratov.lbm", "menuscrn\\c_vurav.lbm",
+                           "menuscrn\\korea.lbm", "menuscrn\\c_korea.lbm"}) {
     set_attr(situation_screen, TAG_PICTURE_FILE, name, 0);
     load_object_picture_file(situation_screen);
     EXPECT_EQ(situation_screen->picture.width, 640) << name;

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "library/3dvisual/object_library.h"
 #include "library/config/preferences.h"
 #include "library/graphics/display.h"
 #include "library/graphics/screen.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "library/ui/ui_repaint.h"
 #include "source/menus/menu_screens.h"
 #include "tools/data_builder/data_3d.h"
+#include "source/drone/drone_headers.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::menu_test {
@@ -36,6 +39,18 @@ inline void write_menu_screen_files(const test_support::TemporaryTree& tree) {
   data_builder::add_menu_screen_files(files);
   data_builder::add_3d_palette_files(files);
   write_data_files(tree, files);
+}
+
+// What a multiplayer take-off loads: the theatres (each bringing an empty
+// object library of its own, so first), the missions and the objects, read in.
+inline void write_take_off_files(const test_support::TemporaryTree& tree) {
+  for (const char* theatre : {"vurav.wz", "korea.wz", "afghan.wz", "saratov.wz"})
+    test_support::write_test_theatre(tree.cwd(), theatre);
+  std::vector<data_builder::DataFile> files = data_builder::make_mission_files();
+  data_builder::add_3d_object_files(files);
+  write_data_files(tree, files);
+  initialise_3d_objects();
+  initialise_drone_headers();
 }
 
 inline void no_retrace() {}

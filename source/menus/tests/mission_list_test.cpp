@@ -108,7 +108,7 @@ TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
     EXPECT_GE(count, previous) << cut;
     previous = count;
   }
-  EXPECT_EQ(previous, 46u);
+  EXPECT_EQ(previous, 48u);
   // A negative length ends the block: the first entry's text length.
   std::vector<uint8_t> bad = whole;
   bad[4] = bad[5] = bad[6] = bad[7] = 0xff;
@@ -222,6 +222,20 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     ASSERT_NE(user, nullptr);
     ASSERT_NE(get_task_drone(user), nullptr);
     EXPECT_EQ(get_task_drone(user)->instance.object_number, VREL_HELICOPTER_OBJECT);
+    if (file.name[14] == 'M') {
+      // A network game's: a helicopter for every connection number, and nobody else.
+      std::vector<int32_t> numbers;
+      for (Drone* d = get_task_drone(user); d; d = d->next) {
+        EXPECT_EQ(d->instance.object_number, VREL_HELICOPTER_OBJECT);
+        numbers.push_back(d->number);
+      }
+      EXPECT_EQ(numbers.size(), 16u);
+      for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int32_t>(i));
+      EXPECT_EQ(get_next_task(get_first_task()), nullptr);
+      destroy_all_tasks();
+      set_current_waypoint(nullptr);
+      continue;
+    }
     EXPECT_GE(get_task_drone(user)->waypoint_count, 4);
     std::set<int32_t> sides;
     int32_t drones = 0, waypoints = 0;
@@ -259,7 +273,7 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     for (int32_t used : drone_forces.drone_used) ASSERT_EQ(used, 0);
     for (int32_t used : waypoint_pool.waypoint_used) ASSERT_EQ(used, 0);
   }
-  EXPECT_EQ(missions, 46);
+  EXPECT_EQ(missions, 48);
 }
 
 }  // namespace

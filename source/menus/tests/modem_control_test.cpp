@@ -24,6 +24,7 @@
 #include "library/testkit/test_support.h"
 #include "source/game_state.h"
 #include "source/menus/modem_control.h"
+#include "source/menus/tests/menu_test_support.h"
 #include "source/zknet/links.h"
 #include "source/zknet/serial_link.h"
 
@@ -66,6 +67,7 @@ class ModemEngine : public ::testing::Test {
     });
     set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
     initialise_modem_message_box();
+    menu_test::write_take_off_files(tree);
   }
   void TearDown() override {
     deinitialise_serial_comms();
@@ -462,6 +464,8 @@ struct AnsweringMachine {
 
 TEST(SoftModemLink, ADialledSoftModemAnswersAndTheMachinesShakeHands) {
   test_support::TemporaryTree tree;
+  // The agreed game takes off at the end.
+  menu_test::write_take_off_files(tree);
   set_timer_virtual(false);
   initialise_windows_timer();
   set_preferences_filename("prefs.cfg");

@@ -39,9 +39,9 @@ class Machines {
 
   // A machine on a hub node, its network on, its name given, its number not
   // yet known.
-  int32_t add(uint32_t address, const std::string& name) {
+  int32_t add(uint32_t address, const std::string& name, int32_t socket = Nodes::SOCKET) {
     deselect();
-    const int32_t k = nodes_.add(hub_, address);
+    const int32_t k = nodes_.add(hub_, address, socket);
     register_network_receive(zknet_receive);
     machines_.push_back(make_net_game_machine());
     drones_.push_back(std::make_unique<Drone[]>(MAX_CONNECTIONS));
