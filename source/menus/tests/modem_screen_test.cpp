@@ -344,6 +344,7 @@ class LinkedModemScreen : public ModemScreen {
   using Bytes = std::vector<uint8_t>;
   void SetUp() override {
     ModemScreen::SetUp();
+    menu_test::write_take_off_files(tree_);
     set_timer_virtual(true);
     pair = open_byte_port_pair();
     attach_serial_comms(serial_comms, pair.a, SERIAL_MODEM);
