@@ -185,10 +185,6 @@ void notify_campaign_button(UiObject*, InputEvent* event) {
   choose_theatre_for(GAME_FLOW_CAMPAIGN);
 }
 
-void notify_flight_2_player_button(UiObject*, InputEvent* event) {
-  if (is_action(event)) push_screen(modem_screen);
-}
-
 void notify_map_vurav_button(UiObject*, InputEvent* event) {
   if (!is_action(event)) return;
   choose_map(MAP_VURAV, MENU_SELECTION_VURAV, event, "menuscrn\\vurav.lbm", "menuscrn\\vurav_p.lbm", "menuscrn\\c_vurav.lbm",

@@ -249,7 +249,7 @@ void create_menu_objects() {
   initialise_network_preferences_screen();
   blank_screen = create_object(UI_PICTURE, root, nullptr, TAG_PARENT_AREA, TAG_PICTURE_FILE, "",
                                TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY, EVENT_DISPLAYABLE_CHANGED, 0);
-  modem_screen = create_stand_in_screen("Preferences Screen", "menuscrn\\2p_1.lbm");
+  initialise_modem_preferences_screen();
   push_screen_dark(exit_screen);
   initialise_options_button();
   initialise_vehicle_recognition_screen();

@@ -590,6 +590,8 @@ void handshake_idle() {
     default:
       break;
   }
+  // Our start press went over: both machines agree again from the first step.
+  if (control == MENU_BYTE_START_GAME) modem.handshake_step = HANDSHAKE_PRODUCT;
 }
 
 void leave_set_up_screens() {
@@ -885,6 +887,7 @@ void transmit_receive_modem_messages() {
       sleep(IDLE_SLEEP);
     } else {
       run_modem_message_step();
+      refresh_modem_screen();
     }
     yield();
   }

@@ -455,9 +455,12 @@ void take_two_player_options(const TwoPlayerOptions& options) {
   }
 }
 
-void replay_two_player_selection(int32_t code, int32_t) {
+void replay_two_player_selection(int32_t code, int32_t x) {
   TwoPlayerSetup& s = two_player_setup;
-  if (code >= MENU_SELECTION_WEATHER_FIRST && code <= MENU_SELECTION_WEATHER_LAST) {
+  // The shared options are the partner's presses on the screen when it is built.
+  if (code >= MENU_SELECTION_GAME_MODE && code <= MENU_SELECTION_CRASHING && press_partner_option(code, x)) {
+    if (code == MENU_SELECTION_GAME_MODE) general_initialise_connection();
+  } else if (code >= MENU_SELECTION_WEATHER_FIRST && code <= MENU_SELECTION_WEATHER_LAST) {
     s.weather = code - MENU_SELECTION_WEATHER_FIRST;
   } else if (code == MENU_SELECTION_DAY_ONLY || code == MENU_SELECTION_DAY_AND_NIGHT) {
     s.start_time = code == MENU_SELECTION_DAY_AND_NIGHT ? 1 : 0;
@@ -476,7 +479,6 @@ void add_two_player_message_once(const char* text) {
   std::snprintf(link_state.two_player_message, sizeof link_state.two_player_message, "%s", text);
 }
 
-void enable_player_menu_buttons() { trace_startup_step("enable_player_menu_buttons"); }
 
 void initialise_multi_player_data() {
   trace_startup_step("initialise_multi_player_data");
@@ -490,7 +492,5 @@ void initialise_multi_player_data() {
     multi_player_list[my_connection_number].helicopter_object = 0;
   link_state.last_start_position = 0;
 }
-
-void notify_network_channel(int32_t, int32_t) { trace_startup_step("notify_network_channel"); }
 
 }  // namespace vrel

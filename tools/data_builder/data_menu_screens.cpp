@@ -355,6 +355,34 @@ void add_quick_start_panel(std::vector<DataFile>& files, const uint8_t* palette)
   add_lit_faces(files, plates, palette);
 }
 
+// The two-player screen's panels: behind the port rows, behind the modem's
+// rows, and where the combat options stand in the other modes.
+void add_two_player_panels(std::vector<DataFile>& files, const uint8_t* palette) {
+  struct Panel {
+    const char* file;
+    int32_t w, h;
+    Rect well;
+    std::vector<const char*> words;
+  };
+  const Panel panels[] = {
+      {"menuscrn\\2p_2.lbm", 320, 102, {17, 2, 310, 99}, {}},
+      {"menuscrn\\2p_3.lbm", 325, 259, {17, 0, 310, 246}, {}},
+      {"menuscrn\\2p_4.lbm", 310, 100, {}, {"ONE SKY", "TWO CREWS"}},
+  };
+  for (const Panel& p : panels) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(p.w * p.h));
+    Canvas c{pixels, p.w, p.h};
+    draw_panel(c, {0, 0, p.w - 1, p.h - 1});
+    if (p.well.width() > 1) draw_well(c, p.well);
+    int32_t y = 34;
+    for (const char* word : p.words) {
+      draw_stencil(c, word, p.w / 2, y, 2, PAINT, p.w - 20);
+      y += 36;
+    }
+    files.push_back({p.file, encode(pixels, p.w, p.h, palette)});
+  }
+}
+
 const Rect ART_LEFT{22, 48, 392, 420};
 const Rect ART_TOP{16, 46, 623, 296};
 const Rect ART_CENTRE{170, 60, 470, 410};
@@ -504,8 +532,10 @@ std::vector<MenuPicture> menu_pictures() {
       // and Takeoff sit in the right-hand well.
       {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::STEPPE, {334, 32, 618, 174}, {},
        {LOGIN_SLOTS_WELL, {324, 190, 624, 394}}, true},
+      // Wells behind the rows always shown: the link, the port or channel,
+      // the message box and the game's options; the modem's rows have panels.
       {"menuscrn\\2p_1.lbm", "TWO PLAYER GAME", nullptr, 0, Art::NONE, {}, {},
-       {{16, 46, 312, 420}, {328, 46, 623, 420}}},
+       {{17, 18, 310, 74}, {328, 18, 621, 184}, {328, 208, 621, 388}}, true},
       {"menuscrn\\prm_lt.lbm", "PROMOTION", "PROMOTED TO LIEUTENANT", 436, Art::RANK_LIEUTENANT, ART_CENTRE, {}, {}},
       {"menuscrn\\prm_cpt.lbm", "PROMOTION", "PROMOTED TO CAPTAIN", 436, Art::RANK_CAPTAIN, ART_CENTRE, {}, {}},
       {"menuscrn\\prm_mjr.lbm", "PROMOTION", "PROMOTED TO MAJOR", 436, Art::RANK_MAJOR, ART_CENTRE, {}, {}},
@@ -742,6 +772,7 @@ void add_menu_screen_files(std::vector<DataFile>& files) {
   make_menu_palette(palette);
   for (const MenuPicture& m : menu_pictures()) add_menu_picture(files, m, palette);
   add_quick_start_panel(files, palette);
+  add_two_player_panels(files, palette);
   add_mission_info_panels(files, palette);
   add_login_marks(files, palette);
   add_payload_files(files, palette);

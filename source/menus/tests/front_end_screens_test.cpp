@@ -185,9 +185,10 @@ TEST_F(FrontEnd, EveryPictureOfTheMenusLoadsAtItsObjectsSize) {
     EXPECT_EQ(o->picture.cmap_colours, 256) << o->picture.file_name;
     free_picture_memory_of(o);
   });
-  EXPECT_EQ(pictures, 18 + 29 + 1 + 1 + 16 * 5)
+  EXPECT_EQ(pictures, 18 + 29 + 1 + 1 + 16 * 5 + 3)
       << "screens with the manual's page and strip, picture buttons, the quick-start panel, the missions' "
-         "info panel, the payload's helicopter and the lobby's sixteen login slots of five pictures";
+         "info panel, the payload's helicopter, the lobby's sixteen login slots of five pictures and the "
+         "two-player screen's three panels";
   // The pictures the game flow puts on the mission select and situation
   // screens, as their screens show them.
   for (const char* name : {"menuscrn\\vurav.lbm", "menuscrn\\saratov.lbm", "menuscrn\\c_vurav.lbm",
