@@ -1,5 +1,6 @@
 #include "source/menus/modem_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -329,9 +330,16 @@ void close_field(UiObject* button, UiObject* field) {
 
 // --- the game's options --------------------------------------------------------
 
+// Cut to each field, terminated.
+void copy_name(char* field, std::size_t size, const char* name) {
+  const std::size_t n = std::min(std::strlen(name), size - 1);
+  std::memcpy(field, name, n);
+  field[n] = '\0';
+}
+
 void set_player_name(const char* name) {
-  std::snprintf(net_game.my_current_zknet_name, sizeof net_game.my_current_zknet_name, "%s", name);
-  std::snprintf(two_player_setup.player_name, sizeof two_player_setup.player_name, "%s", name);
+  copy_name(net_game.my_current_zknet_name, sizeof net_game.my_current_zknet_name, name);
+  copy_name(two_player_setup.player_name, sizeof two_player_setup.player_name, name);
 }
 
 void name_player_by_position() {

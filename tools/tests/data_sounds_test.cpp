@@ -117,7 +117,8 @@ TEST_F(TreeSounds, EveryMissionAndCampaignStageIsNarrated) {
     names.push_back(c + "E11");
     names.push_back(c + "D01");
     for (int level = 3; level <= 10; ++level) {
-      const std::string two = (level < 10 ? "0" : "") + std::to_string(level);
+      std::string two = std::to_string(level);
+      if (level < 10) two.insert(two.begin(), '0');
       names.push_back(c + "C" + two);  // the campaign missions are numbered by their level
       names.push_back(c + "L" + two);
       names.push_back(c + "D" + two);
