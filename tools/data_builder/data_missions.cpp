@@ -33,6 +33,11 @@ enum { HUMAN_TURN = 10, HUMAN_ATTACK = 12, HUMAN_BOARDING = 14, SOLDIERS_DEPLOY 
 // The soldiers' squad (a rifleman leading three), their load and the event
 // they board and leave on.
 constexpr int32_t RIFLEMAN = 916, SQUAD_FORMATION = 90, SQUAD_LOAD = 1, NOTIFY_LANDED = 3;
+// The player's helicopter tells its riders when it stands landed with its
+// doors open.
+constexpr int32_t NOTIFY_LANDED_DOORS_OPEN = 7;
+// The training missions; the last carries troops.
+constexpr int TRAINING_MISSIONS = 4, TROOP_LIFT = 4;
 enum { CAT_AIRCRAFT = 1, CAT_AAA_SAM = 2, CAT_TANKS = 5, CAT_ARTILLERY = 6, CAT_TRUCKS = 11 };
 // Task types.
 enum {
@@ -224,6 +229,58 @@ class MissionMaker {
     return out;
   }
 
+  // The troop lift of the training ground: the player flies the squad to a
+  // landing zone short of the range's trucks and sets it down there; the
+  // men go forward, shoot the trucks up and walk back to a pick-up point
+  // beside the way home, where he lands again to take them aboard.
+  std::string troop_lift_file() const {
+    double heading = 0;
+    const Place start = pad(0, &heading);
+    const Place range = objective(1);
+    const Place zone = toward(start, range, 4000);
+    const Place forward = toward(zone, range, 900);
+    const Place trucks = toward(forward, range, 700);
+    // Beside the zone, and as it is beyond the home field's landing range,
+    // landing there does not ask to end the mission.
+    const Place pick_up = toward(zone, start, 300, 600);
+    // Beside the waiting squad, not on top of it.
+    const Place beside = toward(pick_up, zone, 250);
+    std::string out = "# Saratov sample troop lift\n";
+    out += ":TIME\n10:30\n:WIND DIRECTION\n45\n:WIND SPEED\n5\n:WEATHER CONDITION\n0\n";
+    out += ":WEAPON\n0,16\n1,16\n2,9\n3,9\n4,18\n5,18\n6,18\n7,18\n8,19\n9,7\n10,8\n:GUN\n1470\n";
+    out += ":INFINITE WEAPONS\n1\n";
+    const std::string load = std::to_string(SQUAD_LOAD);
+    out += task(1, TASK_STRIKE,
+                drone(607, 0, start, heading, 0, 0,
+                      {{DEPARTURE, start, 0, 0},
+                       {TURNING, toward(start, zone, 2000), 150, 60},
+                       {LANDING, zone, 0, 30},
+                       {LANDING, beside, 0, 20},
+                       {LANDING, start, 0, 40}},
+                      ":DRONE CARGO\n" + load + "\n:KILL FAILURE\n"),
+                true);
+    out += task(1, TASK_VEHICLE,
+                drone(RIFLEMAN, SQUAD_FORMATION, zone, heading, 0, 0,
+                      {{SOLDIERS_DEPLOY, toward(zone, range, 150), 0, 10, 0, 0, 5},
+                       {HUMAN_ATTACK, forward, 0, 10, 0, 0, 20},
+                       {HUMAN_TURN, toward(forward, pick_up, 400), 0, 10},
+                       {HUMAN_BOARDING, pick_up, 0, 10}},
+                      ":DRONE ONBOARD\n" + load + "\n:DRONE NOTIFY\n" + std::to_string(NOTIFY_LANDED_DOORS_OPEN) +
+                          "\n"));
+    out += task(2, TASK_VEHICLE,
+                post(forces_.enemy_truck, 0, trucks, zone, ":DRONE UNARMED\n1\n") +
+                    post(forces_.enemy_truck, 0, toward(trucks, zone, 0, 120), zone, ":DRONE UNARMED\n1\n"));
+    const Place base = enemy_base(range);
+    out += ":GAMEPLAY\n:GAMEPLAY SIDES\n" + sector(home()) + " 1\n" + sector(range) + " 2\n" + sector(base) + " 2\n";
+    return out + ":GAMEPLAY AAA\n" + position(clamp_to_map(toward(range, base, 2000, 1800))) + "\n:EOF\n";
+  }
+  static std::string sector(Place p) {
+    return std::to_string(static_cast<int>(p.x) >> 22) + "," + std::to_string(static_cast<int>(p.y) >> 22);
+  }
+  static std::string position(Place p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+  }
+
   // How much the enemy has: from 5 its helicopters and jets fly.
   int mission_strength(int flow, int level, int variant) const {
     return map_ == 4 ? 1 : flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : 4;
@@ -253,6 +310,7 @@ class MissionMaker {
   std::string data_file(int flow, int level, int variant) const {
     if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) return network_file(flow);
     const bool training = map_ == 4;
+    if (training && variant == TROOP_LIFT) return troop_lift_file();
     const Place target = objective(variant);
     const Place base = enemy_base(target);
     double heading = 0;
@@ -360,16 +418,11 @@ class MissionMaker {
                          {TURNING, toward(home(), target, -25000, 8000), 5000, 350}}));
     }
     out += ":GAMEPLAY\n:GAMEPLAY SIDES\n";
-    const auto sector = [](Place p) { return std::to_string(static_cast<int>(p.x) >> 22) + "," +
-                                             std::to_string(static_cast<int>(p.y) >> 22); };
     out += sector(home()) + " 1\n" + sector(line) + " 1\n" + sector(target) + " 2\n" + sector(base) + " 2\n";
-    const Place site = clamp_to_map(toward(target, base, 2000, 1800));
-    out += ":GAMEPLAY AAA\n" + std::to_string(static_cast<int>(site.x)) + "," +
-           std::to_string(static_cast<int>(site.y)) + "\n";
+    out += ":GAMEPLAY AAA\n" + position(clamp_to_map(toward(target, base, 2000, 1800))) + "\n";
     if (flow == CAMPAIGN && level > 3) {
       // The campaign's earlier strikes left their mark.
-      const Place ruin = clamp_to_map(toward(target, home(), 600));
-      out += ":DESTROY\n" + std::to_string(static_cast<int>(ruin.x)) + "," + std::to_string(static_cast<int>(ruin.y)) + "\n";
+      out += ":DESTROY\n" + position(clamp_to_map(toward(target, home(), 600))) + "\n";
     }
     return out + ":EOF\n";
   }
@@ -471,6 +524,21 @@ class MissionMaker {
     const std::string town = TOWNS[map_ - 1][static_cast<std::size_t>(variant) % 6];
     const std::string theatre = THEATRE_NAMES[map_ - 1];
     std::string out = ":TITLE\n" + title + "\n:DESCRIPTION\n";
+    if (map_ == 4 && variant == TROOP_LIFT) {
+      out += "Carry the squad to the landing zone, set it down and bring it back.\n:PARA\n";
+      out += "The squad clears the trucks beyond the zone and waits for you at the pick-up point.\n";
+      out += "The targets will not fire back.\n";
+      out += ":BRIEFING\n{TRACK Exercise}{FIT}\nA squad rides with you. Take it out, then take it home.\n";
+      out += "{TRACK Route}{ZOOM}{FLY AB}\nTake off from the pad.\n{FLY BC}\nFly to the landing zone and land.\n";
+      out += "{TRACK Zone}{ROTATE C}\nOpen the doors with D: the squad leaves and goes forward to the trucks.\n";
+      out += "Close the doors and wait for the squad to clear the trucks.\n";
+      out += "{TRACK Pick-up}{FLY CD}\nLand again beside the squad at the pick-up point and open the doors.\n";
+      out += "Stay down until every man is aboard.\n";
+      out += "{TRACK Home}{FLY DE}\nFly the squad home and land on the pad.\n{FIT}\n";
+      out += ":SUCCESS\nThe squad is home. Well flown.\n:FAILURE\nThe squad was lost. Fly it again.\n";
+      out += ":OUTSTANDING\nThe squad is still out.\n:EOF\n";
+      return out;
+    }
     if (map_ == 4) {
       const int n = std::clamp(variant, 1, 3) - 1;
       out += std::string(TRAINING[n][0]) + "\n:PARA\n" + TRAINING[n][1] + "\nThe targets will not fire back.\n";
@@ -562,12 +630,14 @@ void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
 void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& files) {
   static const char* const SINGLE_TITLES[] = {"Dawn Strike", "Armour at the Crossing", "Cut the Supply Road",
                                               "Hold the Line", "Deep Raid"};
-  static const char* const TRAINING_TITLES[] = {"First Flight", "Rockets and Guns", "Missiles at Range"};
+  static const char* const TRAINING_TITLES[TRAINING_MISSIONS] = {"First Flight", "Rockets and Guns", "Missiles at Range",
+                                                                 "Troop Lift"};
   MissionMaker maker(map, land);
   const std::string theatre = THEATRE_NAMES[map - 1];
   maker.add(files, QUICK_START, 0, 0, 0, "Quick Start: " + theatre);
   if (map == 4) {
-    for (int n = 1; n <= 3; ++n) maker.add(files, TRAINING, n, 0, n, std::string("Training: ") + TRAINING_TITLES[n - 1]);
+    for (int n = 1; n <= TRAINING_MISSIONS; ++n)
+      maker.add(files, TRAINING, n, 0, n, std::string("Training: ") + TRAINING_TITLES[n - 1]);
     return;
   }
   for (int n = 1; n <= 5; ++n) maker.add(files, SINGLE, n, 0, n, SINGLE_TITLES[n - 1]);

@@ -109,7 +109,7 @@ TEST_F(TreeSounds, EverySpeechClipIsThereAndEndsInSilence) {
 // Each mission of the tree is narrated under the name the mission select
 // screen streams it by, and so is each stage of the campaigns.
 TEST_F(TreeSounds, EveryMissionAndCampaignStageIsNarrated) {
-  std::vector<std::string> names = {"SARATT01", "SARATT02", "SARATT03"};
+  std::vector<std::string> names = {"SARATT01", "SARATT02", "SARATT03", "SARATT04"};
   for (const char* code : {"VURAV", "KOREA", "AFGHN"}) {
     const std::string c = code;
     for (int n = 1; n <= 5; ++n) names.push_back(c + "S0" + std::to_string(n));

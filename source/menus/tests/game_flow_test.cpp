@@ -105,7 +105,7 @@ TEST_F(GameFlow, EachRoadLeadsToItsScreenWithItsMissions) {
     int32_t lines;  // of the mission list
   };
   const Road roads[] = {
-      {"training", notify_training_button, GAME_FLOW_TRAINING, &mission_select_screen, 3},
+      {"training", notify_training_button, GAME_FLOW_TRAINING, &mission_select_screen, 4},
       {"single missions", notify_single_button, GAME_FLOW_SINGLE_MISSIONS, &mission_select_screen, 5},
       {"campaign", notify_campaign_button, GAME_FLOW_CAMPAIGN, &situation_screen, 0},
       {"versus", nullptr, GAME_FLOW_VERSUS_ZARNOK, &mission_select_screen, 0},

@@ -53,7 +53,7 @@ void expect_sample_list() {
   for (int32_t map = FIRST_MAP; map <= LAST_MAP; ++map) {
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_QUICK_START}]), 1) << map;
     const bool training = map == MAP_SARATOV;
-    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_TRAINING}]), training ? 3 : 0) << map;
+    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_TRAINING}]), training ? 4 : 0) << map;
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_SINGLE_MISSIONS}]), training ? 0 : 5) << map;
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_CAMPAIGN}]), training ? 0 : 8) << map;
   }
@@ -71,7 +71,7 @@ void expect_sample_list() {
   reset_mission_filter();
   filter_missions_on_warzone(MAP_SARATOV);
   filter_missions_on_training_missions();
-  EXPECT_EQ(listed().size(), 3u);
+  EXPECT_EQ(listed().size(), 4u);
   for (MissionRecord* r = get_first_mission(); r; r = get_next_mission(r)) {
     ASSERT_NE(r->title, nullptr);
     EXPECT_NE(std::string(r->title).find("Training"), std::string::npos);
@@ -108,7 +108,7 @@ TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
     EXPECT_GE(count, previous) << cut;
     previous = count;
   }
-  EXPECT_EQ(previous, 48u);
+  EXPECT_EQ(previous, 49u);
   // A negative length ends the block: the first entry's text length.
   std::vector<uint8_t> bad = whole;
   bad[4] = bad[5] = bad[6] = bad[7] = 0xff;
@@ -273,7 +273,7 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     for (int32_t used : drone_forces.drone_used) ASSERT_EQ(used, 0);
     for (int32_t used : waypoint_pool.waypoint_used) ASSERT_EQ(used, 0);
   }
-  EXPECT_EQ(missions, 48);
+  EXPECT_EQ(missions, 49);
 }
 
 }  // namespace
