@@ -25,7 +25,7 @@ enum PilotPhase : int32_t {
   PILOT_ON_GROUND,  // sitting on the ground with the rotor turning
   PILOT_TAKE_OFF,   // pulling power until the wheels leave the ground
   PILOT_CLIMB,      // climbing away to the circuit height
-  PILOT_TURN,       // a level turn to the right
+  PILOT_TURN,       // a level turn to the right, or towards the destination and on to it
   PILOT_DESCEND,    // letting down towards the ground
   PILOT_LAND,       // the last few feet, slowly
   PILOT_LANDED,     // touched down; power off
@@ -55,6 +55,12 @@ struct PilotPlan {
   double final_height = 40.0;  // where the slow last part begins
   double touch_down_rate = 2.5;
   double seconds_on_ground = 1.0;
+  // A circuit to a destination (world units) in place of the turn: the turn
+  // heads there and flies on until `let_down_feet` short of it, and the
+  // let-down slows the helicopter so as to stop over it.
+  bool to_destination = false;
+  double destination_x = 0.0, destination_y = 0.0;
+  double let_down_feet = 600.0;
 };
 
 namespace pilot_detail {
@@ -175,7 +181,8 @@ struct Sight {
 // ground, level, and the gear down (as the models start it on the ground).
 // The pilot flies the circuit of its plan: a take-off straight ahead, a climb
 // with the speed building to the cruise, a level right turn, a let-down
-// slowing to a hover-taxi and a touch-down at the touch-down rate; then it
+// slowing to a hover-taxi and a touch-down at the touch-down rate (or, with
+// a destination, the turn towards it and the let-down stopping over it); then it
 // lowers the collective (digit 1) or closes the throttle, waits until the
 // helicopter stands still for a second and lets go of every key.
 class ScriptedPilot {
@@ -227,6 +234,12 @@ class ScriptedPilot {
   double highest() const { return highest_; }
   double degrees_turned() const { return turned_ * 180.0 / pilot_detail::PI; }
   const pilot_detail::Sight& sight() const { return sight_; }
+  // How far the destination is, feet.
+  double feet_to_destination() const {
+    return std::hypot(plan_.destination_x - last_x_, plan_.destination_y - last_y_) * pilot_detail::FEET_PER_UNIT;
+  }
+  // A key pressed once, let go at the next frame (the cargo doors' D).
+  void tap(KeyCode key) { keys_.tap(key); }
 
  private:
   using KeyAxis = pilot_detail::KeyAxis;
@@ -302,18 +315,30 @@ class ScriptedPilot {
         if (s.height >= plan_.circuit_height - 20.0) {
           last_heading_ = s.heading;
           heading_wanted_ = s.heading + plan_.turn_degrees * pilot_detail::PI / 180.0;
+          if (plan_.to_destination) heading_wanted_ = bearing_to_destination();
           enter(PILOT_TURN);
         }
         break;
       case PILOT_TURN:
         turned_ += pilot_detail::wrap_pi(s.heading - last_heading_);
         last_heading_ = s.heading;
-        if (turned_ * 180.0 / pilot_detail::PI >= plan_.turn_degrees - 8.0) enter(PILOT_DESCEND);
+        if (plan_.to_destination) {
+          heading_wanted_ = bearing_to_destination();
+          // Let down once lined up with it and near enough.
+          constexpr double LINED_UP = 15.0 * pilot_detail::PI / 180.0;
+          if (feet_to_destination() <= plan_.let_down_feet &&
+              std::fabs(pilot_detail::wrap_pi(heading_wanted_ - s.heading)) < LINED_UP)
+            enter(PILOT_DESCEND);
+        } else if (turned_ * 180.0 / pilot_detail::PI >= plan_.turn_degrees - 8.0) {
+          enter(PILOT_DESCEND);
+        }
         break;
       case PILOT_DESCEND:
+        steer_for_destination();
         if (s.height <= plan_.final_height) enter(PILOT_LAND);
         break;
       case PILOT_LAND:
+        steer_for_destination();
         if (s.landed) enter(PILOT_LANDED);
         break;
       case PILOT_LANDED: {
@@ -352,8 +377,26 @@ class ScriptedPilot {
       default: return 0.0;
     }
   }
+  // The bearing of the destination from the helicopter, radians as headings go.
+  double bearing_to_destination() const {
+    return std::atan2(plan_.destination_x - last_x_, plan_.destination_y - last_y_);
+  }
+  // The destination's feet ahead of the nose (behind it when negative).
+  double feet_ahead_to_destination() const {
+    const double dx = plan_.destination_x - last_x_, dy = plan_.destination_y - last_y_;
+    return (dx * std::sin(sight_.heading) + dy * std::cos(sight_.heading)) * pilot_detail::FEET_PER_UNIT;
+  }
+  // On the let-down the nose keeps to the destination until nearly over it.
+  void steer_for_destination() {
+    if (plan_.to_destination && feet_to_destination() > 150.0) heading_wanted_ = bearing_to_destination();
+  }
   // The ground speed wanted now, knots.
   double speed_wanted() const {
+    if (plan_.to_destination && (phase_ == PILOT_DESCEND || phase_ == PILOT_LAND)) {
+      // In proportion to what is left: the helicopter stops over it.
+      const double top = phase_ == PILOT_DESCEND ? plan_.cruise_speed * 0.5 : 5.0;
+      return std::clamp(feet_ahead_to_destination() * 0.08, -5.0, top);
+    }
     switch (phase_) {
       case PILOT_CLIMB: return sight_.height > 50.0 ? plan_.cruise_speed : 0.0;
       case PILOT_TURN: return plan_.cruise_speed;

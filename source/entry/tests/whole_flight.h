@@ -123,28 +123,15 @@ class SampleProgram {
   // `at_frame_end` (the pilot) runs after each frame was drawn. The flight
   // ends after the last frame, or earlier when the game ends it.
   FlightRecord fly(int32_t model, int32_t frames, const FrameHook& at_frame_end) {
-    FlightRecord record;
-    model_id = model;
     start_on_first_pad();
     give_the_mission_a_route();
-    frames_to_fly_ = frames;
-    record_ = &record;
-    at_frame_end_ = at_frame_end;
-    set_game_loop_frame_hooks({at_frame_start, at_frame_drawn});
-    running_ = this;
-    first_frame_seconds_ = 0;
-    flight_start_ = std::chrono::steady_clock::now();
-    if (do_takeoff() != 0) {
-      // The game thread runs the flight alone; this thread waits its turn.
-      while (flight_test::game_thread_running()) yield();
-    }
-    set_game_loop_frame_hooks({});
-    running_ = nullptr;
-    record_ = nullptr;
-    record.landing_grades = get_debrief_landing_grades();
-    record.die_flag = die_flag;
-    record.targets_held = get_number_active_targets();
-    return record;
+    return take_off(model, frames, at_frame_end, do_takeoff);
+  }
+
+  // Flies the mission loaded now as it stands, taking off as the planning
+  // map's Takeoff does (from the route's first waypoint), otherwise as fly().
+  FlightRecord fly_loaded_mission(int32_t model, int32_t frames, const FrameHook& at_frame_end) {
+    return take_off(model, frames, at_frame_end, take_off_from_mission);
   }
 
   // The quick start of a theatre as the world screen starts it: its mission
@@ -182,6 +169,30 @@ class SampleProgram {
   }
 
  private:
+  // The flight after `takes_off` made the game thread.
+  FlightRecord take_off(int32_t model, int32_t frames, const FrameHook& at_frame_end, uint32_t (*takes_off)()) {
+    FlightRecord record;
+    model_id = model;
+    frames_to_fly_ = frames;
+    record_ = &record;
+    at_frame_end_ = at_frame_end;
+    set_game_loop_frame_hooks({at_frame_start, at_frame_drawn});
+    running_ = this;
+    first_frame_seconds_ = 0;
+    flight_start_ = std::chrono::steady_clock::now();
+    if (takes_off() != 0) {
+      // The game thread runs the flight alone; this thread waits its turn.
+      while (flight_test::game_thread_running()) yield();
+    }
+    set_game_loop_frame_hooks({});
+    running_ = nullptr;
+    record_ = nullptr;
+    record.landing_grades = get_debrief_landing_grades();
+    record.die_flag = die_flag;
+    record.targets_held = get_number_active_targets();
+    return record;
+  }
+
   static std::string preferences() {
     return "Sound effects=1\nSound Speech=1\nSound Music=0\nQuick Start Game Runs=1\nVisual Detail=9\n";
   }
