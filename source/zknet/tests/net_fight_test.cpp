@@ -5,6 +5,7 @@
 // copy of the shooter's helicopter).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -55,6 +56,8 @@ class NetFight : public Rounds {
     }
   }
   void TearDown() override {
+    machines_.reset();  // its last exchange still reads this world
+    hub_.reset();
     for (auto [object, strength] : saved_strength_) object_3d_headers[object]->strength = strength;
     model_vp = nullptr;
     Rounds::TearDown();
@@ -63,7 +66,10 @@ class NetFight : public Rounds {
   // Three machines in a deathmatch; each player's helicopter a drone of its
   // own task numbered by the player's connection, bound in every machine's
   // list; machine 0 flies north at the second, the third far off.
-  void start(Machines& m) {
+  Machines& start(uint32_t seed) {
+    hub_ = std::make_unique<DatagramHub>(seed);
+    machines_ = std::make_unique<Machines>(*hub_);
+    Machines& m = *machines_;
     for (int32_t k = 0; k < PLAYERS; ++k) m.add(host(k), numbered_name('W', k));
     number_ = start_deathmatch(m);
     const Vector3 at[PLAYERS] = {{MID, MID, HZ}, {MID + 200 * FOOT, MID + 4000 * FOOT, HZ}, {MID - 8000 * FOOT, MID, HZ}};
@@ -90,6 +96,7 @@ class NetFight : public Rounds {
     });
     // The positions go round once before anything is fired.
     for (int32_t f = 0; f < 2; ++f) frame(m);
+    return m;
   }
   void exchange_world(World& w) {
     std::swap(user_drone, w.own);
@@ -140,6 +147,8 @@ class NetFight : public Rounds {
     return n;
   }
 
+  std::unique_ptr<DatagramHub> hub_;
+  std::unique_ptr<Machines> machines_;
   std::vector<int32_t> number_;
   Drone* heli_[PLAYERS] = {};
   GroundObjectRecord* bunker_ = nullptr;
@@ -149,9 +158,7 @@ class NetFight : public Rounds {
 };
 
 TEST_F(NetFight, AMissileDownsAPlayerAndBombsABunkerOnEveryMachineAndTheScoresAgree) {
-  DatagramHub hub(29);
-  Machines m(hub);
-  start(m);
+  Machines& m = start(29);
   const int32_t shooter = 0, victim = 1;
 
   arm(m, shooter, WEAPON_R60_AAM);
@@ -188,9 +195,7 @@ TEST_F(NetFight, AMissileDownsAPlayerAndBombsABunkerOnEveryMachineAndTheScoresAg
 }
 
 TEST_F(NetFight, TheShootersMissileAndFlareAreFiredAgainByItsHelicopterOnTheOtherMachines) {
-  DatagramHub hub(31);
-  Machines m(hub);
-  start(m);
+  Machines& m = start(31);
   const int32_t shooter = 0, victim = 1;
   arm(m, shooter, WEAPON_R60_AAM);
   m.select(shooter);
