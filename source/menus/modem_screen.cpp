@@ -535,9 +535,11 @@ void initialise_modem_preferences_screen() {
                                         16, notify_two_player_phone_book_name_entry_text);
 
   c.message_box = create_area("Modem Messages", 330, 20, 290, 163, nullptr);
+  // Each line reaches 2 rows into the next, whose glyphs leave their top
+  // rows blank, so that descenders show.
   for (int32_t n = 0; n < MODEM_MESSAGE_LINES; ++n)
     c.message_lines[n] = create_object(UI_TEXT, c.message_box, "Modem Message Line", TAG_POSITION, 3,
-                                       3 + 11 * n, 286, 13 + 11 * n, TAG_FONT, &menu_11x15, TAG_TEXT,
+                                       3 + 11 * n, 286, 15 + 11 * n, TAG_FONT, &menu_11x15, TAG_TEXT,
                                        "", TAG_INTERACTION, 0, 0);
 
   c.game_mode_box = create_area("Game Mode Box", 330, 210, 290, 21, "Game Mode");
