@@ -63,7 +63,7 @@ MissionRecord* troop_lift() {
   return nullptr;
 }
 
-TEST(TroopLift, TheSquadLeavesThePlayersHelicopterFightsAndBoardsItAgain) {
+TEST(TroopLift, TheSquadLeavesThePlayersHelicopterFightsAndWaitsToBeTakenBack) {
   SampleProgram program;
   ASSERT_TRUE(program.started());
   MissionRecord* mission = troop_lift();
