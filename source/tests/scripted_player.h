@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +53,7 @@
 #include "library/ui/ui_repaint.h"
 #include "source/application_main.h"
 #include "source/game_loop.h"
+#include "source/sound/music.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::scripted_player {
@@ -112,13 +114,18 @@ class ScriptedPlayer {
 
   // `data`: a sample tree built already (one is built here by default);
   // `preferences`: the prefs.cfg the program finds.
+  // `cwd`: where the program runs (a scratch directory made here by default).
   explicit ScriptedPlayer(const std::string& data = "",
-                          const std::string& preferences = PLAYED_BEFORE_PREFERENCES) {
-    const std::string root = data.empty() ? tree_.rop() : data;
+                          const std::string& preferences = PLAYED_BEFORE_PREFERENCES,
+                          const std::string& cwd = "") {
+    if (cwd.empty()) tree_ = std::make_unique<test_support::TemporaryTree>();
+    cwd_ = cwd.empty() ? tree_->cwd() : cwd;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) return;
+    const std::string root = data.empty() && tree_ ? tree_->rop() : data;
     if (data.empty() && data_builder::build_data_tree(root) <= 0) return;
     setenv("VREL_DATA_ROOTS", root.c_str(), 1);
     unsetenv("VUDUZA");
-    test_support::write_text_file(tree_.in_cwd("prefs.cfg"), preferences);
+    test_support::write_text_file(cwd_ + "/prefs.cfg", preferences);
     set_timer_virtual(true);
     use_audio_device(AUDIO_DEVICE_MANUAL, MIXER_RATE);
     install_sound_requests();
@@ -131,6 +138,10 @@ class ScriptedPlayer {
     // one lets a tick pass.
     ui_vertical_retrace = retrace;
     anim_wait = film_frame_wait;
+    // The music's fade before a flight waits with every other thread
+    // stopped: on the virtual clock its wait lets the time pass itself.
+    set_music_waits({[](int32_t steps) { sleep(steps); },
+                     [](int32_t steps) { advance_virtual_ticks(steps / CLOCK_STEPS_PER_TICK + 1); }});
     impatient_ = true;
     std::vector<char*> argv{const_cast<char*>("vrel"), nullptr};
     start_up_application(1, argv.data());
@@ -146,7 +157,8 @@ class ScriptedPlayer {
   }
 
   bool started() const { return started_; }
-  const test_support::TemporaryTree& tree() const { return tree_; }
+  // The directory the program runs in, where it leaves its files.
+  const std::string& cwd() const { return cwd_; }
   // What the player saw at each Space press of the intro.
   const std::vector<uint32_t>& intro_checksums() const { return intro_checksums_; }
 
@@ -272,6 +284,17 @@ class ScriptedPlayer {
     return std::nullopt;
   }
 
+  // A control that shows neither a text nor a picture of its own (an area
+  // of a bigger picture, as the payload panel's weapons), by its name.
+  static std::optional<Spot> find_named(const std::string& name) {
+    for (UiObject& o : ui_objects) {
+      if (!detail::shown(o) || name != o.name) continue;
+      const Spot spot{&o, (o.x1 + o.x2) / 2, (o.y1 + o.y2) / 2};
+      if (get_object_at(spot.x, spot.y) == &o) return spot;
+    }
+    return std::nullopt;
+  }
+
   // Every text and picture a press would reach, for a failure's message.
   static std::string shown_controls() {
     std::string all;
@@ -285,7 +308,13 @@ class ScriptedPlayer {
 
   // Clicks the control showing `seen`; fails, naming what shows, when none does.
   static ::testing::AssertionResult click(const std::string& seen, int32_t button = MOUSE_BUTTON_LEFT) {
-    const std::optional<Spot> spot = find(seen);
+    return click_spot(find(seen), seen, button);
+  }
+  static ::testing::AssertionResult click_named(const std::string& name, int32_t button = MOUSE_BUTTON_LEFT) {
+    return click_spot(find_named(name), name, button);
+  }
+  static ::testing::AssertionResult click_spot(const std::optional<Spot>& spot, const std::string& seen,
+                                               int32_t button) {
     if (!spot) {
       return ::testing::AssertionFailure() << "no control showing \"" << seen
                                            << "\" to click; shown:" << shown_controls();
@@ -393,7 +422,8 @@ class ScriptedPlayer {
   }
 
   inline static ScriptedPlayer* running_ = nullptr;
-  test_support::TemporaryTree tree_;
+  std::unique_ptr<test_support::TemporaryTree> tree_;
+  std::string cwd_;
   bool started_ = false;
   bool impatient_ = false;
   int32_t intro_ticks_ = 0;
@@ -419,7 +449,8 @@ class PlayerProcess {
   using Script = std::function<void(ScriptedPlayer& player)>;
 
   explicit PlayerProcess(const Script& script, const std::string& data = "",
-                         const std::string& preferences = PLAYED_BEFORE_PREFERENCES) {
+                         const std::string& preferences = PLAYED_BEFORE_PREFERENCES,
+                         const std::string& cwd = "") {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -433,7 +464,7 @@ class PlayerProcess {
       child_verdict_fd_ = fds[1];
       register_exit(say_verdict);
       {
-        ScriptedPlayer player(data, preferences);
+        ScriptedPlayer player(data, preferences, cwd);
         if (!player.started()) ADD_FAILURE() << "the program did not start";
         else script(player);
         say_verdict();
