@@ -573,7 +573,9 @@ void check_network_in_background() {
   set_priority(CHECK_NETWORK_PRIORITY);
   for (;;) {
     poll_network_messages();
-    yield();
+    // Once a clock tick: a copy waiting in the lobby rests in between
+    // rather than polling for as long as it is given the processor.
+    sleep(1);
   }
 }
 
