@@ -123,17 +123,10 @@ class SampleProgram {
   // `at_frame_end` (the pilot) runs after each frame was drawn. The flight
   // ends after the last frame, or earlier when the game ends it.
   FlightRecord fly(int32_t model, int32_t frames, const FrameHook& at_frame_end) {
+    FlightRecord record;
     model_id = model;
     start_on_first_pad();
     give_the_mission_a_route();
-    return fly_started_by([] { return do_takeoff() != 0; }, frames, at_frame_end);
-  }
-
-  // The same for a flight that `take_off` starts (as the menus do): it
-  // returns true once the game thread was made.
-  FlightRecord fly_started_by(const std::function<bool()>& take_off, int32_t frames,
-                              const FrameHook& at_frame_end) {
-    FlightRecord record;
     frames_to_fly_ = frames;
     record_ = &record;
     at_frame_end_ = at_frame_end;
@@ -141,7 +134,7 @@ class SampleProgram {
     running_ = this;
     first_frame_seconds_ = 0;
     flight_start_ = std::chrono::steady_clock::now();
-    if (take_off()) {
+    if (do_takeoff() != 0) {
       // The game thread runs the flight alone; this thread waits its turn.
       while (flight_test::game_thread_running()) yield();
     }
