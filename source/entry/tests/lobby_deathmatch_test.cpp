@@ -1,23 +1,34 @@
 // Three copies of the program on one machine meet in the network lobby over
 // UDP on the loopback and fly a deathmatch, each driven only as a player
 // drives it: from the main menu to Flight and Network, a name typed, the
-// deathmatch chosen, Takeoff; a minute of flying, the gun fired at whoever
-// the sight holds, Ctrl+Q and Y; then the lobby's scores. Every copy must
-// end with the same kill list and show the same debrief.
+// deathmatch chosen, Takeoff; a minute of flying, missiles fired at whoever
+// the sight holds, Ctrl+Q and Y; then the lobby's scores. A stranger floods
+// the game's socket meanwhile. Every copy must keep flying, end with the
+// same kill list and show the same debrief.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "library/maths/random.h"
+#include "library/network/ipx.h"
 #include "library/network/net.h"
+#include "library/os/datagrams.h"
 #include "library/network/tests/network_nodes.h"
 #include "library/system/input.h"
 #include "library/system/keys.h"
@@ -34,6 +45,7 @@
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/net_server.h"
+#include "source/zknet/net_wire.h"
 
 namespace vrel {
 namespace {
@@ -142,20 +154,20 @@ bool others_gone() {
   return true;
 }
 
-// The player's other hand: the computer gunner switched on and the turret
-// gun chosen once the helicopter is off the ground, then the gun fired in bursts at whatever the gunner's sight holds,
-// until well before the minute is up, so that every kill reaches every copy
-// before the flights end.
+// The player's other hand, once the helicopter is off the ground: the
+// computer gunner on, Enter until the R60s are chosen, then bursts at
+// whatever the sight holds until well before the minute is up, so that
+// every kill reaches every copy before the flights end.
 class Gunner {
  public:
   void work(int32_t frame) {
     keys_.let_go_of_taps();
-    if (frame == CHOOSE_GUN_FRAME - 10) keys_.tap(KEY_S);  // the computer gunner on
-    // Enter three times: the turret gun, the rockets, the R60s.
-    if (frame >= CHOOSE_GUN_FRAME && frame < CHOOSE_GUN_FRAME + 6 && frame % 2 == 0) keys_.tap(KEY_ENTER);
+    const bool ready = frame > ARM_FRAME && !vrel_landed;
+    if (ready && frame % 10 == 0 && !get_silicon_gunner_state()) keys_.tap(KEY_S);
+    if (ready && frame % 10 == 5 && current_weapon != WEAPON_R60_AAM) keys_.tap(KEY_ENTER);
     const bool target = silicon_gunner.current_target.kind != TARGET_NONE;
     frames_with_target += target ? 1 : 0;
-    if (frame > CHOOSE_GUN_FRAME + 6 && frame < CEASE_FIRE_FRAME && target && frame % 40 < 20) {
+    if (ready && current_weapon == WEAPON_R60_AAM && frame < CEASE_FIRE_FRAME && target && frame % 40 < 20) {
       keys_.hold(KEY_SPACE);
     } else {
       keys_.let_go(KEY_SPACE);
@@ -164,7 +176,7 @@ class Gunner {
   int32_t frames_with_target = 0;
 
  private:
-  static constexpr int32_t CHOOSE_GUN_FRAME = 5 * FRAMES_PER_SECOND;
+  static constexpr int32_t ARM_FRAME = 5 * FRAMES_PER_SECOND;
   static constexpr int32_t CEASE_FIRE_FRAME = 40 * FRAMES_PER_SECOND;
   flight_test::pilot_detail::PilotKeys keys_;
 };
@@ -197,6 +209,71 @@ class QuitAnswer {
   std::atomic<bool> done_{false};
 };
 
+// A stranger on the loopback: while every copy flies it sends the game's
+// socket 1000 datagrams a second, broadcast, from one endpoint of its own:
+// random bytes, carrier headers now and then spoilt, messages of the game's
+// types at their lengths with their fields random and their senders forged.
+class Flood {
+ public:
+  Flood(int32_t socket, std::function<bool()> all_flying, std::function<bool()> any_landed)
+      : hand_([=, this] { run(socket, all_flying, any_landed); }) {}
+  ~Flood() {
+    done_.store(true);
+    hand_.join();
+  }
+  int32_t sent() const { return sent_.load(); }
+
+ private:
+  void run(int32_t socket, const std::function<bool()>& all_flying, const std::function<bool()>& any_landed) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(LOOPBACK_ADDRESS);
+    socklen_t size = sizeof own;
+    bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size);
+    const IpxAddress me = ipx_address_of({LOOPBACK_ADDRESS, ntohs(own.sin_port)});
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(LOOPBACK_BROADCAST);
+    to.sin_port = htons(static_cast<uint16_t>(socket));
+    const int32_t kinds[] = {2, 5, 7, 12, 13, 16, 19, 20, 26, 27, 28, 29, 30, 32, 34, 36, 38, 39};
+    uint32_t seed = 4242;
+    const auto draw = [&seed] { return static_cast<uint32_t>(get_random_number(seed)); };
+    while (!done_.load() && !any_landed()) {
+      if (!all_flying()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      for (int32_t i = 0; i < 10; ++i) {
+        std::vector<uint8_t> message(draw() % 600);
+        for (uint8_t& b : message) b = static_cast<uint8_t>(draw());
+        if (message.size() >= 20 && draw() % 2) {
+          const int32_t type = kinds[draw() % std::size(kinds)];
+          message.resize(static_cast<size_t>(net_message_layout(type).length));
+          std::memcpy(message.data(), &type, 4);
+          const int32_t sender = static_cast<int32_t>(draw() % 18) - 1;
+          if (message.size() == NET_PACKET_BYTES) std::memcpy(message.data() + 16, &sender, 4);
+        }
+        std::vector<uint8_t> datagram(CARRIER_HEADER_BYTES);
+        write_carrier_header(datagram.data(), socket, me);
+        if (draw() % 8 == 0) datagram[draw() % CARRIER_HEADER_BYTES] ^= 0x40;
+        datagram.insert(datagram.end(), message.begin(), message.end());
+        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ++sent_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(fd);
+  }
+
+  std::atomic<bool> done_{false};
+  std::atomic<int32_t> sent_{0};
+  std::thread hand_;
+};
+
 std::string preferences(int32_t socket) {
   return std::string(scripted_player::PLAYED_BEFORE_PREFERENCES) +
          "Network Broadcast=127.255.255.255\nNetwork Socket=" + std::to_string(socket) + "\n";
@@ -212,6 +289,8 @@ void note_how_it_went(Seen& seen, const Gunner& gunner) {
 }
 
 // One player's evening, in a process of its own.
+// `file`: where it says what it saw; beside it, marks of its flight's start
+// and end for the stranger.
 void play(ScriptedPlayer& player, int32_t k, const std::string& file) {
   Seen seen;
   set_network_wait_hook(wait_for_the_others);
@@ -232,12 +311,17 @@ void play(ScriptedPlayer& player, int32_t k, const std::string& file) {
   // number the others give it.
   pass_a_moment(LOBBY_ROUNDS_TICKS);
 
-  flight_test::ScriptedPilot pilot(FLIGHT_MODEL_STABLE);
+  // The players start on a ring facing out: a long turn brings the others
+  // in front.
+  flight_test::PilotPlan plan;
+  plan.turn_degrees = 200;
+  flight_test::ScriptedPilot pilot(FLIGHT_MODEL_STABLE, plan);
   Gunner gunner;
   QuitAnswer answer;
   int32_t rounds = 0, missiles = 0;
   player.on_frame([&](int32_t frame) {
     if (frame == 1) {
+      test_support::write_text_file(file + "-flying", "");
       seen.number = my_connection_number;
       rounds = vrel_weapons.stations[TURRET_GUN_STATION].rounds;
       missiles = vrel_weapons.rounds_per_type[WEAPON_R60_AAM];
@@ -259,6 +343,7 @@ void play(ScriptedPlayer& player, int32_t k, const std::string& file) {
     pass_a_moment(10);
   }
   answer.stop();
+  test_support::write_text_file(file + "-landed", "");
   const int32_t flown = player.frames_flown();
   player.on_frame(nullptr);
   note_how_it_went(seen, gunner);
@@ -275,7 +360,8 @@ void play(ScriptedPlayer& player, int32_t k, const std::string& file) {
 TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKillList) {
   test_support::TemporaryTree tree;
   ASSERT_GT(data_builder::build_data_tree(tree.rop()), 0);
-  const std::string prefs = preferences(test::process_socket_number());
+  const int32_t socket = test::process_socket_number();
+  const std::string prefs = preferences(socket);
   std::vector<std::string> files;
   std::vector<std::unique_ptr<PlayerProcess>> players;
   for (int32_t k = 0; k < PLAYERS; ++k) {
@@ -283,14 +369,31 @@ TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKi
     players.push_back(std::make_unique<PlayerProcess>(
         [k, file = files.back()](ScriptedPlayer& player) { play(player, k, file); }, tree.rop(), prefs));
   }
+  const auto every = [&files](const char* mark) {
+    for (const std::string& f : files)
+      if (access((f + mark).c_str(), F_OK) != 0) return false;
+    return true;
+  };
+  const auto any = [&files](const char* mark) {
+    for (const std::string& f : files)
+      if (access((f + mark).c_str(), F_OK) == 0) return true;
+    return false;
+  };
+  std::optional<Flood> flood;
+  flood.emplace(socket, [&] { return every("-flying"); }, [&] { return any("-landed"); });
   Seen seen[PLAYERS];
   for (int32_t k = 0; k < PLAYERS; ++k) {
     const ProcessEnd end = players[static_cast<size_t>(k)]->wait(240);
     EXPECT_TRUE(end.exited && end.exit_code == 0 && end.script_passed) << NAMES[k] << "'s program";
     EXPECT_TRUE(read_seen(files[static_cast<size_t>(k)], seen[k])) << NAMES[k] << " said nothing";
   }
+  const int32_t flooded = flood->sent();
+  flood.reset();
+  EXPECT_GT(flooded, 5 * 1000) << "five seconds of the stranger's datagrams at least, while all flew";
   std::set<int32_t> numbers;
+  int32_t fired = 0;
   for (int32_t k = 0; k < PLAYERS; ++k) {
+    fired += seen[k].rounds_fired;
     SCOPED_TRACE(::testing::PrintToString(seen[k]));
     numbers.insert(seen[k].number);
     EXPECT_GE(seen[k].frames, FLIGHT_FRAMES);
@@ -298,6 +401,7 @@ TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKi
     EXPECT_EQ(seen[k].rows, seen[0].rows) << NAMES[k];
   }
   EXPECT_EQ(numbers, (std::set<int32_t>{0, 1, 2}));
+  EXPECT_GT(fired, 0) << "somebody had somebody in his sight";
   // The debrief: every player back in the lobby, with the score the kill
   // list gives once anyone has scored.
   ASSERT_EQ(seen[0].rows.size(), std::size_t{PLAYERS});
