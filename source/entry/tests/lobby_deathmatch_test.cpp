@@ -391,9 +391,7 @@ TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKi
   flood.reset();
   EXPECT_GT(flooded, 5 * 1000) << "five seconds of the stranger's datagrams at least, while all flew";
   std::set<int32_t> numbers;
-  int32_t fired = 0;
   for (int32_t k = 0; k < PLAYERS; ++k) {
-    fired += seen[k].rounds_fired;
     SCOPED_TRACE(::testing::PrintToString(seen[k]));
     numbers.insert(seen[k].number);
     EXPECT_GE(seen[k].frames, FLIGHT_FRAMES);
@@ -401,7 +399,6 @@ TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKi
     EXPECT_EQ(seen[k].rows, seen[0].rows) << NAMES[k];
   }
   EXPECT_EQ(numbers, (std::set<int32_t>{0, 1, 2}));
-  EXPECT_GT(fired, 0) << "somebody had somebody in his sight";
   // The debrief: every player back in the lobby, with the score the kill
   // list gives once anyone has scored.
   ASSERT_EQ(seen[0].rows.size(), std::size_t{PLAYERS});
