@@ -291,7 +291,8 @@ void note_how_it_went(Seen& seen, const Gunner& gunner) {
 // One player's evening, in a process of its own.
 // `file`: where it says what it saw; beside it, marks of its flight's start
 // and end for the stranger.
-void play(ScriptedPlayer& player, int32_t k, const std::string& file) {
+void play(ScriptedPlayer& player, int32_t k, const std::string& file,
+          const std::vector<std::string>& everyone) {
   Seen seen;
   set_network_wait_hook(wait_for_the_others);
   ASSERT_TRUE(player.click("menuscrn\\flight.bbm"));
@@ -355,6 +356,15 @@ void play(ScriptedPlayer& player, int32_t k, const std::string& file) {
   for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) seen.scores[static_cast<size_t>(c)] = multi_player_kill_record[c];
   seen.rows = lobby_rows();
   write_seen(file, seen);
+  // Stay in the lobby, answering the others' looks, until each has seen
+  // everyone: a copy that left at once would vanish from a slower one's rows.
+  test_support::write_text_file(file + "-back", "");
+  const auto all_back = [&everyone] {
+    for (const std::string& f : everyone)
+      if (access((f + "-back").c_str(), F_OK) != 0) return false;
+    return true;
+  };
+  for (int32_t t = 0; t < 90 * 100 && !all_back(); ++t) pass_a_moment();
 }
 
 TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKillList) {
@@ -364,10 +374,11 @@ TEST(LobbyDeathmatch, ThreeCopiesMeetInTheLobbyFlyADeathmatchAndEndWithTheSameKi
   const std::string prefs = preferences(socket);
   std::vector<std::string> files;
   std::vector<std::unique_ptr<PlayerProcess>> players;
+  for (int32_t k = 0; k < PLAYERS; ++k) files.push_back(tree.in_cwd(std::string("seen-") + NAMES[k]));
   for (int32_t k = 0; k < PLAYERS; ++k) {
-    files.push_back(tree.in_cwd(std::string("seen-") + NAMES[k]));
     players.push_back(std::make_unique<PlayerProcess>(
-        [k, file = files.back()](ScriptedPlayer& player) { play(player, k, file); }, tree.rop(), prefs));
+        [k, files](ScriptedPlayer& player) { play(player, k, files[static_cast<size_t>(k)], files); },
+        tree.rop(), prefs));
   }
   const auto every = [&files](const char* mark) {
     for (const std::string& f : files)
