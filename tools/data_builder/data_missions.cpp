@@ -249,8 +249,8 @@ class MissionMaker {
     Place from{}, to{};
     return flow == SINGLE && variant == DECK_VARIANT && sea_course(variant, &from, &to);
   }
-  // The target of a mission from the deck: the town nearest the group's
-  // course, so that the flight in is a short one.
+  // The target of a mission from the deck: by the town nearest the group's
+  // course, for the shortest flight in.
   Place coastal_objective(int variant) const {
     Place from{}, to{};
     sea_course(variant, &from, &to);
@@ -551,7 +551,7 @@ class MissionMaker {
     }
     const bool deck = from_deck(flow, variant);
     if (deck)
-      out += "The carrier group stands off the coast. Fly from the LHA and stop the armour on the shore.\n";
+      out += "The carrier group stands off the coast. Fly in from the LHA's deck, stop the armour and come back out to sea.\n";
     else if (flow == SINGLE)
       out += std::string(SINGLE_TEXTS[static_cast<std::size_t>(variant - 1) % 5]) + "\n";
     else if (flow == CAMPAIGN)
