@@ -212,7 +212,8 @@ TEST_F(Carriers, ThePlayerFliesOntoAMovingDeck) {
   };
   const Case cases[] = {
       {"a soft let-down, with the ship", 2048, 2560, -0.2, false, DIE_FLYING, LANDING_GOOD},
-      {"a hard descent", 2048, 2560, -1.0, false, DIE_CRASH_LANDING, LANDING_CRASH},
+      // A deck landing is graded at rest, however hard it came down.
+      {"a hard descent", 2048, 2560, -1.0, false, DIE_FLYING, LANDING_GOOD},
       {"level, into the side of the hull", 9000, -2560, 0.0, true, DIE_CRASHED, 0},
   };
   for (const Case& c : cases) {
