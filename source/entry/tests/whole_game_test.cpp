@@ -61,9 +61,11 @@ void fly_the_sortie(ScriptedPlayer& player, Moments& moments, const std::vector<
   Sortie sortie(player);
   player.on_frame([&](int32_t frame) {
     sortie.fly(frame);
-    if (frame == 1) moments.see("on-the-pad");
-    if (frame == sortie.stage_frame(Sortie::FIGHT) + 1) moments.see("fight");
-    if (frame == sortie.stage_frame(Sortie::HOMEBOUND) + 1) moments.see("fought");
+    // The hook comes before the frame is shown: the picture is the one before.
+    const auto shown_after = [&](Sortie::Stage s) { return sortie.stage_frame(s) > 0 && frame == sortie.stage_frame(s) + 2; };
+    if (frame == 2) moments.see("on-the-pad");
+    if (shown_after(Sortie::FIGHT)) moments.see("fight");
+    if (shown_after(Sortie::HOMEBOUND)) moments.see("fought");
     if (frame >= SORTIE_FRAMES_LIMIT) game_loop_active = 0;
   });
   ASSERT_TRUE(player.click("Takeoff"));
@@ -108,6 +110,7 @@ void flies_dawn_strike(ScriptedPlayer& player, const std::string& moments_file) 
 
   moments.see("debrief");
   const int32_t outcome = debrief.mission_state;
+  EXPECT_EQ(outcome, MISSION_OUTSTANDING) << "the SAM site, the outstanding goal, destroyed: " << debrief.debrief_explanation;
   ASSERT_TRUE(player.click("Exit"));
   moments.see("log-question");
   ASSERT_TRUE(player.click("Log"));
