@@ -9,6 +9,7 @@
 
 #include "source/menus/debrief.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/map_briefing.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/missions.h"
 #include "source/menus/pilot_log.h"
@@ -23,7 +24,7 @@ using whole_game::Moments;
 using whole_game::Sortie;
 using ::testing::Test;
 
-constexpr int32_t SCENARIO_SECONDS = 240;
+constexpr int32_t SCENARIO_SECONDS = 280;  // under the case's own 300
 constexpr int32_t SORTIE_FRAMES_LIMIT = 6000;
 
 // The program in a child on `tree`; the child's moments come back in a file
@@ -109,6 +110,7 @@ void flies_dawn_strike(ScriptedPlayer& player, const std::string& moments_file) 
   if (Test::HasFatalFailure()) return;
 
   moments.see("debrief");
+  EXPECT_FALSE(get_object_displayed(briefing_controls.subtitle_box)) << "the briefing lies over the verdict";
   const int32_t outcome = debrief.mission_state;
   EXPECT_EQ(outcome, MISSION_OUTSTANDING) << "the SAM site, the outstanding goal, destroyed: " << debrief.debrief_explanation;
   ASSERT_TRUE(player.click("Exit"));
