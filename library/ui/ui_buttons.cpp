@@ -12,6 +12,10 @@ namespace vrel {
 
 namespace {
 
+// A plain button held in, or a radio button that is the choice: the dark
+// edge shade.
+constexpr FillPattern PRESSED_FILL = 0xF7F7F7F7;
+
 void send_action(UiObject* o, int32_t z, const InputEvent* e) {
   InputEvent action{EVENT_ACTION, z, e ? e->x : 0, e ? e->y : 0, e ? e->time : 0};
   notify(o, &action);
@@ -172,7 +176,7 @@ void draw_ui_button(UiObject* o) {
 
 void draw_ui_push_button(UiObject* o) {
   if (!draw_picture_button(o)) {
-    o->colour = o->on ? 0xF7F7F7F7 : 0xF9F9F9F9;
+    o->colour = o->on ? PRESSED_FILL : UI_DEFAULT_COLOUR;
     if (!(o->flags & UI_CLEAR)) fill_clipped_block(o->x1, o->y1, o->x2, o->y2, o->colour);
     if (!(o->flags & UI_NO_BORDER)) draw_border(o);
     draw_centred_text(o, 1);
@@ -180,9 +184,12 @@ void draw_ui_push_button(UiObject* o) {
   if (o->flags & UI_UP_DOWN) draw_up_down_marks(o);
 }
 
+// The sunken surround alone hardly shows in the menus' reds, so the button
+// that is on is filled as a held push button; its colour stays its own.
 void draw_ui_radio_button(UiObject* o) {
   if (draw_picture_button(o)) return;
-  if (!(o->flags & UI_CLEAR)) fill_clipped_block(o->x1, o->y1, o->x2, o->y2, o->colour);
+  if (!(o->flags & UI_CLEAR))
+    fill_clipped_block(o->x1, o->y1, o->x2, o->y2, o->on ? PRESSED_FILL : o->colour);
   draw_border(o);
   draw_centred_text(o, 1);
 }

@@ -198,6 +198,74 @@ void create_point_data_box(UiObject* object) {
   o.map_point_data_text = create_label(o.map_point_data_box, "Point Data Text", 4, 20, "Point Data");
 }
 
+// The needle of the compass rose and the player's route, turned as the
+// drag would leave them, as rubber lines over the unturned map.
+void trace_rotation(BinaryAngle rotation) {
+  const int32_t w = video_screen_width, h = video_screen_height, quarter = w / 4;
+  set_2d_viewport(3 * w / 4, h - quarter, quarter, quarter);
+  set_2d_window(-COMPASS_WINDOW, -COMPASS_WINDOW, COMPASS_WINDOW, COMPASS_WINDOW);
+  set_2d_rotation(rotation);
+  set_2d_object_origin(0, 0);
+  const int32_t needle[2][4] = {{0, -COMPASS_TAIL, 0, COMPASS_WINDOW}, {-COMPASS_TAIL, 0, COMPASS_TAIL, 0}};
+  for (int32_t i = 0; i < 2; ++i) {
+    int32_t x1 = needle[i][0], y1 = needle[i][1], x2 = needle[i][2], y2 = needle[i][3];
+    if (clip_2d_line(&x1, &y1, &x2, &y2)) display_rubber_line(i, x1, y1, x2, y2);
+  }
+  initialise_map_2d_viewport();
+  set_2d_rotation(rotation);
+  display_rubber_waypoints();
+}
+
+// The left button pressed (pressed) or held over the map at (x, y): the 3D
+// view's camera follows it whatever the tool, and the tool answers.
+void use_map_tool(InputEvent* e, int32_t x, int32_t y, bool pressed) {
+  MapTools& t = map_tools;
+  t.map_x = x;
+  t.map_y = y;
+  set_map_3d_position(x, y);
+  const int64_t w = video_screen_width, h = video_screen_height;
+  switch (t.map_tool) {
+    case MAP_TOOL_ZOOM: {
+      if (pressed) {
+        t.zoom_box_anchor_x = e->x;
+        t.zoom_box_anchor_y = e->y;
+        t.zoom_box_zoom = static_cast<int32_t>(int64_t{map_view.ui_map_zoom} * (w / 16) / w);
+        display_rubber_box(static_cast<int32_t>(e->x - w / 32), static_cast<int32_t>(e->y - h / 32),
+                           static_cast<int32_t>(e->x + w / 32), static_cast<int32_t>(e->y + h / 32));
+        return;
+      }
+      int64_t dx = std::abs(int64_t{e->x} - t.zoom_box_anchor_x), dy = std::abs(int64_t{e->y} - t.zoom_box_anchor_y);
+      if (dx < w / 32) dx = w / 32;
+      if (dy < h / 32) dy = h / 32;
+      // The box keeps the screen's shape.
+      if (dy * w / h < dx) {
+        dy = dx * h / w;
+      } else {
+        dx = dy * w / h;
+      }
+      t.zoom_box_zoom = static_cast<int32_t>(int64_t{map_view.ui_map_zoom} * dx / (w / 2));
+      display_rubber_box(static_cast<int32_t>(t.zoom_box_anchor_x - dx), static_cast<int32_t>(t.zoom_box_anchor_y - dy),
+                         static_cast<int32_t>(t.zoom_box_anchor_x + dx), static_cast<int32_t>(t.zoom_box_anchor_y + dy));
+      return;
+    }
+    case MAP_TOOL_ROTATE: {
+      const BinaryAngle heading = 0u - get_map_heading_from_centre(x, y);
+      if (pressed) {
+        t.rotate_start_angle = heading;
+      } else {
+        t.map_angle = heading - t.rotate_start_angle;
+        trace_rotation(map_view.ui_map_rotation + t.map_angle);
+      }
+      return;
+    }
+    case MAP_TOOL_WAYPOINT:
+      notify_map_waypoint(e, x, y);
+      return;
+    default:
+      return;
+  }
+}
+
 void press_map(UiObject* object, InputEvent* e) {
   MapTools& t = map_tools;
   int32_t x = 0, y = 0;
@@ -208,33 +276,12 @@ void press_map(UiObject* object, InputEvent* e) {
     return;
   }
   if (e->z == MOUSE_BUTTON_LEFT) {
-    t.map_x = x;
-    t.map_y = y;
-    // The 3D view's camera follows every left press, whatever the tool.
-    set_map_3d_position(x, y);
-    const int32_t w = video_screen_width, h = video_screen_height;
-    switch (t.map_tool) {
-      case MAP_TOOL_ZOOM:
-        t.zoom_box_anchor_x = e->x;
-        t.zoom_box_anchor_y = e->y;
-        t.zoom_box_zoom = static_cast<int32_t>(int64_t{map_view.ui_map_zoom} * (w / 16) / w);
-        display_rubber_box(e->x - w / 32, e->y - h / 32, e->x + w / 32, e->y + h / 32);
-        captured_object = object;
-        t.map_tool_used = MAP_TOOL_ZOOM;
-        return;
-      case MAP_TOOL_ROTATE:
-        t.rotate_start_angle = 0u - get_map_heading_from_centre(x, y);
-        captured_object = object;
-        t.map_tool_used = MAP_TOOL_ROTATE;
-        return;
-      case MAP_TOOL_WAYPOINT:
-        captured_object = object;
-        notify_map_waypoint(e, x, y);
-        t.map_tool_used = MAP_TOOL_WAYPOINT;
-        return;
-      default:
-        return;
+    if (t.map_tool == MAP_TOOL_ZOOM || t.map_tool == MAP_TOOL_ROTATE || t.map_tool == MAP_TOOL_WAYPOINT) {
+      captured_object = object;
+      t.map_tool_used = t.map_tool;
     }
+    use_map_tool(e, x, y, true);
+    return;
   }
   // All buttons up, or both down: the held press ends.
   switch (t.map_tool_used) {
@@ -262,24 +309,6 @@ void press_map(UiObject* object, InputEvent* e) {
   t.map_tool_used = MAP_TOOL_NONE;
 }
 
-// The needle of the compass rose and the player's route, turned as the
-// drag would leave them, as rubber lines over the unturned map.
-void trace_rotation(BinaryAngle rotation) {
-  const int32_t w = video_screen_width, h = video_screen_height, quarter = w / 4;
-  set_2d_viewport(3 * w / 4, h - quarter, quarter, quarter);
-  set_2d_window(-COMPASS_WINDOW, -COMPASS_WINDOW, COMPASS_WINDOW, COMPASS_WINDOW);
-  set_2d_rotation(rotation);
-  set_2d_object_origin(0, 0);
-  const int32_t needle[2][4] = {{0, -COMPASS_TAIL, 0, COMPASS_WINDOW}, {-COMPASS_TAIL, 0, COMPASS_TAIL, 0}};
-  for (int32_t i = 0; i < 2; ++i) {
-    int32_t x1 = needle[i][0], y1 = needle[i][1], x2 = needle[i][2], y2 = needle[i][3];
-    if (clip_2d_line(&x1, &y1, &x2, &y2)) display_rubber_line(i, x1, y1, x2, y2);
-  }
-  initialise_map_2d_viewport();
-  set_2d_rotation(rotation);
-  display_rubber_waypoints();
-}
-
 void move_over_map(InputEvent* e) {
   MapTools& t = map_tools;
   int32_t x = 0, y = 0;
@@ -288,38 +317,7 @@ void move_over_map(InputEvent* e) {
     map_point_data.update_point_data_box_required = 1;
   map_point_data.point_data_x = e->x;
   map_point_data.point_data_y = e->y;
-  if (e->z == MOUSE_BUTTON_LEFT) {
-    t.map_x = x;
-    t.map_y = y;
-    set_map_3d_position(x, y);
-    const int64_t w = video_screen_width, h = video_screen_height;
-    switch (t.map_tool) {
-      case MAP_TOOL_ZOOM: {
-        int64_t dx = std::abs(int64_t{e->x} - t.zoom_box_anchor_x), dy = std::abs(int64_t{e->y} - t.zoom_box_anchor_y);
-        if (dx < w / 32) dx = w / 32;
-        if (dy < h / 32) dy = h / 32;
-        // The box keeps the screen's shape.
-        if (dy * w / h < dx) {
-          dy = dx * h / w;
-        } else {
-          dx = dy * w / h;
-        }
-        t.zoom_box_zoom = static_cast<int32_t>(int64_t{map_view.ui_map_zoom} * dx / (w / 2));
-        display_rubber_box(static_cast<int32_t>(t.zoom_box_anchor_x - dx), static_cast<int32_t>(t.zoom_box_anchor_y - dy),
-                           static_cast<int32_t>(t.zoom_box_anchor_x + dx), static_cast<int32_t>(t.zoom_box_anchor_y + dy));
-        break;
-      }
-      case MAP_TOOL_ROTATE:
-        t.map_angle = 0u - get_map_heading_from_centre(x, y) - t.rotate_start_angle;
-        trace_rotation(map_view.ui_map_rotation + t.map_angle);
-        break;
-      case MAP_TOOL_WAYPOINT:
-        notify_map_waypoint(e, x, y);
-        break;
-      default:
-        break;
-    }
-  }
+  if (e->z == MOUSE_BUTTON_LEFT) use_map_tool(e, x, y, false);
   t.map_x = x;
   t.map_y = y;
 }
@@ -554,10 +552,16 @@ void initialise_map_key(UiObject* parent) {
   const int32_t area_width = KEY_BOX_WIDTH - 2;
   o.map_key_area = create_object(UI_AREA, o.map_key, "Map Box Area", TAG_MOVE, 1, 18, TAG_SIZE, area_width - 1,
                                  height - 19 - 1, TAG_INTERACTION, 0, TAG_CLEAR, 1, 0);
+  // Every layer starts as the player left it, those without a button too;
+  // a missing key keeps the layer's default.
+  for (const LayerRow& row : LAYER_ROWS) {
+    int value = map_key_layers.*row.flag;
+    get_preferences_int(row.preference, &value);
+    map_key_layers.*row.flag = value;
+  }
   for (int32_t i = 0; i < MAP_KEY_BUTTONS; ++i) {
     const KeyButtonRow& row = KEY_BUTTONS[i];
-    int value = 1;
-    get_preferences_int(LAYER_ROWS[row.code - 1].preference, &value);
+    const int32_t value = map_key_layers.*LAYER_ROWS[row.code - 1].flag;
     o.map_key_buttons[i] = create_object(
         UI_BUTTON, o.map_key_area, row.name, TAG_POSITION, 0, KEY_BUTTON_PITCH * i, area_width - 1,
         KEY_BUTTON_PITCH * i + KEY_BUTTON_HEIGHT, TAG_FONT, &menu_11x15, TAG_TEXT, row.label, TAG_ITEM, row.code,

@@ -509,9 +509,9 @@ void initialise_modem_preferences_screen() {
                            notify_two_player_phone_type, 1);
   on(c.tone, 1);
   c.answer_box = create_area("Modem Answer Box", 19, 272, 290, 21, "Modem");
-  c.auto_answer = create_control(UI_RADIO_BUTTON, c.answer_box, "Automatic Answer", "Auto Answer",
+  c.auto_answer = create_control(UI_RADIO_BUTTON, c.answer_box, "Automatic Answer", "Automatic Answer",
                                  70, 3, 177, 18, notify_two_player_modem_answer_mode, 1);
-  c.manual_answer = create_control(UI_RADIO_BUTTON, c.answer_box, "Manual Answer", "Answer", 180, 3,
+  c.manual_answer = create_control(UI_RADIO_BUTTON, c.answer_box, "Manual Answer", "Manual Answer", 180, 3,
                                    287, 18, notify_two_player_modem_answer_mode, 2);
   c.command_box = create_area("Modem Command Box", 19, 303, 290, 21, "Command", &c.command_label);
   c.command_button = create_control(UI_BUTTON, c.command_box, "Modem Command", "", 70, 3, 287, 18,
@@ -521,7 +521,7 @@ void initialise_modem_preferences_screen() {
   c.dial_box = create_area("Modem Dial Number Box", 19, 334, 290, 21, "Modem");
   c.dial = create_control(UI_BUTTON, c.dial_box, "Dial Number", "Dial Number", 70, 3, 177, 18,
                           notify_two_player_modem_dial_number);
-  c.hangup = create_control(UI_BUTTON, c.dial_box, "Hangup Modem", "Hang Up", 180, 3, 287, 18,
+  c.hangup = create_control(UI_BUTTON, c.dial_box, "Hangup Modem", "Hangup Modem", 180, 3, 287, 18,
                             notify_two_player_modem_hangup);
   c.phone_book_box = create_area("Phone Number Box", 19, 396, 290, 57, "Phone Book");
   c.phone_book_set = create_control(UI_BUTTON, c.phone_book_box, "Set", "Set", 256, 3, 287, 54,
@@ -535,9 +535,11 @@ void initialise_modem_preferences_screen() {
                                         16, notify_two_player_phone_book_name_entry_text);
 
   c.message_box = create_area("Modem Messages", 330, 20, 290, 163, nullptr);
+  // Each line reaches 2 rows into the next, whose glyphs leave their top
+  // rows blank, so that descenders show.
   for (int32_t n = 0; n < MODEM_MESSAGE_LINES; ++n)
     c.message_lines[n] = create_object(UI_TEXT, c.message_box, "Modem Message Line", TAG_POSITION, 3,
-                                       3 + 11 * n, 286, 13 + 11 * n, TAG_FONT, &menu_11x15, TAG_TEXT,
+                                       3 + 11 * n, 286, 15 + 11 * n, TAG_FONT, &menu_11x15, TAG_TEXT,
                                        "", TAG_INTERACTION, 0, 0);
 
   c.game_mode_box = create_area("Game Mode Box", 330, 210, 290, 21, "Game Mode");

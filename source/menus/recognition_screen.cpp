@@ -21,6 +21,7 @@
 #include "library/ui/ui_repaint.h"
 #include "source/game_state.h"
 #include "source/menus/front_end.h"
+#include "source/menus/map_view.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/sound/music.h"
@@ -216,11 +217,8 @@ void draw_vehicle_visual() {
                   std::min(screen->width, VISUAL_WIDTH));
   initialise_3d_viewpoint(r.temp_model_vp);
   set_2d_viewport_and_window(0, 0, VISUAL_WIDTH, VISUAL_HEIGHT, -1048576, -1048576, 1048576, 1048576);
-  VisualConfig config = game_visual_config;
-  config.darkness = 0;
-  config.clouds = 0;
-  config.visual_mode = VISUAL_MODE_NORMAL;
-  config.light_heading = 0;
+  // The front end's daylight, but lit from 45 degrees up, not overhead.
+  VisualConfig config = get_front_end_visual_configuration();
   config.light_pitch = static_cast<int32_t>(0xE0000000u);
   set_3d_visual_configuration(config);
   sort_infra_red_colours();

@@ -110,7 +110,9 @@ int32_t menu_text_width(const std::string& s, int32_t scale_x) {
 void draw_menu_text(Canvas& c, const std::string& s, int32_t x, int32_t y, int32_t scale_x,
                     int32_t scale_y, uint8_t colour) {
   const MenuGlyphs& g = menu_glyphs();
-  const int32_t step = scale_x ? scale_x : 1, thick = scale_x ? scale_x : 2;
+  // The font's strokes are a pixel wide: scaled up, each gains a pixel so
+  // that large paint keeps its weight.
+  const int32_t step = scale_x ? scale_x : 1, thick = scale_x > 1 ? scale_x + 1 : scale_x ? 1 : 2;
   for (const char ch : s) {
     const uint8_t code = static_cast<uint8_t>(ch);
     const uint8_t* cell = g.cells + code * GLYPH_CELL_SIZE * GLYPH_CELL_SIZE;

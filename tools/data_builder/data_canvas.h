@@ -36,7 +36,8 @@ void draw_helicopter(Canvas& c, int32_t x, int32_t y, uint8_t ink, double scale 
 
 // The menu font as the glyph sheet draws it, scaled: widths as the game
 // cuts them, characters advancing by width + 1.
-// `scale_x` 0 draws condensed bold: each column one pixel on, two wide.
+// `scale_x` 0 draws condensed bold: each column one pixel on, two wide;
+// above 1, strokes are a pixel wider than the scale.
 int32_t menu_text_width(const std::string& s, int32_t scale_x);
 void draw_menu_text(Canvas& c, const std::string& s, int32_t x, int32_t y, int32_t scale_x,
                     int32_t scale_y, uint8_t colour);

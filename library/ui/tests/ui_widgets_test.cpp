@@ -257,6 +257,35 @@ TEST(UiMenus, AMenuNearTheDisplayEdgeMovesInsideIt) {
   EXPECT_EQ(actions("B"), (std::vector<int32_t>{1}));
 }
 
+// Among radio buttons of one colour, the one that is on is filled dark and
+// sunken; its own colour comes back when another is chosen.
+TEST(UiButtons, TheRadioButtonThatIsOnShowsDarkAndSunken) {
+  UiObject* root = make_screen();
+  UiObject* group = create_object(UI_AREA, root, "Group", TAG_POSITION, 100, 100, 399, 199, 0);
+  UiObject* first = create_object(UI_RADIO_BUTTON, group, "First", TAG_POSITION, 0, 0, 99, 19,
+                                  TAG_COLOUR, 0x30303030, TAG_ON, 1, 0);
+  UiObject* second = create_object(UI_RADIO_BUTTON, group, "Second", TAG_POSITION, 0, 30, 99, 49,
+                                   TAG_COLOUR, 0x30303030, 0);
+  struct Look {
+    int32_t inside, top_left;
+  };
+  const auto look = [](int32_t y) {
+    return Look{ui_test::menu_pixel(150, y + 10), ui_test::menu_pixel(100, y)};
+  };
+  ui_test::redraw_everything();
+  EXPECT_EQ(look(100).inside, 247);
+  EXPECT_EQ(look(100).top_left, 246) << "sunken";
+  EXPECT_EQ(look(130).inside, 0x30);
+  EXPECT_EQ(look(130).top_left, 251) << "raised";
+  press(150, 140);
+  release(150, 140);
+  ui_test::redraw_everything();
+  EXPECT_EQ(look(100).inside, 0x30);
+  EXPECT_EQ(look(130).inside, 247);
+  EXPECT_EQ(first->colour, 0x30303030u);
+  EXPECT_EQ(second->colour, 0x30303030u);
+}
+
 TEST(UiWidgetScreen, WindowsButtonsAndAMenuAsAPersonSeesThem) {
   UiObject* root = make_screen();
   UiObject* w = create_object(UI_BOX, root, "Window", TAG_POSITION, 40, 30, 419, 299,

@@ -194,7 +194,7 @@ TEST_F(MapScreen, ARotateDragTurnsByTheHeadingsOfPressAndRelease) {
 }
 
 // Each code sets its flag, asks its own layer for a redraw and writes its
-// preference; the eight buttons start from the preferences.
+// preference.
 TEST_F(MapScreen, EachKeyCodeSetsItsLayerRedrawsItAndWritesItsPreference) {
   struct Case {
     int32_t code;
@@ -243,13 +243,24 @@ TEST_F(MapScreen, EachKeyCodeSetsItsLayerRedrawsItAndWritesItsPreference) {
   EXPECT_EQ(map_key_layers.draw_map_key_sides, 0);
 }
 
-TEST_F(MapScreen, TheKeyButtonsStartFromTheirPreferences) {
+// A player's choice of layers outlives the program, buttonless layers too.
+TEST_F(MapScreen, EveryLayerStartsFromItsPreference) {
   set_preferences_int("Key Compass Rose", 0);
-  set_preferences_int("Key Other Way", 0);  // no button reads it
+  set_preferences_int("Key Other Way", 0);
+  set_preferences_int("Key Hill Contours", 1);
+  set_preferences_int("Key Enemy Tanks", 1);
+  set_preferences_int("Key Rails", 1);
+  map_key_layers = MapKey{};
   create_menu_objects();
   EXPECT_EQ(map_key_layers.draw_map_key_compass_rose, 0);
   EXPECT_EQ(get_object_on(map_objects.map_key_buttons[2]), 0);
-  EXPECT_EQ(get_object_on(map_objects.map_key_buttons[0]), 1) << "a missing preference shows its layer";
+  EXPECT_EQ(map_key_layers.draw_map_key_other_waypoints, 0);
+  EXPECT_EQ(map_key_layers.draw_map_key_hill_contours, 1);
+  EXPECT_EQ(map_key_layers.draw_map_key_enemy_tanks, 1);
+  EXPECT_EQ(map_key_layers.draw_map_key_rails, 1);
+  // Missing keys keep the defaults.
+  EXPECT_EQ(map_key_layers.draw_map_key_allied_ewr, 0);
+  EXPECT_EQ(get_object_on(map_objects.map_key_buttons[0]), 1);
 }
 
 TEST_F(MapScreen, TheMetBoxShowsWindAndWeather) {
