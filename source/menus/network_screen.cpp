@@ -380,11 +380,11 @@ void notify_flight_network_button(UiObject*, InputEvent* event) {
       initialise_zknet();
       broadcast_find_connections();
     }
-  } else if (transport.socket_number != BASE_SOCKET_NUMBER) {
+  } else if (transport.socket_number != base_socket_number()) {
     notify_users_that_left_network();
     close_socket(transport.socket_number);
     set_network_channel(0);
-    open_socket(BASE_SOCKET_NUMBER);
+    open_socket(transport.socket_number);
     broadcast_find_connections();
     net_game.number_of_players = count_nodes();
     network_active = 1;
