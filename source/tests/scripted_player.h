@@ -18,6 +18,7 @@
 // programs talking to each other.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -494,6 +495,8 @@ class PlayerProcess {
       return;
     }
     if (pid_ == 0) {
+      // A parent stopped by a signal takes its program with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(fds[0]);
       child_verdict_fd_ = fds[1];
       register_exit(say_verdict);
