@@ -178,6 +178,24 @@ int32_t count_passengers_at_take_off() {
   return passengers;
 }
 
+// A deck landing is graded as one on the ground: on the helicopter's way
+// relative to the moving deck, along and across its heading, and its
+// attitude as it came down.
+struct DeckTouchDown {
+  double forward, lateral, vertical, pitch, roll;
+};
+
+DeckTouchDown deck_touch_down(const Drone* ship) {
+  Vector3 velocity{};
+  get_model_world_velocity_vector(velocity);
+  const Vector3 deck = ship != nullptr ? ship->velocity : Vector3{};
+  const double dx = (static_cast<double>(velocity.x) - deck.x) / UNITS_PER_METRE;
+  const double dy = (static_cast<double>(velocity.y) - deck.y) / UNITS_PER_METRE;
+  const double heading = binary_angle_to_radians(static_cast<BinaryAngle>(model_heading));
+  return {dx * std::sin(heading) + dy * std::cos(heading), dx * std::cos(heading) - dy * std::sin(heading),
+          (static_cast<double>(velocity.z) - deck.z) / UNITS_PER_METRE, get_model_pitch(), get_model_roll()};
+}
+
 }  // namespace
 
 void reset_flight_model_front_end() {
@@ -506,14 +524,18 @@ void vrel_collision_test() {
   if (hit != nullptr && bounding_box_point_collision_test(hit, point) != nullptr) {
     collision_object = hit->object_number;
     collided_drone = hit->owner_kind == 1 ? static_cast<Drone*>(hit->owner) : nullptr;
-    if (vrel_landed == 0 && drone_has_landed(user_drone, hit, point)) {
+    // Where the helicopter came from decides: down through the deck is a
+    // landing, into the hull below it a crash.
+    if (vrel_landed == 0 && drone_has_landed(user_drone, hit, prev_position)) {
+      const DeckTouchDown touch_down = deck_touch_down(collided_drone);
       place_user_on_carrier(hit);
       model_pitch = 0;
       model_roll = 0;
       AttitudeMatrix level;
       get_mat(binary_angle_to_radians(static_cast<BinaryAngle>(model_heading)), 0.0, 0.0, level);
       write_attitude_to_viewpoint(level, *model_vp);
-      landing_evaluation(0.0, 0.0, 0.0, 0.0, 0.0);
+      landing_evaluation(touch_down.forward, touch_down.lateral, touch_down.vertical,
+                         touch_down.pitch, touch_down.roll);
     } else {
       set_die_flag(2);
       if (connection_mode == CONNECTION_NETWORK) network_send_player_crashed();

@@ -54,7 +54,8 @@ void expect_sample_list() {
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_QUICK_START}]), 1) << map;
     const bool training = map == MAP_SARATOV;
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_TRAINING}]), training ? 3 : 0) << map;
-    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_SINGLE_MISSIONS}]), training ? 0 : 5) << map;
+    // Korea's carrier group gives it a sixth, flown from the deck.
+    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_SINGLE_MISSIONS}]), training ? 0 : map == MAP_KOREA ? 6 : 5) << map;
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_CAMPAIGN}]), training ? 0 : 8) << map;
   }
   // Each campaign level of a theatre has its mission, under that theatre.
@@ -108,7 +109,7 @@ TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
     EXPECT_GE(count, previous) << cut;
     previous = count;
   }
-  EXPECT_EQ(previous, 48u);
+  EXPECT_EQ(previous, 49u);
   // A negative length ends the block: the first entry's text length.
   std::vector<uint8_t> bad = whole;
   bad[4] = bad[5] = bad[6] = bad[7] = 0xff;
@@ -273,7 +274,7 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     for (int32_t used : drone_forces.drone_used) ASSERT_EQ(used, 0);
     for (int32_t used : waypoint_pool.waypoint_used) ASSERT_EQ(used, 0);
   }
-  EXPECT_EQ(missions, 48);
+  EXPECT_EQ(missions, 49);
 }
 
 }  // namespace
