@@ -24,6 +24,7 @@
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_briefing.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
@@ -468,6 +469,9 @@ void create_debrief_view() {
 }
 
 void show_debrief_view(bool on) {
+  // The briefing's subtitles box lies over the panel: it would hide the
+  // verdict under the mission's briefing. The Briefing button shows it again.
+  if (on) show(briefing_controls.subtitle_box, 0);
   show(debrief_view.panel, on);
   show(debrief_view.title, on);
   show(debrief_view.text, on);

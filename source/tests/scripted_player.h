@@ -18,6 +18,7 @@
 // programs talking to each other.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@
 #include "library/ui/ui_repaint.h"
 #include "source/application_main.h"
 #include "source/game_loop.h"
+#include "source/game_state.h"
 #include "source/sound/music.h"
 #include "tools/data_builder/data_builder.h"
 
@@ -152,6 +154,7 @@ class ScriptedPlayer {
   ScriptedPlayer(const ScriptedPlayer&) = delete;
   ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
   ~ScriptedPlayer() {
+    finish_answer();
     set_game_loop_frame_hooks({});
     if (running_ == this) running_ = nullptr;
   }
@@ -279,7 +282,7 @@ class ScriptedPlayer {
       } else if (o.text.text && o.text.line_table && o.text.line_count > 1) {
         spot = line_spot(o, seen);
       }
-      if (spot && get_object_at(spot->x, spot->y) == &o) return spot;
+      if (spot && reached(o, *spot)) return spot;
     }
     return std::nullopt;
   }
@@ -290,7 +293,7 @@ class ScriptedPlayer {
     for (UiObject& o : ui_objects) {
       if (!detail::shown(o) || name != o.name) continue;
       const Spot spot{&o, (o.x1 + o.x2) / 2, (o.y1 + o.y2) / 2};
-      if (get_object_at(spot.x, spot.y) == &o) return spot;
+      if (reached(o, spot)) return spot;
     }
     return std::nullopt;
   }
@@ -351,6 +354,7 @@ class ScriptedPlayer {
   // From the next flight on: the clock moves a frame's ticks as each frame
   // starts, and `hook` runs once it is drawn. An empty hook ends it.
   void on_frame(FrameHook hook) {
+    finish_answer();
     frame_hook_ = std::move(hook);
     frames_ = 0;
     if (frame_hook_) {
@@ -361,7 +365,32 @@ class ScriptedPlayer {
   }
   int32_t frames_flown() const { return frames_; }
 
+  // Answers the flight's quit question (Y or N), from the frame hook of the
+  // frame that asks it (prompt_for_game_quit set). The question waits for
+  // the key with the world stopped and no hook running, so the answer comes
+  // as the window thread would give it: from another thread, until taken.
+  void answer_quit_question(KeyCode answer) {
+    finish_answer();
+    answering_ = std::thread([answer] {
+      const auto asked = [] {
+        return std::atomic_ref<int32_t>(prompt_for_game_quit).load() != 0 &&
+               std::atomic_ref<int32_t>(die_flag).load() == DIE_FLYING;
+      };
+      for (int32_t i = 0; i < ANSWER_TRIES && asked(); ++i) {
+        tap_key(answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+
  private:
+  // Whether a press at the spot reaches the object: the top-most one there,
+  // or, while a menu holds the pointer, a line of that menu.
+  static bool reached(UiObject& o, const Spot& spot) {
+    if (captured_object && captured_object->kind == UI_MENU) return o.parent == captured_object;
+    return get_object_at(spot.x, spot.y) == &o;
+  }
+
   // The scheduler's own test of a thread that may run now.
   static bool another_could_run() {
     const int32_t now = fast_clock();
@@ -421,7 +450,13 @@ class ScriptedPlayer {
     p->frame_hook_(++p->frames_);
   }
 
+  void finish_answer() {
+    if (answering_.joinable()) answering_.join();
+  }
+
   inline static ScriptedPlayer* running_ = nullptr;
+  static constexpr int32_t ANSWER_TRIES = 1000;  // ten seconds
+  std::thread answering_;
   std::unique_ptr<test_support::TemporaryTree> tree_;
   std::string cwd_;
   bool started_ = false;
@@ -460,6 +495,8 @@ class PlayerProcess {
       return;
     }
     if (pid_ == 0) {
+      // A parent stopped by a signal takes its program with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(fds[0]);
       child_verdict_fd_ = fds[1];
       register_exit(say_verdict);
