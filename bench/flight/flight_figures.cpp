@@ -3,8 +3,9 @@
 // minute's own time and the process's peak memory. The sample tree is
 // built first in a child process, so its making counts in none of them.
 // "battle" flies the realistic model through the fight of bench/
-// battle_flight.h, placed round the helicopter's pad after the first frame
-// and its round pool topped up to 1024 after every frame.
+// battle_flight.h gathered in view, its front running east from just ahead
+// of the helicopter's pad, placed after the first frame; the round pool is
+// topped up to 1024 after every frame.
 //   vrel-flight-figures [realistic|stable|arcade|vector|battle]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     if (frame == 1) {
       invulnerable = 1;  // the helicopter flies on through the fight
       initialise_weapon_data();  // as a mission's reading does
-      bench::place_battle(start_x, start_y);
+      bench::place_battle(start_x + bench::FIGHT_AHEAD, start_y, bench::BATTLE_SPREAD_IN_VIEW);
     }
     bench::top_up_battle_rounds();
   });
