@@ -37,12 +37,13 @@ struct MobileObjectSearch {
 MobileObjectSearch search{};
 
 // The index of a batch of line tests: a sector's collidable instances by
-// cells of a sixteenth of a sector, each cell's in the list's order.
-constexpr int32_t INDEX_CELL_SHIFT = SECTOR_SHIFT - 4;
-constexpr int32_t INDEX_CELLS = 16;
+// cells of a 32nd of a sector, each cell's in the list's order.
+constexpr int32_t INDEX_CELL_SHIFT = SECTOR_SHIFT - 5;
+constexpr int32_t INDEX_CELLS = 32;
 struct IndexedInstance {
   Object3dInstance* instance;
-  int32_t rank;  // place in the sector's list
+  int32_t rank;    // place in the sector's list
+  int32_t radius;  // its collision radius: its object stays while indexed
 };
 struct SectorIndex {
   uint64_t built = 0;  // the generation it was built in; 0: never
@@ -94,7 +95,7 @@ const SectorIndex& sector_index(int32_t sx, int32_t sy) {
   for (Object3dInstance* instance = sector_head(sx, sy); instance; instance = instance->next, ++rank) {
     const Object3dHeader* header = collidable_header(instance);
     if (!header) continue;
-    listed.push_back({instance, rank});
+    listed.push_back({instance, rank, header->collision_radius});
     ++counts[index_cell(instance->world->x) * INDEX_CELLS + index_cell(instance->world->y)];
     index.widest = std::max(index.widest, header->collision_radius);
   }
@@ -273,13 +274,10 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
                     std::min(first.z, second.z)};
   const Vector3 high{std::max(first.x, second.x), std::max(first.y, second.y),
                      std::max(first.z, second.z)};
-  // The distance of an instance the line passes within its radius; -1 when
+  // The distance of an instance the line passes within radius r; -1 when
   // it does not.
-  const auto distance = [&](const Object3dInstance* instance) {
+  const auto distance = [&](const Object3dInstance* instance, int64_t r) {
     if (instance == skip_1 || instance == skip_2) return -1;
-    const Object3dHeader* header = collidable_header(instance);
-    if (!header) return -1;
-    const int64_t r = header->collision_radius;
     const Vector3 p = position_of(instance);
     if (p.x < low.x - r || p.x > high.x + r || p.y < low.y - r || p.y > high.y + r || p.z < low.z - r ||
         p.z > high.z + r)
@@ -293,7 +291,8 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
     for (int32_t sy = low.y >> SECTOR_SHIFT; sy <= high.y >> SECTOR_SHIFT; ++sy) {
       if (!batch.open) {
         for (Object3dInstance* instance = sector_head(sx, sy); instance; instance = instance->next) {
-          const int32_t d = distance(instance);
+          const Object3dHeader* header = collidable_header(instance);
+          const int32_t d = header ? distance(instance, header->collision_radius) : -1;
           if (d >= 0 && (!answer || d < nearest)) answer = instance, nearest = d;
         }
         continue;
@@ -313,7 +312,7 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
           const int32_t c = cx * INDEX_CELLS + cy;
           for (int32_t i = index.cell_start[c]; i < index.cell_start[c + 1]; ++i) {
             const IndexedInstance& e = index.entries[i];
-            const int32_t d = distance(e.instance);
+            const int32_t d = distance(e.instance, e.radius);
             if (d < 0) continue;
             if (!answer || d < nearest || (d == nearest && found_here && e.rank < answer_rank)) {
               answer = e.instance, nearest = d;
