@@ -40,6 +40,7 @@ MobileObjectSearch search{};
 // cells of a 32nd of a sector, each cell's in the list's order.
 constexpr int32_t INDEX_CELL_SHIFT = SECTOR_SHIFT - 5;
 constexpr int32_t INDEX_CELLS = 32;
+constexpr std::size_t FEW_TO_INDEX = 24;
 struct IndexedInstance {
   Object3dInstance* instance;
   int32_t rank;    // place in the sector's list
@@ -48,7 +49,8 @@ struct IndexedInstance {
 struct SectorIndex {
   uint64_t built = 0;  // the generation it was built in; 0: never
   int32_t widest = 0;  // the largest collision radius in it
-  std::vector<IndexedInstance> entries;  // by cell, then rank
+  bool celled = false;  // entries by cell, then rank; else by rank alone
+  std::vector<IndexedInstance> entries;
   int32_t cell_start[INDEX_CELLS * INDEX_CELLS + 1] = {};
 };
 struct LineCollisionBatch {
@@ -89,23 +91,31 @@ const SectorIndex& sector_index(int32_t sx, int32_t sy) {
   if (index.built > batch.sector_generation[s] && index.built > batch.forgotten) return index;
   index.entries.clear();
   index.widest = 0;
-  int32_t counts[INDEX_CELLS * INDEX_CELLS] = {};
   int32_t rank = 0;
   std::vector<IndexedInstance> listed;
   for (Object3dInstance* instance = sector_head(sx, sy); instance; instance = instance->next, ++rank) {
     const Object3dHeader* header = collidable_header(instance);
     if (!header) continue;
     listed.push_back({instance, rank, header->collision_radius});
-    ++counts[index_cell(instance->world->x) * INDEX_CELLS + index_cell(instance->world->y)];
     index.widest = std::max(index.widest, header->collision_radius);
   }
-  index.cell_start[0] = 0;
-  for (int32_t c = 0; c < INDEX_CELLS * INDEX_CELLS; ++c) index.cell_start[c + 1] = index.cell_start[c] + counts[c];
-  index.entries.resize(listed.size());
-  int32_t next[INDEX_CELLS * INDEX_CELLS];
-  std::copy(index.cell_start, index.cell_start + INDEX_CELLS * INDEX_CELLS, next);
-  for (const IndexedInstance& e : listed)
-    index.entries[next[index_cell(e.instance->world->x) * INDEX_CELLS + index_cell(e.instance->world->y)]++] = e;
+  // A few are looked at one by one, in the list's order: cells would cost more.
+  index.celled = listed.size() > FEW_TO_INDEX;
+  if (!index.celled) {
+    index.entries.swap(listed);
+  } else {
+    const auto cell_of = [](const IndexedInstance& e) {
+      return index_cell(e.instance->world->x) * INDEX_CELLS + index_cell(e.instance->world->y);
+    };
+    int32_t counts[INDEX_CELLS * INDEX_CELLS] = {};
+    for (const IndexedInstance& e : listed) ++counts[cell_of(e)];
+    index.cell_start[0] = 0;
+    for (int32_t c = 0; c < INDEX_CELLS * INDEX_CELLS; ++c) index.cell_start[c + 1] = index.cell_start[c] + counts[c];
+    index.entries.resize(listed.size());
+    int32_t next[INDEX_CELLS * INDEX_CELLS];
+    std::copy(index.cell_start, index.cell_start + INDEX_CELLS * INDEX_CELLS, next);
+    for (const IndexedInstance& e : listed) index.entries[next[cell_of(e)]++] = e;
+  }
   index.built = ++batch.generation;
   return index;
 }
@@ -298,7 +308,13 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
         continue;
       }
       const SectorIndex& index = sector_index(sx, sy);
-      if (index.entries.empty()) continue;
+      if (!index.celled) {
+        for (const IndexedInstance& e : index.entries) {
+          const int32_t d = distance(e.instance, e.radius);
+          if (d >= 0 && (!answer || d < nearest)) answer = e.instance, nearest = d;
+        }
+        continue;
+      }
       int32_t x_first, x_last, y_first, y_last;
       cell_range(sx, low.x, high.x, index.widest, &x_first, &x_last);
       cell_range(sy, low.y, high.y, index.widest, &y_first, &y_last);

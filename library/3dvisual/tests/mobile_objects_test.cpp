@@ -207,18 +207,26 @@ TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
   };
-  // On a lattice of 5000 units over a few cells each way, so that some tie.
-  const auto spot = [&] { return CORNER + (draw(240) - 120) * 5000; };
+  // On a lattice of 5000 units over a few cells each way, so that some tie;
+  // a few in a sector of their own, looked at without cells.
+  constexpr int32_t APART = 20 * SECTOR + SECTOR / 2;
+  const auto spot = [&](int32_t around) { return around + (draw(240) - 120) * 5000; };
   for (int i = 0; i < COUNT; ++i) {
-    put(i, i % 3 == 0 ? 3 : i % 17 == 0 ? 4 : 1, spot(), spot(), draw(4) * 500);
-    if (i % 10 == 9) blocks[i] = blocks[i - 1];  // at the last one's place
+    const int32_t around = i % 40 == 1 || i % 40 == 2 ? APART : CORNER;
+    put(i, i % 3 == 0 ? 3 : i % 17 == 0 ? 4 : 1, spot(around), spot(around), draw(4) * 500);
+    if (i % 10 == 9 || i % 40 == 2) blocks[i] = blocks[i - 1];  // at the last one's place
     place_mobile_object(&instances[i]);
   }
   std::vector<std::pair<Vector3, Vector3>> lines;
   for (int i = 0; i < 600; ++i) {
     const int32_t reach = i % 4 == 0 ? 1000000 : 20000;
-    const Vector3 from{spot(), spot(), draw(4) * 500};
+    const int32_t around = i % 8 == 1 ? APART : CORNER;
+    const Vector3 from{spot(around), spot(around), draw(4) * 500};
     lines.push_back({from, {from.x + draw(2 * reach) - reach, from.y + draw(2 * reach) - reach, draw(4) * 500}});
+  }
+  for (int i = 1; i < COUNT; i += 40) {
+    const Viewpoint& b = blocks[i];
+    lines.push_back({{b.x - 30000, b.y + 1000, b.z}, {b.x + 30000, b.y + 1000, b.z}});
   }
   // One to move, and a line through where it goes in its sector.
   put(MOVED, 1, CORNER + 100000, CORNER + 100000, 0);
