@@ -48,9 +48,10 @@ struct IndexedInstance {
 };
 struct SectorIndex {
   uint64_t built = 0;  // the generation it was built in; 0: never
-  int32_t widest = 0;  // the largest collision radius in it
+  int32_t widest = 0;  // the largest collision radius in the cells
   bool celled = false;  // entries by cell, then rank; else by rank alone
   std::vector<IndexedInstance> entries;
+  std::vector<IndexedInstance> wide;  // wider than a cell, by rank: not in the cells
   int32_t cell_start[INDEX_CELLS * INDEX_CELLS + 1] = {};
 };
 struct LineCollisionBatch {
@@ -90,6 +91,7 @@ const SectorIndex& sector_index(int32_t sx, int32_t sy) {
   SectorIndex& index = *batch.sectors[s];
   if (index.built > batch.sector_generation[s] && index.built > batch.forgotten) return index;
   index.entries.clear();
+  index.wide.clear();
   index.widest = 0;
   int32_t rank = 0;
   std::vector<IndexedInstance> listed;
@@ -97,13 +99,19 @@ const SectorIndex& sector_index(int32_t sx, int32_t sy) {
     const Object3dHeader* header = collidable_header(instance);
     if (!header) continue;
     listed.push_back({instance, rank, header->collision_radius});
-    index.widest = std::max(index.widest, header->collision_radius);
   }
   // A few are looked at one by one, in the list's order: cells would cost more.
   index.celled = listed.size() > FEW_TO_INDEX;
   if (!index.celled) {
     index.entries.swap(listed);
   } else {
+    // The wide would widen every test's reach over the cells.
+    std::erase_if(listed, [&index](const IndexedInstance& e) {
+      if (e.radius <= 1 << INDEX_CELL_SHIFT) return false;
+      index.wide.push_back(e);
+      return true;
+    });
+    for (const IndexedInstance& e : listed) index.widest = std::max(index.widest, e.radius);
     const auto cell_of = [](const IndexedInstance& e) {
       return index_cell(e.instance->world->x) * INDEX_CELLS + index_cell(e.instance->world->y);
     };
@@ -323,19 +331,20 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
       // earlier sector stays.
       bool found_here = false;
       int32_t answer_rank = 0;
+      const auto consider = [&](const IndexedInstance& e) {
+        const int32_t d = distance(e.instance, e.radius);
+        if (d < 0) return;
+        if (!answer || d < nearest || (d == nearest && found_here && e.rank < answer_rank)) {
+          answer = e.instance, nearest = d;
+          found_here = true;
+          answer_rank = e.rank;
+        }
+      };
+      for (const IndexedInstance& e : index.wide) consider(e);
       for (int32_t cx = x_first; cx <= x_last; ++cx)
         for (int32_t cy = y_first; cy <= y_last; ++cy) {
           const int32_t c = cx * INDEX_CELLS + cy;
-          for (int32_t i = index.cell_start[c]; i < index.cell_start[c + 1]; ++i) {
-            const IndexedInstance& e = index.entries[i];
-            const int32_t d = distance(e.instance, e.radius);
-            if (d < 0) continue;
-            if (!answer || d < nearest || (d == nearest && found_here && e.rank < answer_rank)) {
-              answer = e.instance, nearest = d;
-              found_here = true;
-              answer_rank = e.rank;
-            }
-          }
+          for (int32_t i = index.cell_start[c]; i < index.cell_start[c + 1]; ++i) consider(index.entries[i]);
         }
     }
   return answer;

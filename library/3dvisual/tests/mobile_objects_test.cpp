@@ -192,7 +192,7 @@ TEST_F(MobileObjects, PointAndLineCollisionsSkipTheTwoGivenInstances) {
 TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
   add_object(1, 20000, 500);
   add_object(3, 20000, 500, 0);  // cannot be hit, as rounds
-  add_object(4, 120000, 3000);   // wider than half a cell
+  add_object(4, 200000, 3000);   // wider than a cell
   constexpr int32_t CORNER = 10 * SECTOR;  // four sectors meet here
   constexpr int COUNT = 400, MOVED = COUNT, ADDED = COUNT + 1;
   std::vector<Viewpoint> blocks(ADDED + 1, {0, 0, 0, test_support::IDENTITY});
