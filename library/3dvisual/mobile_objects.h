@@ -44,8 +44,9 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
 // While a batch is open the line tests look only at the collidable
 // instances near the line, through an index of each sector's built at its
 // first test and dropped when a collidable instance enters, leaves or moves
-// in it or an instance is constructed. Meanwhile no instance's coordinates
-// may be written but through set_mobile_object; the answers are the same.
+// in it or an instance is constructed. Meanwhile no instance's x or y may
+// be written but through set_mobile_object (heights are read as they are);
+// the answers are the same.
 void begin_line_collision_batch();
 void end_line_collision_batch();
 // An instance's object has changed (construct_3d_object).
