@@ -594,12 +594,6 @@ void handshake_idle() {
   if (control == MENU_BYTE_START_GAME) modem.handshake_step = HANDSHAKE_PRODUCT;
 }
 
-void leave_set_up_screens() {
-  for (UiObject* screen : {map_screen, mission_select_screen, world_screen}) {
-    if (screen && screen_stack_pointer > 0 && screen_stack[screen_stack_pointer - 1] == screen) pop_screen();
-  }
-}
-
 void split_modem_commands(const char* set) {
   modem.modem_command_number = 0;
   const char* at = std::strchr(set, '|');
@@ -978,7 +972,9 @@ void init_send_game_menu_data() {
   reset_secure();
 }
 
-void send_game_menu_data() {
+namespace {
+// One turn of the hand-shake: the step it is at.
+void run_handshake_step() {
   switch (modem.handshake_step) {
     case HANDSHAKE_PRODUCT:
       handshake_product();
@@ -1007,8 +1003,19 @@ void send_game_menu_data() {
       break;
   }
 }
+}  // namespace
+
+void send_game_menu_data() {
+  modem.sequencer_turn = 1;
+  run_handshake_step();
+  modem.sequencer_turn = 0;
+}
 
 void send_a_menu_byte(int32_t byte) { modem.pending_menu_byte = byte & 0xFF; }
+int32_t menu_byte_can_be_awaited() {
+  return modem.modem_message_type == MODEM_JOB_HANDSHAKE && !modem.sequencer_turn ? 1 : 0;
+}
+
 int32_t get_menu_byte() { return modem.pending_menu_byte; }
 int32_t ready_for_sync_packet() { return modem.handshake_step == HANDSHAKE_PRODUCT ? 1 : 0; }
 
@@ -1017,6 +1024,12 @@ void init_post_game_sequence() {
   if (!serial_link_connected) return;
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_IDLE;
+}
+
+void leave_set_up_screens() {
+  for (UiObject* screen : {map_screen, mission_select_screen, world_screen}) {
+    if (screen && screen_stack_pointer > 0 && screen_stack[screen_stack_pointer - 1] == screen) pop_screen();
+  }
 }
 
 int32_t do_the_necessary_checks(int32_t result) {
