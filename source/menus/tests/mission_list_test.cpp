@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -5,6 +6,7 @@
 
 #include "library/config/preferences.h"
 #include "library/system/exit_list.h"
+#include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/testkit/test_theatre.h"
 #include "source/drone/waypoints.h"
@@ -94,6 +96,27 @@ TEST_F(Missions, TheBlockFileGivesTheSameList) {
   write_samples({data_builder::make_mission_block(sample_missions())});
   initialise_missions();
   expect_sample_list();
+}
+
+// A mission's files are found as any file is: in another case, and under
+// the read-only path when the current directory has none.
+TEST_F(Missions, MissionFilesAreFoundInAnyCaseAndUnderTheReadOnlyPath) {
+  const auto mission = [](const std::string& dir, const std::string& name, const char* txt, const char* mis,
+                          const char* dta, int32_t flow) {
+    test_support::make_directories(dir);
+    test_support::write_text_file(dir + "/" + name + txt, ":TITLE\n" + name + "\n");
+    test_support::write_text_file(dir + "/" + name + mis,
+                                  ":GAME FLOW\n" + std::to_string(flow) + "\n:WAR ZONE\n1\n");
+    test_support::write_text_file(dir + "/" + name + dta, "");
+  };
+  mission(tree_->in_cwd("MissData"), "vuravs02", ".TXT", ".Mis", ".dta", GAME_FLOW_SINGLE_MISSIONS);
+  mission(tree_->in_rop("missdata"), "VURAVS03", ".txt", ".mis", ".dta", GAME_FLOW_SINGLE_MISSIONS);
+  mission(tree_->in_rop("missdata"), "VURAVS04", ".txt", ".mis", ".dta", GAME_FLOW_SINGLE_MISSIONS);
+  register_read_only_path(tree_->rop().c_str());
+  std::remove(tree_->in_rop("missdata/VURAVS04.dta").c_str());  // no data file: not a mission
+  initialise_missions();
+  register_read_only_path(nullptr);
+  EXPECT_EQ(listed(), (std::multiset<Key>{{1, GAME_FLOW_SINGLE_MISSIONS, 2}, {1, GAME_FLOW_SINGLE_MISSIONS, 3}}));
 }
 
 TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
