@@ -24,6 +24,7 @@
 #include "source/drone/drone_tasks.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
+#include "source/menus/debrief.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
@@ -41,6 +42,7 @@ namespace vrel {
 
 UiObject* map_screen = nullptr;
 UiObject* map_exit_button = nullptr;
+UiObject* map_debrief_exit_button = nullptr;
 MapView map_view;
 MapTools map_tools;
 MapKey map_key_layers;
@@ -350,6 +352,8 @@ void initialise_map_screen() {
   reset_map_object(map_screen);
   map_exit_button = create_exit_button(map_screen, "Map exit button", "Exit");
   set_attr(map_exit_button, TAG_NOTIFY, notify_map_exit_button, 0);
+  map_debrief_exit_button = create_exit_button(map_screen, "Debrief exit button", "Exit");
+  set_attr(map_debrief_exit_button, TAG_NOTIFY, notify_debrief_exit_button, TAG_DISPLAYABLE, 0, 0);
 }
 
 void reset_map_object(UiObject* object) {

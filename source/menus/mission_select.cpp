@@ -35,6 +35,8 @@ UiObject* mission_selection_tick_list = nullptr;
 UiObject* mission_selection_info_text = nullptr;
 UiObject* mission_selection_load_button = nullptr;
 UiObject* mission_selection_new_button = nullptr;
+UiObject* mission_remote_controlled_box = nullptr;
+UiObject* mission_exit_button = nullptr;
 UiObject* mission_level_button[MISSION_LEVEL_BUTTONS] = {};
 
 namespace {
@@ -57,6 +59,9 @@ void initialise_mission_select_screen() {
   mission_select_background = create_object(
       UI_PICTURE, mission_select_screen, "Mission Select Screen Background", TAG_POSITION, 350, 27, 632, 372,
       TAG_PICTURE_FILE, "menuscrn\\afghan_b.lbm", TAG_BACKGROUND, 1, TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, 0);
+  mission_remote_controlled_box =
+      create_object(UI_BUTTON, mission_select_screen, "Remote Controlled message", TAG_POSITION, 0, 0, 120, 20,
+                    TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, TAG_FONT, &menu_11x15, TAG_TEXT, "Remote Controlled", 0);
   mission_selection_number_list = create_list("Mission Number", 0, 20);
   set_object_displayable(mission_selection_number_list, 0);
   mission_selection_list = create_list("Mission List", 24, 319);
@@ -81,8 +86,8 @@ void initialise_mission_select_screen() {
         UI_RADIO_BUTTON, mission_select_screen, "Mission Level", TAG_POSITION, 170 + 18 * i, 2, 186 + 18 * i, 20,
         TAG_ITEM, i + 1, TAG_FONT, &menu_11x15, TAG_TEXT, LEVEL_TEXTS[i], TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY,
         EVENT_ACTION, TAG_NOTIFY, notify_mission_selection_level, 0);
-  for (UiObject* c = mission_select_screen->first_child; c; c = c->next_sibling)
-    if (std::string(c->name) == "Exit") set_attr(c, TAG_NOTIFY, notify_mission_select_exit_button, 0);
+  mission_exit_button = create_exit_button(mission_select_screen, "mission exit button", "Exit");
+  set_attr(mission_exit_button, TAG_NOTIFY, notify_mission_select_exit_button, 0);
 }
 
 char get_mission_outcome_mark(int32_t outcome) {

@@ -30,6 +30,9 @@ extern UiObject* mission_selection_info_text;
 extern UiObject* mission_selection_load_button;
 // Saves the chosen mission as a new one of the list's flow and theatre.
 extern UiObject* mission_selection_new_button;
+// "Remote Controlled", shown to the wingman while the leader chooses.
+extern UiObject* mission_remote_controlled_box;
+extern UiObject* mission_exit_button;
 constexpr int32_t MISSION_LEVEL_BUTTONS = 10;
 extern UiObject* mission_level_button[MISSION_LEVEL_BUTTONS];
 void initialise_mission_select_screen();

@@ -25,6 +25,7 @@
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
+#include "source/zknet/tests/modem_line_partner.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -346,43 +347,23 @@ class LinkedModemScreen : public ModemScreen {
     ModemScreen::SetUp();
     menu_test::write_take_off_files(tree_);
     set_timer_virtual(true);
-    pair = open_byte_port_pair();
-    attach_serial_comms(serial_comms, pair.a, SERIAL_MODEM);
-    attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
-    partner.comms = &partner_comms;
-    reset_secure(partner);
-    reset_secure();
-    set_byte_pair_idle(pair.a, [this] {
-      advance_virtual_ticks(1);
-      if (!script.empty()) {
-        tx_secure(partner, script.front().data(), static_cast<int32_t>(script.front().size()));
-        script.pop_front();
-      }
-    });
-    set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
+    line.join();
   }
   void TearDown() override {
-    deinitialise_serial_comms();
-    deinitialise_serial_comms(partner_comms);
+    line.leave();
     serial_link_connected = 0;
     set_timer_virtual(false);
     ModemScreen::TearDown();
   }
-  Bytes partner_reads(int32_t length) {
-    Bytes b(static_cast<std::size_t>(length));
-    EXPECT_EQ(rx_secure(partner, b.data(), length, 0), RX_SECURE_RECEIVED);
-    return b;
-  }
+  Bytes partner_reads(int32_t length) { return line.reads(length); }
   void run_turns(int32_t turns) {
     for (int32_t i = 0; i < turns && modem.modem_message_type != MODEM_JOB_NONE; ++i) {
       run_modem_message_step();
       refresh_modem_screen();
     }
   }
-  BytePortPair pair{};
-  SerialComms partner_comms{};
-  SecureLink partner{};
-  std::deque<Bytes> script;
+  test::ModemLinePartner line;
+  std::deque<Bytes>& script = line.script;
 };
 
 TEST_F(LinkedModemScreen, StartGameAgreesTheOptionsWithThePartnerAndStartsAgainFromIdle) {
