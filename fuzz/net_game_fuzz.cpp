@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/datagram_records.h"
 #include "library/network/ipx.h"
 #include "library/network/net.h"
 #include "library/os/datagrams.h"
@@ -74,13 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vrel::connection_mode = vrel::CONNECTION_NETWORK;
   vrel::die_flag = 0;
 
-  std::size_t at = 0;
   std::vector<uint8_t> datagram;
-  while (at + 3 <= size) {
-    const uint8_t control = data[at];
-    std::size_t length = data[at + 1] | (data[at + 2] << 8);
-    at += 3;
-    if (length > size - at) length = size - at;
+  vrel::fuzz::for_each_datagram_record(data, size, [&](uint8_t control, const uint8_t* bytes, std::size_t length) {
     const int32_t pick = control & 7;
     const vrel::DatagramEndpoint from =
         pick == 7 ? own : vrel::DatagramEndpoint{0x0A000100u + static_cast<uint32_t>(pick), 777};
@@ -89,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     vrel::my_connection_number = vrel::get_my_connection();
     if (control & 128) vrel::server_connection_number = vrel::my_connection_number < 0 ? 0 : vrel::my_connection_number;
 
-    std::vector<uint8_t> message(data + at, data + at + length);
-    at += length;
+    std::vector<uint8_t> message(bytes, bytes + length);
     if ((control & 32) && !message.empty()) {
       const int32_t type = real_types[message[0] % std::size(real_types)];
       const int32_t exact = vrel::net_message_layout(type).length;
@@ -111,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       vrel::poll_network_messages();
       check_state();
     }
-  }
+  });
   vrel::poll_network_messages();
   check_state();
   const vrel::NetMessageCounts& counts = vrel::net_game.counts;

@@ -16,6 +16,7 @@
 
 #include "library/network/ipx.h"
 #include "library/network/net.h"
+#include "fuzz/datagram_records.h"
 #include "library/os/datagrams.h"
 
 namespace {
@@ -59,13 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const vrel::DatagramEndpoint own = transport.carrier->own_endpoint();
   handed_on = 0;
 
-  std::size_t at = 0;
   std::vector<uint8_t> datagram;
-  while (at + 3 <= size) {
-    const uint8_t control = data[at];
-    std::size_t length = data[at + 1] | (data[at + 2] << 8);
-    at += 3;
-    if (length > size - at) length = size - at;
+  vrel::fuzz::for_each_datagram_record(data, size, [&](uint8_t control, const uint8_t* bytes, std::size_t length) {
     const int32_t pick = control & 31;
     const vrel::DatagramEndpoint from =
         pick >= 20 ? own : vrel::DatagramEndpoint{0x0A000100u + static_cast<uint32_t>(pick), 777};
@@ -74,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       datagram.resize(vrel::CARRIER_HEADER_BYTES);
       vrel::write_carrier_header(datagram.data(), SOCKET, vrel::ipx_address_of(from));
     }
-    datagram.insert(datagram.end(), data + at, data + at + length);
-    at += length;
+    datagram.insert(datagram.end(), bytes, bytes + length);
     hub.inject(own, from, datagram.data(), static_cast<int32_t>(datagram.size()));
     if (control & 64) {
       vrel::check_network();
@@ -87,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       vrel::purge_old_connections(control & 1 ? -1 : 0);
       check_table();
     }
-  }
+  });
   vrel::check_network();
   vrel::do_network_receive();
   check_table();

@@ -28,6 +28,7 @@
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
+#include "source/zknet/two_player_packets.h"
 
 namespace vrel {
 
@@ -482,6 +483,26 @@ void notify_remote_user_of_kill(Drone* drone) {
   kill_drone(drone);
   fragment_3d_object(&drone->instance);
   network_send_kill_user(connection);
+}
+
+namespace {
+bool on_a_cable_or_modem() { return connection_mode == CONNECTION_SERIAL || connection_mode == CONNECTION_MODEM; }
+}  // namespace
+
+void notify_remote_users_of_fire(const WeaponRound* round) {
+  if (!round) return;
+  if (connection_mode == CONNECTION_NETWORK) network_send_player_fired(round);
+  else if (on_a_cable_or_modem()) store_round_data_for_two_player(*round);
+}
+
+void notify_remote_users_of_flare() {
+  if (connection_mode == CONNECTION_NETWORK) network_send_player_flared();
+  else if (on_a_cable_or_modem()) store_flare_data_for_two_player();
+}
+
+void notify_remote_users_of_chaff() {
+  if (connection_mode == CONNECTION_NETWORK) network_send_player_chaffed();
+  else if (on_a_cable_or_modem()) store_chaff_data_for_two_player();
 }
 
 int32_t check_for_remote_kill(int32_t task_number, int32_t drone_number) {

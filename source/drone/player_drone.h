@@ -11,6 +11,7 @@ namespace vrel {
 struct Drone;
 struct Object3dInstance;
 struct PlayerListEntry;
+struct WeaponRound;
 
 // Kill scores by connection number.
 extern int32_t multi_player_kill_record[MAX_CONNECTIONS];
@@ -55,6 +56,11 @@ void update_remote_weapons(Drone* drone);
 // none below the ground.
 void get_remote_gun_burst(const Drone* drone, const int32_t aim[3], int32_t weapon, Viewpoint out[4]);
 void notify_remote_user_of_kill(Drone* drone);
+// The player's shot, flare or chaff, told to the other machines: over the
+// network as its message, on a cable or modem link with the next packet.
+void notify_remote_users_of_fire(const WeaponRound* round);
+void notify_remote_users_of_flare();
+void notify_remote_users_of_chaff();
 // The connection number whose entry names that drone, or -1.
 int32_t check_for_remote_kill(int32_t task_number, int32_t drone_number);
 // The lead drone or formation member of that number in that task, or null.

@@ -594,12 +594,6 @@ void handshake_idle() {
   if (control == MENU_BYTE_START_GAME) modem.handshake_step = HANDSHAKE_PRODUCT;
 }
 
-void leave_set_up_screens() {
-  for (UiObject* screen : {map_screen, mission_select_screen, world_screen}) {
-    if (screen && screen_stack_pointer > 0 && screen_stack[screen_stack_pointer - 1] == screen) pop_screen();
-  }
-}
-
 void split_modem_commands(const char* set) {
   modem.modem_command_number = 0;
   const char* at = std::strchr(set, '|');
@@ -1017,6 +1011,12 @@ void init_post_game_sequence() {
   if (!serial_link_connected) return;
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_IDLE;
+}
+
+void leave_set_up_screens() {
+  for (UiObject* screen : {map_screen, mission_select_screen, world_screen}) {
+    if (screen && screen_stack_pointer > 0 && screen_stack[screen_stack_pointer - 1] == screen) pop_screen();
+  }
 }
 
 int32_t do_the_necessary_checks(int32_t result) {

@@ -205,6 +205,8 @@ void init_post_game_sequence();
 // 1 when the link's result lets the step go on.
 int32_t do_the_necessary_checks(int32_t result);
 int32_t test_for_and_abort_if_no_modem_data_carrier();
+// Back to the two-player screen from the map, mission select and world screens.
+void leave_set_up_screens();
 void enable_modem_messages();
 void disable_modem_messages();
 

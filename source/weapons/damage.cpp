@@ -21,6 +21,7 @@
 #include "source/avionics/comms_panel.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/drone_weapons.h"
+#include "source/drone/player_drone.h"
 #include "source/drone/soldiers.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
@@ -32,6 +33,9 @@
 #include "source/weapons/round_flight.h"
 #include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
+#include "source/zknet/kill_lists.h"
+#include "source/zknet/links.h"
+#include "source/zknet/net_messages.h"
 
 namespace vrel {
 
@@ -162,6 +166,41 @@ int32_t area_range(int32_t blast, int32_t object, bool destroyed_now) {
     radius = std::max<int64_t>(header ? header->explosion_size : 0, blast);
   }
   return static_cast<int32_t>(std::min<int64_t>(2 * radius, INT32_MAX));
+}
+
+// Which kills go to the other machines in the frame's lists. The
+// co-operative games and pilot and gunner tell every kill; in the games of
+// players against each other the world's own objects and drones go too (so
+// that every machine's world loses them), while a player's helicopter is told
+// by its own notice.
+bool listed_for_the_others(const Drone* victim) {
+  switch (game_mode) {
+    case GAME_MODE_COOPERATIVE:
+    case GAME_MODE_PILOT_GUNNER:
+    case GAME_MODE_ZARNOK_COOPERATIVE:
+      return true;
+    case GAME_MODE_COMBAT:
+    case GAME_MODE_DEATHMATCH:
+    case GAME_MODE_CAPTURE_THE_FLAG:
+      return !victim || victim->connection_number == NO_CONNECTION;
+    default:
+      return false;
+  }
+}
+
+// The task number the other machine knows the drone's task by: the two
+// sides' first tasks trade places in the game with Zarnok.
+int32_t listed_task_number(const Drone* drone) {
+  const int32_t task = drone->task ? drone->task->number : 0;
+  if (game_mode != GAME_MODE_ZARNOK_COOPERATIVE || task > 1) return task;
+  return 1 - task;
+}
+
+// The code the other machines credit a kill to: this machine's player, or
+// the shooter's side by the side rule.
+int32_t listed_code(const WeaponRound* round) {
+  if (shot_by_player(round)) return KILL_BY_PLAYER;
+  return side_code(get_target_side(round->shooter));
 }
 
 // Soldiers fall as soldiers once their animation is kept.
@@ -346,20 +385,24 @@ void kill_ground_object(GroundObjectRecord* record, const Vector3& position, Wea
   if (!record || ground_destroyed(record)) return;
   if (round && round->shooter) {
     const TargetRecord* shooter = round->shooter;
+    int32_t code = 0;
     if (shooter->kind == TARGET_GROUND_OBJECT) {
-      ++damage_state.ground_kills[side_code(get_target_side(shooter))];
+      code = side_code(get_target_side(shooter));
     } else if (shooter->kind == TARGET_MOBILE_OBJECT) {
-      if (const Drone* drone = shooter_drone(round)) {
-        const int32_t code = drone == user_drone ? KILL_BY_PLAYER : side_code(get_target_side(shooter));
-        ++damage_state.ground_kills[code];
-      }
+      if (const Drone* drone = shooter_drone(round))
+        code = drone == user_drone ? KILL_BY_PLAYER : side_code(get_target_side(shooter));
     } else {
       VREL_FATAL("Killed by something strange!");
       return;
     }
+    if (code) {
+      ++damage_state.ground_kills[code];
+      if (listed_for_the_others(nullptr)) add_to_gobs_list(position.x, position.y, code);
+    }
   }
   // The record keeps the object's number from before it becomes a wreck.
   record_ground_object_destroyed(record, shooter_ground_object(round), shooter_drone(round));
+  general_send_ground_object_killed();
   blow_up_ground_object(record, position);
   record->flags |= GROUND_OBJECT_DESTROYED;
 }
@@ -382,10 +425,16 @@ void kill_3d_instance(Object3dInstance* instance, WeaponRound* round) {
   Drone* drone = drone_of_instance(instance);
   if (drone && drone == user_drone) {
     if (invulnerable) return;
+    const bool already_killed = die_flag != DIE_FLYING || drone->killed;
     set_die_flag(DIE_SHOT_DOWN);
     collision_object = round && round->shooter ? get_target_object_number(round->shooter) : 0;
     drone->damage = 0;
     damage_state.user_applied_damage = 0;
+    // The other machines take this helicopter out of their worlds; a round
+    // of no one's (a stray without its shooter) tells no one.
+    const bool owned = round && round->shooter &&
+                       (round->shooter->kind != TARGET_MOBILE_OBJECT || shooter_drone(round));
+    if (owned && !already_killed) network_send_kill_user(drone->number);
     return;
   }
   int32_t code = 0;
@@ -398,6 +447,8 @@ void kill_3d_instance(Object3dInstance* instance, WeaponRound* round) {
                               : (get_target_side(shooter) == SIDE_ALLIED ? KILL_BY_ALLIED : KILL_BY_ENEMY);
     }
     if (code) ++damage_state.drone_kills[code];
+    if (code && drone && listed_for_the_others(drone))
+      add_to_kills_list(listed_task_number(drone), drone->number, listed_code(round));
   }
   record_mobile_object_destroyed(instance, shooter_ground_object(round), shooter_drone(round));
   if (!drone) {
@@ -405,6 +456,8 @@ void kill_3d_instance(Object3dInstance* instance, WeaponRound* round) {
     blow_up_mobile_object(instance);
     return;
   }
+  // Another player's helicopter: its own machine is told.
+  if (shot_by_player(round)) notify_remote_user_of_kill(drone);
   do_the_killing_bit(instance, code);
 }
 

@@ -334,8 +334,15 @@ bool level_enough_to_release() {
 }
 
 // One release of the type from the current pod: the rounds that left.
+// The other machines fire what the peers are told; a KMGU release is told by
+// its last container, since they make the mine cloud with the containers.
 int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
-  if (type == WEAPON_TURRET_GUN) return fire_turret_gun(shooter, target);
+  if (type == WEAPON_TURRET_GUN) {
+    const int32_t fired = fire_turret_gun(shooter, target);
+    if (fired) notify_remote_users_of_fire(player_weapons.last_round);
+    return fired;
+  }
+  WeaponRound* told = nullptr;
   const Viewpoint& from = get_vrel_weapon_launch_viewpoint(type);
   const int32_t s = player_weapons.current_pod;
   switch (type) {
@@ -343,6 +350,7 @@ int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
     case WEAPON_R60_AAM: {
       WeaponRound* round = launched(construct_guided_weapon(type, from, shooter, shooter, target, user_drone));
       if (!round) return 0;
+      told = round;
       notify_launch_vrel_weapon(round);
       notify_iti_missile_launch(round);
       if (type == WEAPON_ATGM_9M114 || type == WEAPON_R60_AAM) take_mass_off(type);
@@ -352,13 +360,15 @@ int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
       WeaponRound* round = construct_unguided_weapon(type, from, shooter, user_drone);
       if (!round) return 0;
       if (!target) round->flags |= ROUND_HOMING;
-      notify_launch_vrel_weapon(launched(round));
+      told = launched(round);
+      notify_launch_vrel_weapon(told);
       if (type == WEAPON_S8 || type == WEAPON_S5) take_mass_off(type);
       break;
     }
     case WEAPON_UPK23_250:
       weapons.cannon_pod_fired = 1;
-      if (!launched(construct_guided_weapon(type, from, shooter, shooter, target, user_drone))) return 0;
+      told = launched(construct_guided_weapon(type, from, shooter, shooter, target, user_drone));
+      if (!told) return 0;
       break;
     case WEAPON_KMGU: case WEAPON_FAB500: case WEAPON_FAB250: case WEAPON_OFAB250: case WEAPON_FAE500: {
       if (!level_enough_to_release()) return 0;
@@ -368,6 +378,7 @@ int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
         WeaponRound* round = construct_simple_weapon(type, from, shooter, weapons_data[type].seeker_or_spread, user_drone);
         if (round) last = launched(round);
       }
+      told = last;
       if (type == WEAPON_KMGU) {
         const int32_t fall = weapons_data[WEAPON_MINE_CLOUD].seeker_or_spread;
         if (WeaponRound* cloud = construct_simple_weapon(WEAPON_MINE_CLOUD, from, shooter, fall, user_drone))
@@ -383,6 +394,7 @@ int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
       return 0;
   }
   count_down(s, type);
+  notify_remote_users_of_fire(told);
   return 1;
 }
 
@@ -443,6 +455,8 @@ int32_t drop_decoy(int32_t s, int32_t type, int32_t wait) {
   }
   count_down(s, type);
   load.next_fire_time_per_type[type] = now() + wait;
+  if (type == WEAPON_FLARE) notify_remote_users_of_flare();
+  else notify_remote_users_of_chaff();
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "library/network/net.h"
 #include "library/system/clock.h"
 #include "library/system/input.h"
+#include "library/system/threads.h"
 #include "library/ui/ui_object.h"
 #include "source/avionics/cockpits.h"
 #include "source/avionics/comms_panel.h"
@@ -24,6 +25,7 @@
 #include "source/game_thread.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/menu_screens.h"
+#include "source/menus/modem_control.h"
 #include "source/menus/modem_screen.h"
 #include "source/menus/pilot_log.h"
 #include "source/models/arcade_model.h"
@@ -214,6 +216,11 @@ int32_t route_length(const Drone* drone) {
   int32_t length = 0;
   for (const Waypoint* w = drone ? drone->first_waypoint : nullptr; w; w = w->next) ++length;
   return length;
+}
+
+void wait_for_the_link() {
+  yield();
+  run_network_wait_hook();
 }
 
 // Never the previous start, unless the route has no other.
@@ -413,9 +420,13 @@ void general_send_menu_selection(int32_t code, const InputEvent* event) {
       if (is_link_leader()) serial_send_menu_selection(code, &sent);
       break;
     case CONNECTION_MODEM:
-      // The carrier test after a map, mission or take-off choice comes
-      // with the modem control.
       if (is_link_leader()) serial_send_menu_selection(code, &sent);
+      // A map, mission or take-off choice with the line gone takes both
+      // machines back to the two-player screen.
+      if (code >= MENU_SELECTION_VURAV && code <= MENU_SELECTION_NETWORK_OFF) {
+        link_state.modem_carrier_status = test_for_and_abort_if_no_modem_data_carrier();
+        if (!link_state.modem_carrier_status) leave_set_up_screens();
+      }
       break;
     case CONNECTION_NETWORK:
       network_send_menu_selection(code, &sent);
@@ -425,8 +436,16 @@ void general_send_menu_selection(int32_t code, const InputEvent* event) {
   }
 }
 
-// The hand-shake's sequencer takes the byte with the modem control.
-void serial_send_menu_selection(int32_t, const InputEvent*) { trace_startup_step("serial_send_menu_selection"); }
+void serial_send_menu_selection(int32_t code, const InputEvent* event) {
+  trace_startup_step("serial_send_menu_selection");
+  const int32_t byte =
+      (code == MENU_SELECTION_MISSION_LINE ? MENU_BYTE_FIRST_LINE + (event ? event->x : -1) : code) & 0xFF;
+  send_a_menu_byte(byte);
+  // The hand-shake's sequencer takes the byte on its own thread.
+  while (serial_link_connected && get_menu_byte() == byte && !end_threading) wait_for_the_link();
+  if (code != MENU_SELECTION_TAKE_OFF) return;
+  while (serial_link_connected && !ready_for_sync_packet() && !end_threading) wait_for_the_link();
+}
 
 // ------------------------------------------------------------ the set-up screens' side
 

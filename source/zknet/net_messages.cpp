@@ -141,6 +141,13 @@ NetDropReason take_report(int32_t sender, const NetMessage& m, bool position) {
     report.round_parameter = m.round_state;
     report.target_kind = m.target_kind;
     std::copy(std::begin(m.target_data), std::end(m.target_data), std::begin(report.target_data));
+    // The wire names a drone target by drone then task number; the entry
+    // keeps task then drone, as the remote drone's weapons look it up.
+    const bool gun = m.weapon_type == WEAPON_CHAIN_GUN || m.weapon_type == WEAPON_TURRET_GUN;
+    if (!gun && m.target_kind == TARGET_MOBILE_OBJECT) {
+      report.target_data[0] = m.target_data[1];
+      report.target_data[1] = m.target_data[0];
+    }
   }
   return accept_remote_player_report(sender, report) ? NET_ACCEPTED : NET_DROP_FIELD;
 }
@@ -322,7 +329,9 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       if (!from_another || !in_flight()) return NET_ACCEPTED;
       return take_report(s, m, false);
     case NET_KILL_USER: {
-      if (client_server && is_me(server_connection_number)) {
+      // A player who reports its own death scores nothing for it: the
+      // killer's machine tells of the kill it scores.
+      if (client_server && is_me(server_connection_number) && m.value_a != s) {
         show("%s Scored", slot.name, 3, 200);
         ++multi_player_kill_record[s];
         server_send_score();
@@ -741,7 +750,8 @@ void network_send_player_fired(const WeaponRound* round) {
 void network_send_kill_user(int32_t connection) {
   trace_startup_step("network_send_kill_user");
   if (!network_active || !is_index(connection)) return;
-  if (client_server) {
+  // This machine's own helicopter going down is told, not scored.
+  if (client_server && !is_me(connection)) {
     if (is_me(server_connection_number) && is_index(my_connection_number)) {
       ++multi_player_kill_record[my_connection_number];
       server_send_score();

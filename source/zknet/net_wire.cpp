@@ -23,14 +23,11 @@ constexpr int32_t PG_KILLS = 32, PG_GOBS = 33, PG_DIE_FLAG = 43, PG_KEYS = 44, P
                   PG_FRAME_TICKS = 48;
 constexpr int32_t LAST_DIE_FLAG_ON_WIRE = 12, MOST_FRAME_TICKS = 200, MOST_KEYS = 10, MOST_QUICK_MESSAGE = 10;
 
-void put(uint8_t* at, uint64_t value, int32_t size) {
-  for (int32_t i = 0; i < size; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-void put32(uint8_t* bytes, int32_t offset, int32_t value) { put(bytes + offset, static_cast<uint32_t>(value), 4); }
+void put32(uint8_t* bytes, int32_t offset, int32_t value) { put_le32(bytes + offset, value); }
 void put_f64(uint8_t* bytes, int32_t offset, double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  put(bytes + offset, bits, 8);
+  put_little_endian(bytes + offset, bits, 8);
 }
 
 void put_position(uint8_t* bytes, const int32_t (&p)[3], int32_t at) {
@@ -232,12 +229,12 @@ int32_t encode_net_message(const NetMessage& m, uint8_t* bytes) {
     for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) {
       uint8_t* at = bytes + 4 + SERVER_ENTRY_BYTES * c;
       const ServerDataEntry& e = m.server_data[c];
-      put(at, e.x, 3);
-      put(at + 3, e.y, 3);
-      put(at + 6, e.z, 3);
-      put(at + 9, static_cast<uint32_t>(e.airspeed), 3);
-      put(at + 12, static_cast<uint16_t>(e.object), 2);
-      for (int32_t k = 0; k < 9; ++k) put(at + 14 + 2 * k, static_cast<uint16_t>(e.attitude[k]), 2);
+      put_little_endian(at, e.x, 3);
+      put_little_endian(at + 3, e.y, 3);
+      put_little_endian(at + 6, e.z, 3);
+      put_little_endian(at + 9, static_cast<uint32_t>(e.airspeed), 3);
+      put_little_endian(at + 12, static_cast<uint16_t>(e.object), 2);
+      for (int32_t k = 0; k < 9; ++k) put_little_endian(at + 14 + 2 * k, static_cast<uint16_t>(e.attitude[k]), 2);
     }
     return layout.length;
   }
@@ -312,7 +309,7 @@ int32_t encode_net_message(const NetMessage& m, uint8_t* bytes) {
       bytes[PAYLOAD_AT] = static_cast<uint8_t>(m.kill_count);
       for (int32_t i = 0; i < m.kill_count && i < MAX_KILLS_PER_FRAME; ++i) {
         uint8_t* at = bytes + KILL_RECORDS_AT + KILL_RECORD_BYTES * i;
-        put(at, static_cast<uint16_t>(m.kills[i].drone_number), 2);
+        put_little_endian(at, static_cast<uint16_t>(m.kills[i].drone_number), 2);
         at[2] = m.kills[i].task_number;
         at[3] = m.kills[i].killer_code;
       }
@@ -378,9 +375,16 @@ bool WireReader::fits(int32_t offset, int32_t size) {
 }
 
 uint64_t WireReader::unsigned_bytes(int32_t offset, int32_t size) {
-  if (!fits(offset, size)) return 0;
+  return fits(offset, size) ? get_little_endian(bytes_ + offset, size) : 0;
+}
+
+void put_little_endian(uint8_t* at, uint64_t value, int32_t size) {
+  for (int32_t i = 0; i < size; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t get_little_endian(const uint8_t* at, int32_t size) {
   uint64_t v = 0;
-  for (int32_t i = size - 1; i >= 0; --i) v = v << 8 | bytes_[offset + i];
+  for (int32_t i = size - 1; i >= 0; --i) v = v << 8 | at[i];
   return v;
 }
 

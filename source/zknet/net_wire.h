@@ -180,6 +180,15 @@ NetDropReason decode_net_message(const uint8_t* bytes, int32_t length, NetMessag
 
 // A reader that checks before each field and fails sticky: once a read runs
 // past the end, it and every later one return 0.
+// Fields in little-endian order, as every message and link packet lays them
+// out: `size` bytes from `at` (up to 8).
+void put_little_endian(uint8_t* at, uint64_t value, int32_t size);
+uint64_t get_little_endian(const uint8_t* at, int32_t size);
+inline void put_le16(uint8_t* at, int32_t value) { put_little_endian(at, static_cast<uint16_t>(value), 2); }
+inline void put_le32(uint8_t* at, int32_t value) { put_little_endian(at, static_cast<uint32_t>(value), 4); }
+inline int16_t get_le16(const uint8_t* at) { return static_cast<int16_t>(get_little_endian(at, 2)); }
+inline int32_t get_le32(const uint8_t* at) { return static_cast<int32_t>(get_little_endian(at, 4)); }
+
 class WireReader {
  public:
   WireReader(const uint8_t* bytes, int32_t length) : bytes_(bytes), length_(length) {}

@@ -30,6 +30,7 @@
 #include "source/zknet/kill_lists.h"
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
+#include "source/zknet/net_wire.h"
 
 namespace vrel {
 
@@ -83,25 +84,11 @@ TwoPlayerProgram program{};
 
 // --- the wire ------------------------------------------------------------
 
-void put16(uint8_t* at, int32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-void put32(uint8_t* at, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-int16_t get16(const uint8_t* at) { return static_cast<int16_t>(at[0] | at[1] << 8); }
-int32_t get32(const uint8_t* at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | at[i];
-  return static_cast<int32_t>(v);
-}
 void put_words(uint8_t* at, const int32_t* words, int count) {
-  for (int i = 0; i < count; ++i) put32(at + 4 * i, words[i]);
+  for (int i = 0; i < count; ++i) put_le32(at + 4 * i, words[i]);
 }
 void get_words(const uint8_t* at, int32_t* words, int count) {
-  for (int i = 0; i < count; ++i) words[i] = get32(at + 4 * i);
+  for (int i = 0; i < count; ++i) words[i] = get_le32(at + 4 * i);
 }
 
 bool on_map(const int32_t* p) { return is_inside_theatre(p[0], p[1]) && p[2] >= -POSITION_Z_OFFSET && p[2] <= THEATRE_LIMIT; }
@@ -223,7 +210,7 @@ LinkKillLists take_frame_kills() {
   for (int32_t i = 0; i < lists.kill_count; ++i) {
     const KillRecord& r = k.kills_this_frame[i];
     uint8_t* at = lists.kills + i * KILL_RECORD_BYTES;
-    put16(at, r.drone_number);
+    put_le16(at, r.drone_number);
     at[2] = r.task_number;
     at[3] = r.killer_code;
   }
@@ -233,8 +220,8 @@ LinkKillLists take_frame_kills() {
   for (int32_t i = 0; i < lists.gob_count; ++i) {
     const GroundKillRecord& r = k.gobs_this_frame[i];
     uint8_t* at = lists.gobs + i * GROUND_KILL_RECORD_BYTES;
-    put32(at, r.x);
-    put32(at + 4, r.y);
+    put_le32(at, r.x);
+    put_le32(at + 4, r.y);
     at[8] = r.killer_code;
   }
   std::copy(k.gobs_this_frame + lists.gob_count, k.gobs_this_frame + k.num_gobs_this_frame, k.gobs_this_frame);
@@ -247,12 +234,12 @@ void apply_partner_kills(const LinkKillLists& lists) {
   k.num_their_kills = lists.kill_count;
   for (int32_t i = 0; i < lists.kill_count; ++i) {
     const uint8_t* at = lists.kills + i * KILL_RECORD_BYTES;
-    k.their_kills_this_frame[i] = {get16(at), at[2], at[3]};
+    k.their_kills_this_frame[i] = {get_le16(at), at[2], at[3]};
   }
   k.num_their_gobs = lists.gob_count;
   for (int32_t i = 0; i < lists.gob_count; ++i) {
     const uint8_t* at = lists.gobs + i * GROUND_KILL_RECORD_BYTES;
-    k.their_gobs_this_frame[i] = {get32(at), get32(at + 4), at[8]};
+    k.their_gobs_this_frame[i] = {get_le32(at), get_le32(at + 4), at[8]};
   }
   do_their_kills(lists.kill_count);
   do_their_gobs(lists.gob_count);
@@ -291,15 +278,15 @@ void receive_kill_lists(int32_t kills, int32_t gobs, bool apply) {
 
 void encode_pilot_gunner_packet(const PilotGunnerPacket& p, uint8_t* b) {
   std::memset(b, 0, PILOT_GUNNER_PACKET_BYTES);
-  put32(b + 0, p.heading);
-  put32(b + 4, p.pitch);
-  put32(b + 8, p.roll);
-  put32(b + 12, p.projected_flight_time);
-  put32(b + 16, p.rate_of_climb);
-  put16(b + 24, p.fuel);
-  put16(b + 26, p.mass);
-  put16(b + 28, p.target_drone);
-  put16(b + 30, p.target_task);
+  put_le32(b + 0, p.heading);
+  put_le32(b + 4, p.pitch);
+  put_le32(b + 8, p.roll);
+  put_le32(b + 12, p.projected_flight_time);
+  put_le32(b + 16, p.rate_of_climb);
+  put_le16(b + 24, p.fuel);
+  put_le16(b + 26, p.mass);
+  put_le16(b + 28, p.target_drone);
+  put_le16(b + 30, p.target_task);
   const uint8_t bytes[] = {p.kill_count,   p.gob_count,     p.combined_torque, p.torque_1,
                            p.torque_2,     p.temperature_1, p.temperature_2,   p.rpm_1,
                            p.rpm_2,        p.rotor_rpm,     p.collective,      p.die_flag,
@@ -308,22 +295,22 @@ void encode_pilot_gunner_packet(const PilotGunnerPacket& p, uint8_t* b) {
   std::memcpy(b + 32, bytes, sizeof bytes);
   put_words(b + 52, p.position, 3);
   put_words(b + 64, p.target_position, 3);
-  put32(b + 76, p.target_kind);
-  put32(b + 80, p.target_classification);
-  for (int i = 0; i < TWO_PLAYER_KEYS_PER_FRAME; ++i) put16(b + 84 + 2 * i, p.keys[i]);
+  put_le32(b + 76, p.target_kind);
+  put_le32(b + 80, p.target_classification);
+  for (int i = 0; i < TWO_PLAYER_KEYS_PER_FRAME; ++i) put_le16(b + 84 + 2 * i, p.keys[i]);
 }
 
 bool decode_pilot_gunner_packet(const uint8_t* b, bool from_pilot, PilotGunnerPacket& p) {
   p = PilotGunnerPacket{};
-  p.heading = get32(b + 0);
-  p.pitch = get32(b + 4);
-  p.roll = get32(b + 8);
-  p.projected_flight_time = get32(b + 12);
-  p.rate_of_climb = get32(b + 16);
-  p.fuel = get16(b + 24);
-  p.mass = get16(b + 26);
-  p.target_drone = get16(b + 28);
-  p.target_task = get16(b + 30);
+  p.heading = get_le32(b + 0);
+  p.pitch = get_le32(b + 4);
+  p.roll = get_le32(b + 8);
+  p.projected_flight_time = get_le32(b + 12);
+  p.rate_of_climb = get_le32(b + 16);
+  p.fuel = get_le16(b + 24);
+  p.mass = get_le16(b + 26);
+  p.target_drone = get_le16(b + 28);
+  p.target_task = get_le16(b + 30);
   uint8_t* bytes[] = {&p.kill_count,   &p.gob_count,     &p.combined_torque, &p.torque_1,
                       &p.torque_2,     &p.temperature_1, &p.temperature_2,   &p.rpm_1,
                       &p.rpm_2,        &p.rotor_rpm,     &p.collective,      &p.die_flag,
@@ -332,9 +319,9 @@ bool decode_pilot_gunner_packet(const uint8_t* b, bool from_pilot, PilotGunnerPa
   for (std::size_t i = 0; i < std::size(bytes); ++i) *bytes[i] = b[32 + i];
   get_words(b + 52, p.position, 3);
   get_words(b + 64, p.target_position, 3);
-  p.target_kind = get32(b + 76);
-  p.target_classification = get32(b + 80);
-  for (int i = 0; i < TWO_PLAYER_KEYS_PER_FRAME; ++i) p.keys[i] = get16(b + 84 + 2 * i);
+  p.target_kind = get_le32(b + 76);
+  p.target_classification = get_le32(b + 80);
+  for (int i = 0; i < TWO_PLAYER_KEYS_PER_FRAME; ++i) p.keys[i] = get_le16(b + 84 + 2 * i);
 
   bool valid = p.kill_count <= MAX_LINK_KILLS && p.gob_count <= MAX_LINK_GROUND_KILLS &&
                p.die_flag <= LAST_DIE_FLAG && p.quick_message <= QUICK_MESSAGES &&
@@ -366,11 +353,11 @@ void encode_leader_wingman_packet(const LeaderWingmanPacket& p, uint8_t* b) {
   std::memset(b, 0, LEADER_WINGMAN_PACKET_BYTES);
   put_words(b + 0, p.position, 3);
   put_words(b + 12, &p.attitude.m[0][0], 9);
-  put32(b + 48, p.airspeed);
-  put32(b + 52, p.weapon_type);
+  put_le32(b + 48, p.airspeed);
+  put_le32(b + 52, p.weapon_type);
   put_words(b + 56, p.target_data, 3);
-  put32(b + 68, p.round_state);
-  put32(b + 72, p.target_kind);
+  put_le32(b + 68, p.round_state);
+  put_le32(b + 72, p.target_kind);
   put_words(b + 76, p.barrel, 3);
   const uint8_t bytes[] = {p.kill_count,    p.gob_count,   p.die_flag,
                            p.quick_message, p.frame_ticks, p.flags};
@@ -381,11 +368,11 @@ bool decode_leader_wingman_packet(const uint8_t* b, LeaderWingmanPacket& p) {
   p = LeaderWingmanPacket{};
   get_words(b + 0, p.position, 3);
   get_words(b + 12, &p.attitude.m[0][0], 9);
-  p.airspeed = get32(b + 48);
-  p.weapon_type = get32(b + 52);
+  p.airspeed = get_le32(b + 48);
+  p.weapon_type = get_le32(b + 52);
   get_words(b + 56, p.target_data, 3);
-  p.round_state = get32(b + 68);
-  p.target_kind = get32(b + 72);
+  p.round_state = get_le32(b + 68);
+  p.target_kind = get_le32(b + 72);
   get_words(b + 76, p.barrel, 3);
   p.kill_count = b[88];
   p.gob_count = b[89];

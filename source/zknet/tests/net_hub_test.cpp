@@ -12,12 +12,6 @@
 namespace vrel::test {
 namespace {
 
-uint32_t host(int32_t k) {
-  static const uint32_t hosts[] = {0xC0A80107, 0x0A000002, 0xC0A80107, 0x0A000001,
-                                   0xFE000001, 0x0A000002, 0x01020304, 0xC0A80101};
-  return hosts[k % 8] + static_cast<uint32_t>(k / 8);
-}
-
 class NetGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,53 +132,18 @@ class Deathmatch : public NetGame {
   void start(Machines& m, int32_t count) {
     model_vp = nullptr;
     for (int32_t k = 0; k < count; ++k) m.add(host(k), numbered_name('D', k));
-    m.discover();
     at.assign(static_cast<size_t>(count), Viewpoint{});
-    number.assign(static_cast<size_t>(count), -1);
-    two_player_setup.player_game_mode = GAME_MODE_DEATHMATCH;
-    game_loop_active = 1;
-    m.each([&](int32_t k) {
-      general_initialise_connection();
-      EXPECT_EQ(client_server, 1);
-      EXPECT_EQ(server_connection_number, 0);
-      initialise_multi_player_kill_record();
-      number[static_cast<size_t>(k)] = my_connection_number;
-      if (is_this_machine_server()) begin_server_init_sync();
-      else begin_client_init_sync();
-    });
-    std::vector<int32_t> done(static_cast<size_t>(count), 0);
-    for (int32_t round = 0; round < 100; ++round) {
-      m.each([&](int32_t k) {
-        if (done[static_cast<size_t>(k)]) return;
-        done[static_cast<size_t>(k)] = is_this_machine_server() ? server_init_sync_step() : client_init_sync_step();
-      });
-      set_clock(clock() + 50);
-    }
-    m.each([&](int32_t k) {
-      EXPECT_EQ(done[static_cast<size_t>(k)], 1);
-      EXPECT_EQ(server_state.server_in_game, 1);
-    });
+    number = start_deathmatch(m);
     ASSERT_EQ(game_loop_active, 1);
   }
-  // One frame: every machine's send, then the server's wait, then the
-  // clients' waits.
+  // One frame, each machine's helicopter a little further on.
   void frame(Machines& m, int32_t f) {
-    m.each([&](int32_t k) {
+    fly_client_server_frame(m, [&](int32_t k) {
       Viewpoint& v = at[static_cast<size_t>(k)];
       v = Viewpoint{0x00400000 + k * 8192 + f * 16, 0x00800000, 64000, {}};
       v.matrix.m[1][1] = 0x7FFFFFFF;
       model_vp = &v;
-      general_send_game_sync();
     });
-    m.each([&](int32_t k) {
-      model_vp = &at[static_cast<size_t>(k)];
-      if (is_this_machine_server()) general_wait_sync();
-    });
-    m.each([&](int32_t k) {
-      model_vp = &at[static_cast<size_t>(k)];
-      if (!is_this_machine_server()) general_wait_sync();
-    });
-    set_clock(clock() + 10);
   }
   int32_t server_machine(Machines& m) {
     int32_t server = -1;

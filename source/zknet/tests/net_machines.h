@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/net_server.h"
+#include "source/zknet/two_player_packets.h"
 
 namespace vrel::test {
 
@@ -68,12 +70,21 @@ class Machines {
     deselect();
     nodes_.select(k);
     exchange_net_game_state(machines_[static_cast<size_t>(k)]);
+    if (exchange_world_) exchange_world_(k);
     current_ = k;
   }
   void deselect() {
     if (current_ < 0) return;
     exchange_net_game_state(machines_[static_cast<size_t>(current_)]);
+    if (exchange_world_) exchange_world_(current_);
     current_ = -1;
+  }
+  // What a test keeps of each machine's own world (its helicopter, what it
+  // saw destroyed), swapped in and out with the machine: called with the
+  // machine's number as it is selected and again as it is left.
+  void set_world_exchange(std::function<void(int32_t)> exchange) {
+    deselect();
+    exchange_world_ = std::move(exchange);
   }
   bool gone(int32_t k) const { return std::find(gone_.begin(), gone_.end(), k) != gone_.end(); }
   // A machine that stops (its transport stays, it is no longer run).
@@ -121,6 +132,67 @@ class Machines {
   std::vector<std::string> names_;
   std::vector<int32_t> gone_;
   int32_t current_ = -1;
+  std::function<void(int32_t)> exchange_world_;
 };
+
+// Hub addresses that sort neither in the order the machines are added nor
+// by their first bytes alone.
+inline uint32_t host(int32_t k) {
+  static const uint32_t hosts[] = {0xC0A80107, 0x0A000002, 0xC0A80107, 0x0A000001,
+                                   0xFE000001, 0x0A000002, 0x01020304, 0xC0A80101};
+  return hosts[k % 8] + static_cast<uint32_t>(k / 8);
+}
+
+// The machines added find each other, take a deathmatch's set-up and go
+// through the client-server start; each one's connection number is
+// returned by machine.
+inline std::vector<int32_t> start_deathmatch(Machines& m) {
+  m.discover();
+  std::vector<int32_t> number(static_cast<size_t>(m.size()), -1);
+  two_player_setup.player_game_mode = GAME_MODE_DEATHMATCH;
+  game_loop_active = 1;
+  m.each([&](int32_t k) {
+    general_initialise_connection();
+    EXPECT_EQ(client_server, 1);
+    EXPECT_EQ(server_connection_number, 0);
+    initialise_multi_player_kill_record();
+    number[static_cast<size_t>(k)] = my_connection_number;
+    if (is_this_machine_server()) begin_server_init_sync();
+    else begin_client_init_sync();
+  });
+  std::vector<int32_t> done(static_cast<size_t>(m.size()), 0);
+  for (int32_t round = 0; round < 100; ++round) {
+    m.each([&](int32_t k) {
+      if (done[static_cast<size_t>(k)]) return;
+      done[static_cast<size_t>(k)] = is_this_machine_server() ? server_init_sync_step() : client_init_sync_step();
+    });
+    set_clock(clock() + 50);
+  }
+  m.each([&](int32_t k) {
+    EXPECT_EQ(done[static_cast<size_t>(k)], 1);
+    EXPECT_EQ(server_state.server_in_game, 1);
+  });
+  EXPECT_EQ(game_loop_active, 1);
+  return number;
+}
+
+// One frame of a client-server game: every machine's send, then the
+// server's wait, then the clients' waits. `fly(k)` puts machine k's
+// helicopter where it is in this frame (its `model_vp`).
+inline void fly_client_server_frame(Machines& m, const std::function<void(int32_t)>& fly) {
+  m.each([&](int32_t k) {
+    fly(k);
+    general_send_game_sync();
+  });
+  m.each([&](int32_t k) {
+    fly(k);
+    if (is_this_machine_server()) general_wait_sync();
+  });
+  m.each([&](int32_t k) {
+    fly(k);
+    if (!is_this_machine_server()) general_wait_sync();
+  });
+  set_clock(clock() + 10);
+}
 
 }  // namespace vrel::test

@@ -2,10 +2,17 @@
 // which set-up selections go to the partner.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "library/config/preferences.h"
+#include "library/os/byte_pair.h"
+#include "library/os/timer.h"
 #include "library/system/input.h"
+#include "library/system/secure_link.h"
+#include "library/system/serial_comms.h"
 #include "source/game_thread.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/modem_control.h"
 #include "source/menus/pilot_log.h"
 #include "source/models/arcade_model.h"
 #include "source/models/flight_model.h"
@@ -142,6 +149,76 @@ TEST(NetSetup, SelectionsGoToThePartnerOnceUnlessTheyMayRepeat) {
   general_send_menu_selection(13, &weather);
   EXPECT_EQ(link_state.last_pressed_button, 13);
   connection_mode = CONNECTION_NONE;
+}
+
+TEST(NetSetup, OnACableTheLeadersSelectionsCrossAsTheHandShakesMenuBytes) {
+  // The program's port joined in memory to the partner's end; the partner
+  // acknowledges each byte whenever the leader waits for it, and the
+  // leader's side of the hand-shake turns as the selection waits.
+  set_timer_virtual(true);
+  BytePortPair pair = open_byte_port_pair();
+  SerialComms partner_comms{};
+  SecureLink partner{};
+  attach_serial_comms(serial_comms, pair.a, SERIAL_DIRECT);
+  attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
+  secure.comms = &serial_comms;
+  reset_secure();
+  partner.comms = &partner_comms;
+  reset_secure(partner);
+  int32_t acknowledgements = 0;
+  set_byte_pair_idle(pair.a, [&] {
+    advance_virtual_ticks(1);
+    if (modem.handshake_step != HANDSHAKE_LEADER_SEND && acknowledgements < 3) {
+      const uint8_t acknowledge = 1;
+      tx_secure(partner, &acknowledge, 1);
+      ++acknowledgements;
+    }
+  });
+  set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
+  set_network_wait_hook(run_modem_message_step);
+  modem = ModemState{};
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_LEADER_SEND;
+  serial_link_connected = 1;
+  connection_mode = CONNECTION_SERIAL;
+  game_mode = GAME_MODE_COOPERATIVE;
+  rank_mode = RANK_LEADER;
+  link_state = LinkState{};
+
+  // The world's map, the mission list's fourth line, the take-off; a
+  // replayed press is not sent back.
+  struct Press {
+    int32_t code, x, y;
+  };
+  for (const Press& p : {Press{13, 0, 5}, Press{17, 3, 5}, Press{16, 3, -1}, Press{18, 0, 5}}) {
+    const InputEvent event{EVENT_ACTION, 0, p.x, p.y, 0};
+    general_send_menu_selection(p.code, &event);
+    EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE) << p.code;  // taken before the selection returns
+  }
+  // The take-off waits until the partner is ready for the flight's packets.
+  EXPECT_EQ(ready_for_sync_packet(), 1);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_NONE);
+  std::vector<int32_t> crossed;
+  for (int32_t i = 0; i < 3; ++i) {
+    uint8_t byte = 0;
+    ASSERT_EQ(rx_secure(partner, &byte, 1, 0), RX_SECURE_RECEIVED);
+    crossed.push_back(byte);
+  }
+  EXPECT_EQ(crossed, (std::vector<int32_t>{MENU_BYTE_VURAV, MENU_BYTE_FIRST_LINE + 3, MENU_BYTE_TAKE_OFF}));
+
+  // The wingman's own selections are not the link's to send.
+  rank_mode = RANK_WINGMAN;
+  const InputEvent commit{EVENT_ACTION, 0, 3, 5, 0};
+  general_send_menu_selection(16, &commit);
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
+
+  set_network_wait_hook(nullptr);
+  deinitialise_serial_comms();
+  deinitialise_serial_comms(partner_comms);
+  serial_link_connected = 0;
+  connection_mode = CONNECTION_NONE;
+  modem = ModemState{};
+  set_timer_virtual(false);
 }
 
 }  // namespace
