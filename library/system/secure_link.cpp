@@ -52,7 +52,6 @@ RxEvent wait_for_event(SecureLink& link, int32_t yield_flag, int32_t* byte, bool
   SerialComms& comms = *link.comms;
   int32_t start = fast_clock();
   for (;;) {
-    if (yield_flag) yield();
     if (!get_modem_carrier_status(comms)) {
       *carrier_lost = true;
       return RxEvent::error;
@@ -64,6 +63,9 @@ RxEvent wait_for_event(SecureLink& link, int32_t yield_flag, int32_t* byte, bool
     }
     if (*byte >= 0) return RxEvent::byte;
     if (steps_between(start, fast_clock()) > link.fast_timeout) return RxEvent::timeout;
+    // The other threads have the time the partner takes: the waiting one
+    // sleeps a clock step rather than spinning through every turn.
+    if (yield_flag) sleep(1);
   }
 }
 

@@ -192,6 +192,10 @@ int32_t update_mission_select_info_box(int32_t line) {
     InputEvent mirrored{EVENT_ACTION, 0, line, 0, 0};
     general_send_menu_selection(MENU_SELECTION_MISSION_LINE, &mirrored);
   }
+  return show_mission_select_info(line);
+}
+
+int32_t show_mission_select_info(int32_t line) {
   MissionRecord* mission = mission_on_line(line);
   set_current_selected_mission(mission);
   if (!mission) {

@@ -320,17 +320,6 @@ void send_user_modem_command() {
 
 // --- the hand-shake ---------------------------------------------------------
 
-UiObject* const* remote_button(int32_t byte) {
-  switch (byte) {
-    case MENU_BYTE_VURAV: return &world_screen_vurav_button;
-    case MENU_BYTE_AFGHAN: return &world_screen_afghan_button;
-    case MENU_BYTE_COMMIT: return &mission_selection_load_button;
-    case MENU_BYTE_TAKE_OFF: return &map_takeoff_button;
-    case MENU_BYTE_START_GAME: return &start_game_button;
-    default: return nullptr;
-  }
-}
-
 // The partner pressed it: the event carries the remote mark and is never sent back.
 void press_remotely(int32_t byte, int32_t value = 0) {
   modem.last_replayed_byte = byte;
@@ -343,9 +332,15 @@ void press_remotely(int32_t byte, int32_t value = 0) {
       if (world_screen_afghan_button) notify_map_afghan_button(world_screen_afghan_button, &event);
       break;
     case MENU_BYTE_COMMIT:
+      // The mission is the line the leader's mirrors selected here.
+      event.x = mission_selection_list ? mission_selection_list->text.selected_line : -1;
+      if (mission_selection_load_button) notify(mission_selection_load_button, &event);
+      break;
     case MENU_BYTE_TAKE_OFF:
+      if (map_takeoff_button) notify(map_takeoff_button, &event);
+      break;
     case MENU_BYTE_START_GAME:
-      if (UiObject* button = *remote_button(byte)) notify(button, &event);
+      if (start_game_button) notify(start_game_button, &event);
       break;
     case MENU_BYTE_DEBRIEF_EXIT:
       notify_debrief_exit_button(nullptr, &event);
@@ -882,6 +877,9 @@ void transmit_receive_modem_messages() {
     } else {
       run_modem_message_step();
       refresh_modem_screen();
+      // A clock step between turns: the replies' timeouts are the jobs'
+      // pacing, and a job never keeps the other threads from their turn.
+      sleep(1);
     }
     yield();
   }

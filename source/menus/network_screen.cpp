@@ -216,7 +216,10 @@ void show_filtered_missions(int32_t map, void (*filter)()) {
   filter_missions_on_warzone(map);
   filter();
   update_mission_select_screen();
-  update_mission_select_info_box(0);
+  // Both machines show the list's first mission as they get there: nothing
+  // to mirror (and the hand-shake's own thread, which sends mirrors, may be
+  // the one taking off).
+  show_mission_select_info(0);
 }
 
 // The player counts a take-off needs: false stops it.

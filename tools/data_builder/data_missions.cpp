@@ -263,17 +263,25 @@ class MissionMaker {
     if (training) out += ":INFINITE WEAPONS\n1\n";
 
     // The player: from the pad over an initial point to the target, and home.
+    // Every single mission but the lone dawn strike flies as a pair: the
+    // wingman (a second Vrel, the partner's in a two-player game) from the
+    // next free pad on the same legs.
     const Place ip = toward(target, home(), 9000, 3000);
-    out += task(1, TASK_STRIKE,
-                drone(607, 0, start, heading, 0, 0,
-                      {{DEPARTURE, start, 0, 0},
-                       {TURNING, toward(start, ip, 6000), 150, 110},
-                       {INITIAL_POINT, ip, 100, 100},
-                       {TARGET, toward(target, home(), 2500), 60, 60, 3000, CAT_TANKS},
-                       {TURNING, toward(home(), target, 5000, -2000), 150, 120},
-                       {LANDING, start, 0, 40}},
-                      ":KILL FAILURE\n"),
-                true);
+    const auto sortie = [&](Place from) -> std::vector<Leg> {
+      return {{DEPARTURE, from, 0, 0},
+              {TURNING, toward(from, ip, 6000), 150, 110},
+              {INITIAL_POINT, ip, 100, 100},
+              {TARGET, toward(target, home(), 2500), 60, 60, 3000, CAT_TANKS},
+              {TURNING, toward(home(), target, 5000, -2000), 150, 120},
+              {LANDING, from, 0, 40}};
+    };
+    std::string flight = drone(607, 0, start, heading, 0, 0, sortie(start), ":KILL FAILURE\n");
+    if (flow == SINGLE && variant > 1) {
+      double wingman_heading = 0;
+      const Place wingman = pad((variant + 2) % 3, &wingman_heading);
+      flight += drone(607, 0, wingman, wingman_heading, 0, 0, sortie(wingman));
+    }
+    out += task(1, TASK_STRIKE, flight, true);
 
     // The target: armour about the town, and its air defence.
     std::string enemy_armour;
