@@ -626,7 +626,8 @@ void update_point_data_box() {
 }
 
 void notify_map_exit_button(UiObject*, InputEvent* e) {
-  if (!e || e->type != EVENT_ACTION) return;
+  // No partner leaves this screen for the player (a replayed press has y -1).
+  if (!e || e->type != EVENT_ACTION || e->y == -1) return;
   if (special_exit_button && special_exit_button() == 0) return;
   set_options_buttons_displayable(1);
   stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();

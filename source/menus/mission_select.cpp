@@ -266,7 +266,8 @@ int32_t notify_exiting_map_screen() {
 }
 
 void notify_mission_select_exit_button(UiObject*, InputEvent* event) {
-  if (!event || event->type != EVENT_ACTION) return;
+  // No partner leaves this screen for the player (a replayed press has y -1).
+  if (!event || event->type != EVENT_ACTION || event->y == -1) return;
   stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
   pop_screen();
 }

@@ -456,6 +456,20 @@ TEST_F(Lobby, AfterADeathmatchTheDebriefClearsTheStatesRefillsTheSlotsAndGivesBa
   EXPECT_EQ(get_object_displayable(mission_exit_button), 1);
 }
 
+// The planning screens' own ways out are the player's alone.
+TEST_F(Lobby, ThePlanningScreensExitsTakeNoPartnersPress) {
+  for (UiObject* const* screen : {&mission_select_screen, &map_screen}) {
+    UiObject* exit = *screen == map_screen ? map_exit_button : mission_exit_button;
+    push_screen(*screen);
+    InputEvent remote = remote_event();
+    notify(exit, &remote);
+    EXPECT_EQ(top_screen(), *screen) << exit->name;
+    InputEvent own = press_event();
+    notify(exit, &own);
+    EXPECT_EQ(top_screen(), flight_screen) << exit->name;
+  }
+}
+
 // Which flags a row shows: red, blue.
 std::pair<bool, bool> flags_of(int32_t row) {
   const LoginSlot& s = network_lobby.login_slots[row];
