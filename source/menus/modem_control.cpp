@@ -378,7 +378,7 @@ void handshake_product() {
   const uint8_t mine[2] = {static_cast<uint8_t>(product_number), MENU_HANDSHAKE_VERSION};
   tx_secure(mine, 2);
   uint8_t theirs[2];
-  if (!do_the_necessary_checks(rx_secure(theirs, 2, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(theirs, 2, RX_SLEEP))) return;
   link_up();
   add_modem_message_line("Machines linked");
   modem.second_pc_product_number = theirs[0];
@@ -414,7 +414,7 @@ void handshake_options() {
   tx_secure(mine, 6);
   add_modem_message_line("Menu data sent");
   uint8_t* theirs = modem.partner_options;
-  if (!do_the_necessary_checks(rx_secure(theirs, 6, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(theirs, 6, RX_SLEEP))) return;
   add_modem_message_line("Received other machine's menu data");
   const bool zarnok = modem.second_pc_product_number == ZARNOK_PRODUCT_NUMBER;
   char line[MODEM_MESSAGE_LINE_SIZE];
@@ -481,7 +481,7 @@ void handshake_branch() {
 // One menu byte from the leader, acknowledged: -1 when the link failed.
 int32_t receive_menu_byte() {
   uint8_t byte = 0;
-  if (!do_the_necessary_checks(rx_secure(&byte, 1, 1))) return -1;
+  if (!do_the_necessary_checks(rx_secure(&byte, 1, RX_SLEEP))) return -1;
   const uint8_t acknowledge = 1;
   tx_secure(&acknowledge, 1);
   return byte;
@@ -524,7 +524,7 @@ void handshake_leader() {
     return;
   }
   uint8_t acknowledge = 0;
-  if (!do_the_necessary_checks(rx_secure(&acknowledge, 1, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(&acknowledge, 1, RX_SLEEP))) return;
   if (modem.handshake_step == HANDSHAKE_LEADER_ACKNOWLEDGE) {
     modem.handshake_step = HANDSHAKE_LEADER_SEND;
   } else {
@@ -556,14 +556,14 @@ void handshake_idle() {
     return;
   }
   uint8_t theirs = 0;
-  if (!do_the_necessary_checks(rx_secure(&theirs, 1, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(&theirs, 1, RX_SLEEP))) return;
   switch (theirs) {
     case MENU_BYTE_HANG_UP:
       hang_up_the_phone();
       break;
     case MENU_BYTE_CHAT: {
       char text[CHAT_TEXT_BYTES + 1] = {};
-      if (!do_the_necessary_checks(rx_secure(reinterpret_cast<uint8_t*>(text), CHAT_TEXT_BYTES, 1))) return;
+      if (!do_the_necessary_checks(rx_secure(reinterpret_cast<uint8_t*>(text), CHAT_TEXT_BYTES, RX_SLEEP))) return;
       // The partner's text ends where the frame does, whatever it holds.
       text[CHAT_TEXT_BYTES - 1] = '\0';
       for (char* c = text; *c; ++c) {

@@ -1128,6 +1128,12 @@ void notify_two_player_start_mission(UiObject*, InputEvent* event) {
       } else if (!from_partner(event) && modem.modem_message_type != MODEM_JOB_HANDSHAKE) {
         init_send_game_menu_data();
         show_partners_port();
+        // A port that would not open (the box says why) leaves the choice
+        // of another one.
+        if (modem.modem_message_type != MODEM_JOB_HANDSHAKE) {
+          on(start_game_button, 0);
+          break;
+        }
       }
       on(start_game_button, 0);
       freeze_port_control_buttons();

@@ -302,6 +302,15 @@ TEST_F(ModemScreen, TheCommandLineSendsAModemCommandOrAChatMessage) {
 }
 
 TEST_F(ModemScreen, StartGameByConnection) {
+  // A cable on a port that will not open: the box says why, and the player
+  // may choose another port.
+  set_serial_port_name(0, "/nonexistent/vrel-tty", false);
+  press(c.com_port[0]);
+  press(start_game_button);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_NONE);
+  EXPECT_NE(message_lines().back().find("/nonexistent/vrel-tty"), std::string::npos) << message_lines().back();
+  EXPECT_TRUE(get_object_displayable(c.com_port[1])) << "the port stays to be chosen";
+
   // A cable on a new pseudo-terminal: the hand-shake starts and the player
   // sees the path the other program opens.
   set_serial_port_name(0, "pty", false);
@@ -407,6 +416,20 @@ TEST_F(LinkedModemScreen, StartGameAgreesTheOptionsWithThePartnerAndStartsAgainF
   EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_NONE});
   EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
+}
+
+TEST_F(LinkedModemScreen, AHandShakeThatTimedOutCanBeStartedAgain) {
+  two_player_setup.connection_type = TWO_PLAYER_MODEM;
+  do_radio_button_push(c.modem);
+  press(start_game_button);
+  ASSERT_EQ(modem.modem_message_type, MODEM_JOB_HANDSHAKE);
+  run_turns(50);  // the partner never answers
+  const std::vector<std::string> lines = message_lines();
+  ASSERT_NE(std::find(lines.begin(), lines.end(), "No connection - Aborting"), lines.end());
+  ASSERT_NE(modem.modem_message_type, MODEM_JOB_HANDSHAKE);
+  modem.modem_message_type = MODEM_JOB_NONE;  // the modem's own hang-up, done
+  press(start_game_button);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_HANDSHAKE) << "the second Start Game was not taken";
 }
 
 }  // namespace
