@@ -342,7 +342,7 @@ void set_sound_address(int32_t value) { store_preference("Sound Address", &sound
 void set_sound_irq(int32_t value) { store_preference("Sound IRQ", &sound_irq, value); }
 void set_sound_dma(int32_t value) { store_preference("Sound DMA", &sound_dma, value); }
 
-int32_t initialise_sound_driver() { return 1; }
+int32_t initialise_sound_driver() { return start_sound_output(); }
 void deinitialise_sound_driver() {}
 
 }  // namespace vrel

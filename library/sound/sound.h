@@ -141,7 +141,9 @@ void set_sound_card_type(int32_t value);
 void set_sound_address(int32_t value);
 void set_sound_irq(int32_t value);
 void set_sound_dma(int32_t value);
-int32_t initialise_sound_driver();  // 1
+// The output started on demand (the preferences screen switching a sound on
+// after a start with every sound off); 1 when sound is installed.
+int32_t initialise_sound_driver();
 void deinitialise_sound_driver();
 
 }  // namespace vrel

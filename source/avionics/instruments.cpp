@@ -30,6 +30,7 @@
 #include "source/avionics/views.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
+#include "source/menus/flight_record.h"
 #include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/sound/sound_effects.h"
@@ -779,7 +780,7 @@ void check_waypoint_arrival() {
   }
   avionics.last_waypoint_range = 0x7FFFFFFF;
   if (w->next) {
-    // The flight record's tally of reached waypoints comes with the debrief.
+    record_waypoint_achieved(w);
     if (w->type == WAYPOINT_RECON) play_cockpit_effect(RECON_ARRIVAL_EFFECT);
     user_drone->current_waypoint = w->next;
   } else if (!avionics.played_landing_message) {

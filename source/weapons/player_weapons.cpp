@@ -1,6 +1,7 @@
 #include "source/weapons/player_weapons.h"
 
 #include <algorithm>
+#include <array>
 
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
@@ -637,6 +638,22 @@ void announce_weapon() {
 }
 
 int fire_weapon(int32_t key) { return fire(key, false); }
+
+namespace {
+constexpr int32_t REACH_STATIONS = TURRET_GUN_STATION + 1;
+std::array<int32_t, REACH_STATIONS> reach_types() {
+  std::array<int32_t, REACH_STATIONS> types{};
+  for (int32_t i = 0; i < REACH_STATIONS; ++i) types[i] = vrel_weapons.stations[i].type;
+  return types;
+}
+}  // namespace
+
+int32_t get_user_drone_max_weapon_range() {
+  return get_stations_max_weapon_range(reach_types().data(), REACH_STATIONS);
+}
+int32_t get_user_drone_min_weapon_range() {
+  return get_stations_min_weapon_range(reach_types().data(), REACH_STATIONS);
+}
 
 int32_t vrel_weapon_available(int32_t type) {
   if (!is_payload_code(type)) return 0;

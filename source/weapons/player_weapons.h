@@ -105,6 +105,10 @@ void announce_weapon();
 int fire_weapon(int32_t key);
 // The type has a station to fire from, its time has come and rounds are left.
 int32_t vrel_weapon_available(int32_t type);
+// The reach of the load on the pylons and the turret gun (the decoys are no
+// weapons to aim with): the largest maximum and the smallest minimum range.
+int32_t get_user_drone_max_weapon_range();
+int32_t get_user_drone_min_weapon_range();
 // One decoy from the dispenser; 1 when released. Key 0 is the automatic
 // release, which the seat rule of the keys does not stop.
 int32_t release_flare(int32_t key);

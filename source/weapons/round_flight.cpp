@@ -20,6 +20,7 @@
 #include "source/game_state.h"
 #include "source/time_of_day.h"
 #include "source/weapons/damage.h"
+#include "source/weapons/silicon_gunner.h"
 #include "source/weapons/weapon_table.h"
 
 namespace vrel {
@@ -141,9 +142,9 @@ void calculate_guided_round_move(WeaponRound* round, Vector3& move) {
           2 * int64_t{round->speed}) {
     aim.z = std::max(aim.z, LOW_FLIGHT);
   }
-  // The player's laser designator is not kept yet: the missile spirals as
-  // it does with the laser off.
-  if (round->type == WEAPON_ATGM_9M114) aim.y = add_wrapping(aim.y, get_spiral_offset());
+  // Without the player's laser the wire-guided missile weaves about its aim.
+  if (round->type == WEAPON_ATGM_9M114 && !get_laser_designation_state())
+    aim.y = add_wrapping(aim.y, get_spiral_offset());
   int32_t dh, dp;
   get_rounds_direction_change_to_target(round, aim, dh, dp);
   const int64_t m = static_cast<int64_t>(0.7 * seeker);

@@ -1,7 +1,6 @@
 #include "source/weapons/silicon_gunner.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -148,13 +147,6 @@ int32_t selected_min_range() {
 int32_t selected_max_range() {
   return is_weapon_type_valid(current_weapon) ? weapons_data[current_weapon].maximum_range : 0;
 }
-std::array<int32_t, VREL_WEAPON_STATIONS> loaded_types() {
-  std::array<int32_t, VREL_WEAPON_STATIONS> types{};
-  for (int32_t i = 0; i < VREL_WEAPON_STATIONS; ++i) types[i] = vrel_weapons.stations[i].type;
-  return types;
-}
-int32_t loaded_min_range() { return get_stations_min_weapon_range(loaded_types().data(), VREL_WEAPON_STATIONS); }
-int32_t loaded_max_range() { return get_stations_max_weapon_range(loaded_types().data(), VREL_WEAPON_STATIONS); }
 
 int32_t range_of(const Vector3& relative) { return get_3d_range(relative); }
 
@@ -300,7 +292,7 @@ struct ReachWindow {
 ReachWindow gunner_reach() {
   if (silicon_gunner.sg_mode == SG_MODE_ATTACK_AREA && get_game_flow() == GAME_FLOW_QUICK_START)
     return {selected_min_range(), selected_max_range()};
-  return {loaded_min_range(), loaded_max_range()};
+  return {get_user_drone_min_weapon_range(), get_user_drone_max_weapon_range()};
 }
 
 // What a scan's candidates are measured against, taken once a scan.

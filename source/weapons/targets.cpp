@@ -13,6 +13,7 @@
 #include "library/maths/vectors.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/drone_weapons.h"
+#include "source/drone/player_drone.h"
 #include "source/menus/gameplay_grid.h"
 #include "source/models/flight_model.h"
 #include "source/weapons/object_patch_table.h"
@@ -312,7 +313,12 @@ const char* get_target_name(const TargetRecord* record, int32_t long_name) {
   switch (record->kind) {
     case TARGET_NONE: return "No Target";
     case TARGET_GROUND_OBJECT: return header_name(ground_object_of(record)->object_number, long_name);
-    case TARGET_MOBILE_OBJECT: return header_name(instance_of(record)->object_number, long_name);
+    case TARGET_MOBILE_OBJECT: {
+      const Object3dInstance* instance = instance_of(record);
+      if (instance->owner_kind == INSTANCE_OWNER_DRONE)
+        if (const char* player = user_name_for_drone(static_cast<const Drone*>(instance->owner))) return player;
+      return header_name(instance->object_number, long_name);
+    }
     case TARGET_FIXED_POINT: return "Fixed point target";
     default: return "Illegal target type";
   }

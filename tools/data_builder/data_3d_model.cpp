@@ -482,6 +482,13 @@ std::vector<uint8_t> encode_object_library(const std::vector<ObjectModel>& model
     header.kind = model.kind;
     header.switch_range = model.switch_range;
     header.next_level = model.next_level;
+    for (const V3& corner : model.reach) {
+      const double c[3] = {corner.x, corner.y, corner.z};
+      for (int a = 0; a < 3; ++a) {
+        encoder.min[a] = std::min(encoder.min[a], c[a]);
+        encoder.max[a] = std::max(encoder.max[a], c[a]);
+      }
+    }
     int32_t box[6];
     for (int a = 0; a < 3; ++a) {
       box[2 * a] = to_16_units(encoder.min[a]) * 16;

@@ -91,6 +91,9 @@ struct ObjectModel {
   int32_t game_flags = 0;
   int32_t destroyed_form = -1;
   bool outline = false;       // a plan outline from the box
+  // Corners the box must reach besides the object's own faces: a figure
+  // built wholly of sub-objects stands as tall as its limbs reach.
+  std::vector<V3> reach = {};
 };
 
 // The whole library file from the models; throws BuildError on a model the

@@ -17,6 +17,7 @@ namespace {
 
 constexpr double FOOT = UNITS_PER_FOOT;
 constexpr int32_t KNOT = 432;  // world units per second
+constexpr int32_t TICKS_PER_SECOND = 200;
 constexpr double TURN = 4294967296.0;
 constexpr uint8_t LAKE_COLOUR = COLOUR_LAKE;
 constexpr uint8_t SURFACE_SEA = 3;  // the feature faces' surface of open sea
@@ -141,6 +142,7 @@ class MissionMaker {
     int32_t knots;
     int32_t radius_feet = 0;
     int category = 0;
+    int32_t delay_seconds = 0;  // held there before the next leg
   };
 
   std::string waypoint_lines(const std::vector<Leg>& legs) const {
@@ -148,9 +150,10 @@ class MissionMaker {
     for (const Leg& l : legs) {
       const Place p = clamp_to_map(l.at);
       char b[256];
-      std::snprintf(b, sizeof b, "%d,%d,%d,%d,0,%d,0,0,%d,%d,%d,0,0,0,0,0,0,0,0\n", l.type, static_cast<int>(p.x),
+      std::snprintf(b, sizeof b, "%d,%d,%d,%d,0,%d,0,0,%d,%d,%d,0,0,0,0,0,0,%d,0\n", l.type, static_cast<int>(p.x),
                     static_cast<int>(p.y), ground(p.x, p.y) + static_cast<int>(l.feet_up * FOOT), l.knots * KNOT,
-                    static_cast<int>(l.radius_feet * FOOT), l.category, l.category ? CAT_TRUCKS : 0);
+                    static_cast<int>(l.radius_feet * FOOT), l.category, l.category ? CAT_TRUCKS : 0,
+                    l.delay_seconds * TICKS_PER_SECOND);
       out += b;
     }
     return out;
@@ -183,32 +186,41 @@ class MissionMaker {
                  {{DEPARTURE, at, 0, 0}, {TURNING, toward(at, facing, 40), 0, 5}}, extra);
   }
 
-  // A squad flown out to the line: the helicopter lands it ahead of the
-  // armour and comes back for it; the men leave, go forward to fight, walk
+  // A squad flown out to the line: the helicopter lands it beside the
+  // armour, waits at home and comes back for it; the men leave, gather, go
+  // forward to shoot up the enemy's fuel trucks parked beyond the line, walk
   // back to the landing zone and board when it lands again.
   std::string troops(Place line, Place target) const {
     double heading = 0;
     const Place from = pad(2, &heading);
     const Place zone = toward(line, home(), 1500, -1200);
-    const Place forward = toward(zone, target, 2500);
+    const Place gather = toward(zone, target, 150);
+    const Place forward = toward(zone, target, 1800);
+    const Place trucks = toward(forward, target, 700);
     const std::string load = std::to_string(SQUAD_LOAD);
+    const auto approach = [&](Place to) { return Leg{TURNING, toward(to, from, 1500), 150, 100}; };
     std::string out = task(1, TASK_STRIKE,
                            drone(forces_.allied_helicopter, 0, from, heading, 0, 0,
                                  {{DEPARTURE, from, 0, 0},
-                                  {TURNING, toward(from, zone, 3000), 200, 90},
-                                  {LANDING, zone, 0, 30},
-                                  {TURNING, toward(zone, home(), 4000, 2500), 200, 80},
-                                  {LANDING, zone, 0, 30},
-                                  {TURNING, toward(home(), zone, 2000), 200, 90},
+                                  {TURNING, toward(from, zone, 3000), 200, 100},
+                                  approach(zone),
+                                  {LANDING, zone, 0, 30, 0, 0, 15},
+                                  approach(from),
+                                  {LANDING, from, 0, 30, 0, 0, 180},
+                                  approach(zone),
+                                  {LANDING, zone, 0, 30, 0, 0, 30},
+                                  approach(from),
                                   {LANDING, from, 0, 30}},
                                  ":DRONE CARGO\n" + load + "\n"));
     out += task(1, TASK_VEHICLE,
                 drone(RIFLEMAN, SQUAD_FORMATION, zone, heading, 0, 0,
-                      {{SOLDIERS_DEPLOY, zone, 0, 0},
-                       {HUMAN_ATTACK, forward, 0, 6},
-                       {HUMAN_TURN, toward(forward, zone, 1200), 0, 4},
-                       {HUMAN_BOARDING, zone, 0, 6}},
+                      {{SOLDIERS_DEPLOY, gather, 0, 8, 0, 0, 10},
+                       {HUMAN_ATTACK, forward, 0, 8, 0, 0, 60},
+                       {HUMAN_TURN, toward(forward, zone, 900), 0, 8},
+                       {HUMAN_BOARDING, zone, 0, 8}},
                       ":DRONE ONBOARD\n" + load + "\n:DRONE NOTIFY\n" + std::to_string(NOTIFY_LANDED) + "\n"));
+    out += task(2, TASK_VEHICLE,
+                post(forces_.enemy_truck, 0, trucks, zone) + post(forces_.enemy_truck, 0, toward(trucks, zone, 0, 120), zone));
     return out;
   }
 

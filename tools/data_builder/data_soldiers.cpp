@@ -322,8 +322,13 @@ void add_soldier_models(std::vector<ObjectModel>& models) {
   NodePtr ground = part(box(-0.7 * F, 0.7 * F, -0.7 * F, 0.7 * F, 0, 0.12 * F), shaded(olive() - 6));
   NodePtr figure = sequence(
       {ground, split(1, -0.5 * F, gosub(5), split(0, -0.9 * F, gosub(2), split(0, 0.9 * F, sequence({legs, gosub(4)}), gosub(3))))});
+  // The box holds the man standing with his arms at his sides: what hits
+  // him, and the height he sees and shoots from.
+  const std::vector<V3> reach = {{-1.3 * F, -0.9 * F, 0}, {1.3 * F, 0.7 * F, hips + 3.25 * F}};
   for (int32_t number : {640, 743, 916, 917, 918, 919, 920, 921, 984, 987, 988, 989}) {
-    models.push_back({number, 0, "Soldier", "Infantry", figure, body, -1, 0, OBJECT_COLLIDABLE});
+    ObjectModel m{number, 0, "Soldier", "Infantry", figure, body, -1, 0, OBJECT_COLLIDABLE};
+    m.reach = reach;
+    models.push_back(std::move(m));
   }
 }
 

@@ -115,7 +115,6 @@ TEST(SoundCard, SettingsComeFromAndGoToTheirPreferences) {
   EXPECT_EQ(sound_address, 0x220);
   EXPECT_EQ(sound_irq, 7);
   EXPECT_EQ(sound_dma, 1);
-  EXPECT_EQ(initialise_sound_driver(), 1);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(SoundStart, ADeviceIsOpenedOnceAndSaysNothing) {
   install_sound_requests();
   testing::internal::CaptureStderr();
   EXPECT_EQ(start_sound_output(), 1);
-  EXPECT_EQ(start_sound_output(), 1);
+  EXPECT_EQ(initialise_sound_driver(), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(sound_installed, 1);
   EXPECT_TRUE(audio_device_open());

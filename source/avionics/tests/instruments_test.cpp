@@ -7,6 +7,7 @@
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
 #include "source/game_state.h"
+#include "source/menus/flight_record.h"
 #include "source/models/flight_model.h"
 
 namespace vrel {
@@ -33,8 +34,10 @@ class Route : public ::testing::Test {
     control_mode = CONTROL_BOTH;
     game_mode = GAME_MODE_SINGLE;
     initialise_avionics_systems();
+    clear_debrief_record();
   }
   void TearDown() override {
+    clear_debrief_record();
     user_drone = nullptr;
     model_vp = nullptr;
   }
@@ -43,6 +46,14 @@ class Route : public ::testing::Test {
     vp.x = points[0].x + dx;
     vp.y = points[0].y;
     check_waypoint_arrival();
+  }
+  static int reached() {
+    int n = 0;
+    for_each_debrief_record([&](const DebriefRecord& r) {
+      n += r.type == DEBRIEF_WAYPOINT_ACHIEVED;
+      return true;
+    });
+    return n;
   }
   Waypoint points[3];
   Drone drone;
@@ -60,9 +71,11 @@ TEST_F(Route, AWaypointIsReachedOnTheFirstStepAfterTheClosestPointWithinAMile) {
   EXPECT_EQ(drone.current_waypoint, &points[0]);
   EXPECT_EQ(avionics.last_waypoint_range, 100);
   // Past it: the range grows and the next waypoint takes over.
+  EXPECT_EQ(reached(), 0);
   step_at(300);
   EXPECT_EQ(drone.current_waypoint, &points[1]);
   EXPECT_EQ(avionics.last_waypoint_range, 0x7FFFFFFF);
+  EXPECT_EQ(reached(), 1);  // the debrief's tally
   // A range growing again beyond the mile never counts.
   drone.current_waypoint = &points[0];
   step_at(-WAYPOINT_ARRIVAL_RANGE);
@@ -78,6 +91,7 @@ TEST_F(Route, AWaypointIsReachedOnTheFirstStepAfterTheClosestPointWithinAMile) {
   }
   EXPECT_EQ(drone.current_waypoint, &points[2]);
   EXPECT_EQ(avionics.played_landing_message, 1);
+  EXPECT_EQ(reached(), 1);  // the last waypoint is landed at, not reached
 }
 
 TEST_F(Route, TheKeysStepAndWrapInThePilotsSeatOnly) {

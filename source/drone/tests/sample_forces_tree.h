@@ -1,6 +1,7 @@
-// The builder's objects, effects, theatres and missions written into a
-// scratch tree that is the current directory, for tests that fly the sample
-// missions' forces; each mission's text kept by its name.
+// The builder's objects (the soldiers' movements loaded), effects, theatres
+// and missions written into a scratch tree that is the current directory,
+// for tests that fly the sample missions' forces; each mission's text kept
+// by its name.
 #pragma once
 #include <algorithm>
 #include <map>
@@ -10,7 +11,9 @@
 #include "library/3dvisual/object_library.h"
 #include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
+#include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/soldiers.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -33,8 +36,12 @@ struct SampleForcesTree {
     }
     initialise_3d_objects();
     initialise_drone_headers();
+    initialise_manipulation_data();
   }
-  ~SampleForcesTree() { release_3d_object_library(); }
+  ~SampleForcesTree() {
+    release_manipulation_data();
+    release_3d_object_library();
+  }
 
   test_support::TemporaryTree tree;
   std::map<std::string, std::string> missions;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/3dvisual/mobile_objects.h"
@@ -11,6 +12,7 @@
 #include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/testkit/test_support.h"
+#include "source/avionics/comms_panel.h"
 #include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_movement.h"
@@ -228,6 +230,7 @@ class Soldiers : public ::testing::Test {
     init_human_shared_data();
     set_number_of_passengers(0);
     number_of_humans_boarded = number_of_humans_deployed = 0;
+    initialise_comms_panel();
   }
   void TearDown() override {
     deinitialise_war_model();
@@ -256,6 +259,13 @@ class Soldiers : public ::testing::Test {
     Task* t = create_task();
     set_task_side(t, side);
     return t;
+  }
+  // The comms panel's messages of the text, as (priority, duration) pairs.
+  static std::vector<std::pair<int32_t, int32_t>> comms_messages(const char* text) {
+    std::vector<std::pair<int32_t, int32_t>> found;
+    for (const CommsMessage& m : comms.comms_panel)
+      if (m.time_left > 0 && std::string(m.text) == text) found.emplace_back(m.priority, m.time_left);
+    return found;
   }
   // Steps of a twentieth of a second until the test holds or time runs out.
   template <typename Until>
@@ -402,9 +412,10 @@ TEST_F(Soldiers, BoardsAHelicopterThatReportsItLandedAndCountsPassengers) {
   EXPECT_EQ(man->human_data->move_point_kind, POINT_DOOR);
   ASSERT_TRUE(step(man, 2000, [&] { return (man->flags & DRONE_ON_BOARD) != 0; }));
   EXPECT_EQ(man->human_data->action_state, ACTION_NO_MORE);
-  // Not the player's helicopter: nobody counts him.
+  // Not the player's helicopter: nobody counts him, nothing is said.
   EXPECT_EQ(get_number_of_passengers(), 0);
   EXPECT_EQ(number_of_humans_boarded, 0);
+  EXPECT_TRUE(comms_messages("Soldier Aboard").empty());
 }
 
 TEST_F(Soldiers, DeployingMenLeaveThePlayersHelicopterSideBySide) {
@@ -425,6 +436,9 @@ TEST_F(Soldiers, DeployingMenLeaveThePlayersHelicopterSideBySide) {
   notify_drone_list(heli, NOTIFY_LANDED_DOORS_OPEN);
   EXPECT_EQ(get_number_of_passengers(), 0);
   EXPECT_EQ(number_of_humans_deployed, 4);
+  // Said once for the team, when its leader leaves.
+  using Shown = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(comms_messages("Troops Deployed"), (Shown{{3, 400}}));
   for (Drone* d : {leader, members[0], members[1], members[2]}) {
     EXPECT_EQ(d->human_data->action_state, ACTION_DISEMBARK);
     EXPECT_FALSE(d->flags & DRONE_ON_BOARD);
@@ -614,6 +628,8 @@ TEST_F(Soldiers, AStretcherTeamBoardingThePlayersHelicopterCountsThree) {
   EXPECT_TRUE(front->flags & DRONE_ON_BOARD);
   EXPECT_EQ(get_number_of_passengers(), 3);
   EXPECT_EQ(number_of_humans_boarded, 3);
+  using Shown = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(comms_messages("Soldier Aboard"), (Shown{{3, 100}}));
   EXPECT_EQ(rear->instance.previous, nullptr);
   rear->next = nullptr;
 }

@@ -7,7 +7,9 @@
 
 #include "library/config/preferences.h"
 #include "library/graphics/screen.h"
+#include "library/os/audio.h"
 #include "library/os/joystick_device.h"
+#include "library/sound/sound.h"
 #include "library/system/input.h"
 #include "library/system/joystick.h"
 #include "library/testkit/test_support.h"
@@ -107,6 +109,26 @@ TEST_F(PreferencesScreen, EachControlWritesItsKeyAtOnce) {
   EXPECT_EQ(sound_speech_enabled, 0);
   EXPECT_EQ(key("Sound Speech"), 0);
   EXPECT_FALSE(get_object_on(speech));
+}
+
+// A start with every sound off opens no device; a sound switched on here
+// must start the output, or the player could never hear the game again.
+TEST_F(PreferencesScreen, ASoundSwitchedOnAfterASilentStartStartsTheOutput) {
+  use_audio_device(AUDIO_DEVICE_MANUAL, DEFAULT_AUDIO_OUTPUT_RATE);
+  install_sound_requests();
+  sound_speech_enabled = sound_music_enabled = 0;
+  update_preferences_screen();
+  ASSERT_EQ(sound_installed, 0);
+  UiObject* speech = control("Preferences sound Area", "Speech");
+  ASSERT_NE(speech, nullptr);
+  InputEvent press{EVENT_ACTION, 0, 0, 0, 0};
+  speech->callback(speech, &press);
+  EXPECT_EQ(sound_installed, 1);
+  EXPECT_TRUE(audio_device_open());
+  EXPECT_EQ(sound_speech_enabled, 1);
+  EXPECT_EQ(key("Sound Speech"), 1);
+  EXPECT_TRUE(get_object_on(speech));
+  deinitialise_direct_sound();
 }
 
 TEST_F(PreferencesScreen, AFlightModelNoButtonStandsForLeavesTheButtons) {

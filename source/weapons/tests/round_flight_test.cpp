@@ -2,6 +2,7 @@
 // values worked from the flight laws.
 #include <gtest/gtest.h>
 
+#include "source/weapons/silicon_gunner.h"
 #include "source/weapons/tests/rounds_fixture.h"
 
 namespace vrel {
@@ -149,6 +150,31 @@ TEST_F(RoundFlight, AMissileSteersWithinItsTurnTowardsTheTarget) {
   const int32_t limit = get_round_turn_limit(row(WEAPON_SA6_SAM).lateral_acceleration, m->speed);
   EXPECT_EQ(m->heading, static_cast<BinaryAngle>(limit));  // the target is well off to the right
   EXPECT_GT(move.x, 0);
+}
+
+// The 9M114 weaves about its aim (the spiral offset on the aim's y) only
+// while the player's laser is off; a designated target is flown at straight.
+TEST_F(RoundFlight, TheWireGuidedMissileWeavesOnlyWithoutTheLaser) {
+  set_step(0.05);
+  Drone* target = make_drone(SIDE_ENEMY, TANK, {MID + 1000, MID + 40000, 100000});
+  Drone* shooter = make_drone(SIDE_ALLIED, TANK, {MID, MID, 100000});
+  set_drone_laser_designated(target, 1);  // the seeker holds it
+  const auto heading_after_a_step = [&](int32_t spiral, int32_t laser) {
+    WeaponRound* m = fire(WEAPON_ATGM_9M114, {MID, MID, 100000}, &shooter->own_target, &target->own_target);
+    m->distance_flown = row(WEAPON_ATGM_9M114).guidance_start;
+    weapons.spiral_offset = spiral;
+    silicon_gunner.vrel_laser_designator_status = laser;
+    Vector3 move{};
+    calculate_round_movement(m, move);
+    const BinaryAngle heading = m->heading;
+    destroy_round(m);
+    return heading;
+  };
+  const BinaryAngle straight = heading_after_a_step(0, 0);
+  EXPECT_NE(straight, 0u);
+  EXPECT_NE(heading_after_a_step(840, 0), straight);
+  EXPECT_EQ(heading_after_a_step(840, 1), straight);
+  silicon_gunner.vrel_laser_designator_status = 0;
 }
 
 TEST_F(RoundFlight, APassedTargetIsHitAtTheClosestPointOrGivenUpForGood) {

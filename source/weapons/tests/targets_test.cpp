@@ -2,13 +2,17 @@
 // kind of target answers the questions asked of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "library/maths/trig_tables.h"
 #include "source/drone/tests/forces_fixture.h"
+#include "source/game_state.h"
 #include "source/models/flight_model.h"
 #include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
+#include "source/zknet/net_messages.h"
 
 namespace vrel {
 namespace {
@@ -142,6 +146,18 @@ TEST_F(Targets, DronesAndRoundsAnswerFromTheirOwners) {
   tank->ranges[AIR_WEAPON_MAX_RANGE] = 9000;
   EXPECT_EQ(get_target_min_weapon_range(&t), 100);
   EXPECT_EQ(get_target_max_weapon_range(&t), 9000);
+  // A drone a network player flies goes by the player's name, long or short.
+  const std::string own_name = get_target_name(&t, 1);
+  std::snprintf(multi_player_list[2].name, sizeof multi_player_list[2].name, "Kestrel");
+  tank->connection_number = 2;
+  EXPECT_EQ(get_target_name(&t, 1), own_name);  // no game of several machines
+  connection_mode = CONNECTION_NETWORK;
+  EXPECT_STREQ(get_target_name(&t, 1), "Kestrel");
+  EXPECT_STREQ(get_target_name(&t, 0), "Kestrel");
+  EXPECT_STRNE(get_target_name(&j, 1), "Kestrel");  // computer-controlled
+  connection_mode = CONNECTION_NONE;
+  tank->connection_number = NO_CONNECTION;
+  multi_player_list[2].name[0] = 0;
 
   WeaponRound flare{}, missile{};
   flare.type = WEAPON_FLARE;
