@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +53,8 @@
 #include "library/ui/ui_repaint.h"
 #include "source/application_main.h"
 #include "source/game_loop.h"
+#include "source/game_state.h"
+#include "source/sound/music.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::scripted_player {
@@ -112,13 +115,18 @@ class ScriptedPlayer {
 
   // `data`: a sample tree built already (one is built here by default);
   // `preferences`: the prefs.cfg the program finds.
+  // `cwd`: where the program runs (a scratch directory made here by default).
   explicit ScriptedPlayer(const std::string& data = "",
-                          const std::string& preferences = PLAYED_BEFORE_PREFERENCES) {
-    const std::string root = data.empty() ? tree_.rop() : data;
+                          const std::string& preferences = PLAYED_BEFORE_PREFERENCES,
+                          const std::string& cwd = "") {
+    if (cwd.empty()) tree_ = std::make_unique<test_support::TemporaryTree>();
+    cwd_ = cwd.empty() ? tree_->cwd() : cwd;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) return;
+    const std::string root = data.empty() && tree_ ? tree_->rop() : data;
     if (data.empty() && data_builder::build_data_tree(root) <= 0) return;
     setenv("VREL_DATA_ROOTS", root.c_str(), 1);
     unsetenv("VUDUZA");
-    test_support::write_text_file(tree_.in_cwd("prefs.cfg"), preferences);
+    test_support::write_text_file(cwd_ + "/prefs.cfg", preferences);
     set_timer_virtual(true);
     use_audio_device(AUDIO_DEVICE_MANUAL, MIXER_RATE);
     install_sound_requests();
@@ -131,6 +139,10 @@ class ScriptedPlayer {
     // one lets a tick pass.
     ui_vertical_retrace = retrace;
     anim_wait = film_frame_wait;
+    // The music's fade before a flight waits with every other thread
+    // stopped: on the virtual clock its wait lets the time pass itself.
+    set_music_waits({[](int32_t steps) { sleep(steps); },
+                     [](int32_t steps) { advance_virtual_ticks(steps / CLOCK_STEPS_PER_TICK + 1); }});
     impatient_ = true;
     std::vector<char*> argv{const_cast<char*>("vrel"), nullptr};
     start_up_application(1, argv.data());
@@ -141,12 +153,14 @@ class ScriptedPlayer {
   ScriptedPlayer(const ScriptedPlayer&) = delete;
   ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
   ~ScriptedPlayer() {
+    finish_answer();
     set_game_loop_frame_hooks({});
     if (running_ == this) running_ = nullptr;
   }
 
   bool started() const { return started_; }
-  const test_support::TemporaryTree& tree() const { return tree_; }
+  // The directory the program runs in, where it leaves its files.
+  const std::string& cwd() const { return cwd_; }
   // What the player saw at each Space press of the intro.
   const std::vector<uint32_t>& intro_checksums() const { return intro_checksums_; }
 
@@ -267,7 +281,18 @@ class ScriptedPlayer {
       } else if (o.text.text && o.text.line_table && o.text.line_count > 1) {
         spot = line_spot(o, seen);
       }
-      if (spot && get_object_at(spot->x, spot->y) == &o) return spot;
+      if (spot && reached(o, *spot)) return spot;
+    }
+    return std::nullopt;
+  }
+
+  // A control that shows neither a text nor a picture of its own (an area
+  // of a bigger picture, as the payload panel's weapons), by its name.
+  static std::optional<Spot> find_named(const std::string& name) {
+    for (UiObject& o : ui_objects) {
+      if (!detail::shown(o) || name != o.name) continue;
+      const Spot spot{&o, (o.x1 + o.x2) / 2, (o.y1 + o.y2) / 2};
+      if (reached(o, spot)) return spot;
     }
     return std::nullopt;
   }
@@ -285,7 +310,13 @@ class ScriptedPlayer {
 
   // Clicks the control showing `seen`; fails, naming what shows, when none does.
   static ::testing::AssertionResult click(const std::string& seen, int32_t button = MOUSE_BUTTON_LEFT) {
-    const std::optional<Spot> spot = find(seen);
+    return click_spot(find(seen), seen, button);
+  }
+  static ::testing::AssertionResult click_named(const std::string& name, int32_t button = MOUSE_BUTTON_LEFT) {
+    return click_spot(find_named(name), name, button);
+  }
+  static ::testing::AssertionResult click_spot(const std::optional<Spot>& spot, const std::string& seen,
+                                               int32_t button) {
     if (!spot) {
       return ::testing::AssertionFailure() << "no control showing \"" << seen
                                            << "\" to click; shown:" << shown_controls();
@@ -322,6 +353,7 @@ class ScriptedPlayer {
   // From the next flight on: the clock moves a frame's ticks as each frame
   // starts, and `hook` runs once it is drawn. An empty hook ends it.
   void on_frame(FrameHook hook) {
+    finish_answer();
     frame_hook_ = std::move(hook);
     frames_ = 0;
     if (frame_hook_) {
@@ -332,7 +364,32 @@ class ScriptedPlayer {
   }
   int32_t frames_flown() const { return frames_; }
 
+  // Answers the flight's quit question (Y or N), from the frame hook of the
+  // frame that asks it (prompt_for_game_quit set). The question waits for
+  // the key with the world stopped and no hook running, so the answer comes
+  // as the window thread would give it: from another thread, until taken.
+  void answer_quit_question(KeyCode answer) {
+    finish_answer();
+    answering_ = std::thread([answer] {
+      const auto asked = [] {
+        return std::atomic_ref<int32_t>(prompt_for_game_quit).load() != 0 &&
+               std::atomic_ref<int32_t>(die_flag).load() == DIE_FLYING;
+      };
+      for (int32_t i = 0; i < ANSWER_TRIES && asked(); ++i) {
+        tap_key(answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+
  private:
+  // Whether a press at the spot reaches the object: the top-most one there,
+  // or, while a menu holds the pointer, a line of that menu.
+  static bool reached(UiObject& o, const Spot& spot) {
+    if (captured_object && captured_object->kind == UI_MENU) return o.parent == captured_object;
+    return get_object_at(spot.x, spot.y) == &o;
+  }
+
   // The scheduler's own test of a thread that may run now.
   static bool another_could_run() {
     const int32_t now = fast_clock();
@@ -392,8 +449,15 @@ class ScriptedPlayer {
     p->frame_hook_(++p->frames_);
   }
 
+  void finish_answer() {
+    if (answering_.joinable()) answering_.join();
+  }
+
   inline static ScriptedPlayer* running_ = nullptr;
-  test_support::TemporaryTree tree_;
+  static constexpr int32_t ANSWER_TRIES = 1000;  // ten seconds
+  std::thread answering_;
+  std::unique_ptr<test_support::TemporaryTree> tree_;
+  std::string cwd_;
   bool started_ = false;
   bool impatient_ = false;
   int32_t intro_ticks_ = 0;
@@ -419,7 +483,8 @@ class PlayerProcess {
   using Script = std::function<void(ScriptedPlayer& player)>;
 
   explicit PlayerProcess(const Script& script, const std::string& data = "",
-                         const std::string& preferences = PLAYED_BEFORE_PREFERENCES) {
+                         const std::string& preferences = PLAYED_BEFORE_PREFERENCES,
+                         const std::string& cwd = "") {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -433,7 +498,7 @@ class PlayerProcess {
       child_verdict_fd_ = fds[1];
       register_exit(say_verdict);
       {
-        ScriptedPlayer player(data, preferences);
+        ScriptedPlayer player(data, preferences, cwd);
         if (!player.started()) ADD_FAILURE() << "the program did not start";
         else script(player);
         say_verdict();

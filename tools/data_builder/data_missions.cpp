@@ -102,13 +102,13 @@ class MissionMaker {
   const Place& home() const { return airfields_[0]; }
   static double feet_between(Place a, Place b) { return std::hypot(a.x - b.x, a.y - b.y) / FOOT; }
   // The mission's objective: by a town near home (the variant picks among
-  // the nearest), no farther than a short flight.
-  Place objective(int variant) const {
+  // the nearest), between `nearest_feet` and `farthest_feet` away.
+  Place objective(int variant, double nearest_feet = 30000.0, double farthest_feet = 70000.0) const {
     std::vector<Place> near = towns_;
     std::sort(near.begin(), near.end(),
               [&](Place a, Place b) { return feet_between(a, home()) < feet_between(b, home()); });
     const Place town = near[static_cast<std::size_t>(variant) % std::min<std::size_t>(3, near.size())];
-    const double feet = std::clamp(feet_between(town, home()), 30000.0, 70000.0);
+    const double feet = std::clamp(feet_between(town, home()), nearest_feet, farthest_feet);
     const double turn = (variant % 5 - 2) * 0.25;  // towns in line with home lie apart
     const double dx = town.x - home().x, dy = town.y - home().y, d = std::max(1.0, std::hypot(dx, dy));
     const double ux = (dx * std::cos(turn) - dy * std::sin(turn)) / d, uy = (dx * std::sin(turn) + dy * std::cos(turn)) / d;
@@ -253,7 +253,10 @@ class MissionMaker {
   std::string data_file(int flow, int level, int variant) const {
     if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) return network_file(flow);
     const bool training = map_ == 4;
-    const Place target = objective(variant);
+    // The first single mission and the campaign's first day catch the
+    // armour a few miles out: the short sorties of the set.
+    const bool short_sortie = (flow == SINGLE && variant == 1) || (flow == CAMPAIGN && level == 3);
+    const Place target = short_sortie ? objective(variant, 12000.0, 15000.0) : objective(variant);
     const Place base = enemy_base(target);
     double heading = 0;
     const Place start = pad(variant % 3, &heading);

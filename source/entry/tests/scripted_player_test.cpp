@@ -46,16 +46,23 @@ TEST(ScriptedPlayer, PressesThroughTheIntroAndWorksTheMenusByThePointer) {
   EXPECT_EQ(player.screen_checksum(), main_menu) << "the same screen, the pointer in the same place";
 }
 
-TEST(ScriptedPlayer, AltXInAForkedProgramEndsItWithTheKeysCode) {
-  PlayerProcess process([](ScriptedPlayer& player) {
-    EXPECT_TRUE(player.find("menuscrn\\quick.bbm"));
-    player.key(EXIT_KEY_ALT_X);
-    ADD_FAILURE() << "Alt+X did not end the program";
-  });
+TEST(ScriptedPlayer, AltXInAForkedProgramEndsItWithTheKeysCodeAndSavesThePreferences) {
+  // The program's exit leaves its directory behind: the parent's, to look at.
+  test_support::TemporaryTree tree;
+  ASSERT_GT(data_builder::build_data_tree(tree.rop()), 0);
+  PlayerProcess process(
+      [](ScriptedPlayer& player) {
+        EXPECT_TRUE(player.find("menuscrn\\quick.bbm"));
+        player.key(EXIT_KEY_ALT_X);
+        ADD_FAILURE() << "Alt+X did not end the program";
+      },
+      tree.rop(), scripted_player::PLAYED_BEFORE_PREFERENCES, tree.cwd());
   const ProcessEnd end = process.wait(120);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.exit_code, EXIT_KEY_ALT_X & 0xff);
   EXPECT_TRUE(end.script_passed);
+  EXPECT_NE(test_support::read_text_file(tree.in_cwd("prefs.cfg")).find("Quick Start Game Runs=2"), std::string::npos)
+      << "the run counted and saved on the way out";
 }
 
 }  // namespace
