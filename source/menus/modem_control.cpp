@@ -970,7 +970,9 @@ void init_send_game_menu_data() {
   reset_secure();
 }
 
-void send_game_menu_data() {
+namespace {
+// One turn of the hand-shake: the step it is at.
+void run_handshake_step() {
   switch (modem.handshake_step) {
     case HANDSHAKE_PRODUCT:
       handshake_product();
@@ -999,8 +1001,19 @@ void send_game_menu_data() {
       break;
   }
 }
+}  // namespace
+
+void send_game_menu_data() {
+  modem.sequencer_turn = 1;
+  run_handshake_step();
+  modem.sequencer_turn = 0;
+}
 
 void send_a_menu_byte(int32_t byte) { modem.pending_menu_byte = byte & 0xFF; }
+int32_t menu_byte_can_be_awaited() {
+  return modem.modem_message_type == MODEM_JOB_HANDSHAKE && !modem.sequencer_turn ? 1 : 0;
+}
+
 int32_t get_menu_byte() { return modem.pending_menu_byte; }
 int32_t ready_for_sync_packet() { return modem.handshake_step == HANDSHAKE_PRODUCT ? 1 : 0; }
 

@@ -156,6 +156,7 @@ struct ModemState {
   // The hand-shake.
   int32_t handshake_step;  // MenuHandshakeStep
   int32_t pending_menu_byte;
+  int32_t sequencer_turn;  // 1 while a turn of the hand-shake runs
   int32_t second_pc_product_number, second_pc_version;
   uint8_t partner_options[6];
   int32_t last_replayed_byte;  // what the wingman's side last pressed
@@ -199,6 +200,10 @@ void exit_vrel_hang_up_modem();
 void init_send_game_menu_data();
 void send_game_menu_data();
 void send_a_menu_byte(int32_t byte);
+// 1 when a byte handed over will be taken by a later turn of the hand-shake
+// that the caller may wait for: the hand-shake runs and this is not one of
+// its own turns (the take-off's set-up selects as part of one).
+int32_t menu_byte_can_be_awaited();
 int32_t get_menu_byte();
 int32_t ready_for_sync_packet();
 void init_post_game_sequence();

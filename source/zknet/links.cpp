@@ -441,10 +441,12 @@ void serial_send_menu_selection(int32_t code, const InputEvent* event) {
   const int32_t byte =
       (code == MENU_SELECTION_MISSION_LINE ? MENU_BYTE_FIRST_LINE + (event ? event->x : -1) : code) & 0xFF;
   send_a_menu_byte(byte);
-  // The hand-shake's sequencer takes the byte on its own thread.
-  while (serial_link_connected && get_menu_byte() == byte && !end_threading) wait_for_the_link();
+  // The hand-shake takes the byte at a turn of its own thread; a selection
+  // made within one of its turns leaves it for the next.
+  const auto waiting = [] { return serial_link_connected && menu_byte_can_be_awaited() && !end_threading; };
+  while (waiting() && get_menu_byte() == byte) wait_for_the_link();
   if (code != MENU_SELECTION_TAKE_OFF) return;
-  while (serial_link_connected && !ready_for_sync_packet() && !end_threading) wait_for_the_link();
+  while (waiting() && !ready_for_sync_packet()) wait_for_the_link();
 }
 
 // ------------------------------------------------------------ the set-up screens' side

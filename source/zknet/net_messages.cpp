@@ -869,6 +869,8 @@ void send_modem_prefs() {
   send_net_message(m);
 }
 
+// The other machines learn of a destroyed ground object from the frame's
+// ground kill list.
 void network_send_ground_object_killed() {}
 
 // ------------------------------------------------------------ waits

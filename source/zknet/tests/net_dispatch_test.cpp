@@ -318,6 +318,26 @@ TEST_F(Dispatch, FlightEndingMessagesFromThePlayersThemselves) {
   EXPECT_EQ(net_game.number_of_players, 1);
 }
 
+TEST_F(Dispatch, TheServerScoresAKillForItsSenderButNotAPlayersReportOfItsOwnDeath) {
+  give_drones();
+  game_mode = GAME_MODE_DEATHMATCH;
+  client_server = 1;
+  server_connection_number = ME;
+  initialise_multi_player_kill_record();
+  NetMessage kill = from(NET_KILL_USER, 1);
+  kill.value_a = 3;
+  EXPECT_EQ(deliver(kill, 1), NET_ACCEPTED);
+  NetMessage own_death = from(NET_KILL_USER, 0);
+  own_death.value_a = 0;
+  EXPECT_EQ(deliver(own_death, 0), NET_ACCEPTED);
+  EXPECT_EQ(multi_player_kill_record[1], 1);
+  EXPECT_EQ(multi_player_kill_record[0], 0);
+  // Both helicopters leave this machine's world all the same.
+  EXPECT_EQ(drones[3].killed, 1);
+  EXPECT_EQ(drones[0].killed, 1);
+  EXPECT_EQ(die_flag, DIE_FLYING);
+}
+
 TEST_F(Dispatch, MenuSelectionsFromThePartner) {
   unregister_connection(3);
   unregister_connection(0);  // one other left: the partner

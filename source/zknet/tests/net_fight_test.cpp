@@ -194,6 +194,30 @@ TEST_F(NetFight, AMissileDownsAPlayerAndBombsABunkerOnEveryMachineAndTheScoresAg
   game_loop_active = 0;
 }
 
+TEST_F(NetFight, AMachineThatSeesItsOwnHelicopterDownedTellsTheOthersForNoScore) {
+  Machines& m = start(37);
+  const int32_t shooter = 0, victim = 1;
+  m.select(victim);
+  // The shooter's round as this machine flies it: its copy of the
+  // shooter's helicopter fired it.
+  WeaponRound* round = launch_round(construct_unguided_weapon(
+      WEAPON_S8, launch_point({MID, MID, HZ}), &heli_[shooter]->own_target, heli_[shooter]));
+  ASSERT_NE(round, nullptr);
+  kill_3d_instance(&heli_[victim]->instance, round);
+  EXPECT_EQ(die_flag, DIE_SHOT_DOWN);
+  for (int32_t f = 0; f < 3; ++f) frame(m);
+  m.each([&](int32_t k) {
+    SCOPED_TRACE(m.name(k));
+    EXPECT_EQ(net_game.counts.dropped_total(), 0);
+    for (int32_t j = 0; j < PLAYERS; ++j) EXPECT_EQ(multi_player_kill_record[number_[static_cast<size_t>(j)]], 0);
+    if (k != victim) {
+      EXPECT_EQ(heli_[victim]->killed, 1);
+      EXPECT_EQ(die_flag, DIE_FLYING);
+    }
+  });
+  game_loop_active = 0;
+}
+
 TEST_F(NetFight, TheShootersMissileAndFlareAreFiredAgainByItsHelicopterOnTheOtherMachines) {
   Machines& m = start(31);
   const int32_t shooter = 0, victim = 1;
