@@ -231,7 +231,7 @@ class MissionMaker {
   }
 
   // The player's helicopter from a pad of the airfield, and back to it.
-  std::string pad_strike(Place start, double heading, Place target) const {
+  std::string pad_strike(Place start, double heading, Place target, const char* ending) const {
     const Place ip = toward(target, home(), 9000, 3000);
     return drone(607, 0, start, heading, 0, 0,
                  {{DEPARTURE, start, 0, 0},
@@ -240,7 +240,7 @@ class MissionMaker {
                   {TARGET, toward(target, home(), 2500), 60, 60, 3000, CAT_TANKS},
                   {TURNING, toward(home(), target, 5000, -2000), 150, 120},
                   {LANDING, start, 0, 40}},
-                 ":KILL FAILURE\n");
+                 ending);
   }
 
   // The single mission flown from the LHA's deck, where the theatre has a
@@ -349,9 +349,17 @@ class MissionMaker {
     if (training) out += ":INFINITE WEAPONS\n1\n";
 
     // The player: from the pad (or the LHA's deck) over an initial point to
-    // the target, and home.
-    out += task(1, TASK_STRIKE, from_deck(flow, variant) ? deck_strike(variant, target) : pad_strike(start, heading, target),
-                true);
+    // the target, and home. Every single mission from a pad but the lone
+    // dawn strike flies as a pair: the wingman (a second Vrel, the partner's
+    // in a two-player game) from the next free pad on the same legs.
+    const bool deck = from_deck(flow, variant);
+    std::string flight = deck ? deck_strike(variant, target) : pad_strike(start, heading, target, ":KILL FAILURE\n");
+    if (!deck && flow == SINGLE && variant > 1) {
+      double wingman_heading = 0;
+      const Place wingman = pad((variant + 2) % 3, &wingman_heading);
+      flight += pad_strike(wingman, wingman_heading, target, "");
+    }
+    out += task(1, TASK_STRIKE, flight, true);
 
     // The target: armour about the town, and its air defence.
     std::string enemy_armour;
