@@ -362,7 +362,19 @@ void do_dataxchg() {
   find_laser_objects();
   Waypoint* first = nullptr;
   if (Task* task = get_user_task()) {
-    if (Drone* drone = get_task_drone(task)) {
+    Drone* drone = get_task_drone(task);
+    // A co-operative game's wingman flies the task's helicopter of his
+    // number (as setup_vrel_drone takes it), from its own start: not on top
+    // of the leader's.
+    if (game_mode == GAME_MODE_COOPERATIVE) {
+      for (Drone* d = drone; d; d = get_next_drone(d)) {
+        if (d->number == my_connection_number) {
+          drone = d;
+          break;
+        }
+      }
+    }
+    if (drone) {
       first = drone->first_waypoint;
       set_current_waypoint(first);
       set_current_drone(drone);

@@ -2,7 +2,11 @@
 // start-up's time, the time from the take-off to the first frame, the
 // minute's own time and the process's peak memory. The sample tree is
 // built first in a child process, so its making counts in none of them.
-//   vrel-flight-figures [realistic|stable|arcade|vector]
+// "battle" flies the realistic model through the fight of bench/
+// battle_flight.h gathered in view, its front running east from just ahead
+// of the helicopter's pad, placed after the first frame; the round pool is
+// topped up to 1024 after every frame.
+//   vrel-flight-figures [realistic|stable|arcade|vector|battle]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/battle_flight.h"
 #include "library/debug/debug_log.h"
 #include "library/system/exit_list.h"
 #include "source/entry/tests/whole_flight.h"
@@ -24,11 +29,23 @@ using namespace vrel::whole_flight;
 struct Model {
   const char* name;
   int32_t id;
+  bool battle = false;
 };
 constexpr Model models[] = {{"realistic", FLIGHT_MODEL_REALISTIC},
                             {"stable", FLIGHT_MODEL_STABLE},
                             {"arcade", FLIGHT_MODEL_ARCADE},
-                            {"vector", FLIGHT_MODEL_VECTOR}};
+                            {"vector", FLIGHT_MODEL_VECTOR},
+                            {"battle", FLIGHT_MODEL_REALISTIC, true}};
+
+// What the fight's last frame had: drones and rounds in flight, and what its
+// 3D scene queued.
+void print_battle_frame() {
+  int32_t drones = 0;
+  for (const Drone* d : bench::battle().drones) drones += !d->killed;
+  const test::QueuedEntries queued = test::count_queued_entries();
+  std::printf("the fight's last frame: %d drones alive, %d rounds, %d objects, %d shadows and %d puffs drawn\n",
+              drones, get_number_active_rounds(), queued.objects, queued.shadows, queued.puffs);
+}
 
 bool build_tree_apart(const std::string& directory) {
   const pid_t child = fork();
@@ -49,7 +66,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(m.name, wanted) == 0) model = &m;
   }
   if (!model) {
-    std::fprintf(stderr, "usage: %s [realistic|stable|arcade|vector]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [realistic|stable|arcade|vector|battle]\n", argv[0]);
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -69,11 +86,21 @@ int main(int argc, char** argv) {
   const int64_t after_start = peak_memory_bytes();
   flight_test::ScriptedPilot pilot(model->id);
   const auto start = std::chrono::steady_clock::now();
-  const FlightRecord record =
-      program.fly(model->id, 60 * FRAMES_PER_SECOND, [&pilot](int32_t) { pilot.fly(frame_time); });
+  const bool battle = model->battle;
+  const FlightRecord record = program.fly(model->id, 60 * FRAMES_PER_SECOND, [&pilot, battle](int32_t frame) {
+    pilot.fly(frame_time);
+    if (!battle) return;
+    if (frame == 1) {
+      invulnerable = 1;  // the helicopter flies on through the fight
+      initialise_weapon_data();  // as a mission's reading does
+      bench::place_battle(start_x + bench::FIGHT_AHEAD, start_y, bench::BATTLE_SPREAD_IN_VIEW);
+    }
+    bench::top_up_battle_rounds();
+  });
   const double flight = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("model %s: %d frames, landing grades %zu, die flag %d\n", model->name, record.frames,
               record.landing_grades.size(), record.die_flag);
+  if (battle) print_battle_frame();
   std::printf("start-up (without the intro)  %8.1f ms\n", program.start_up_seconds() * 1e3);
   std::printf("take-off to the first frame   %8.1f ms\n", program.first_frame_seconds() * 1e3);
   std::printf("start to the first frame      %8.1f ms\n",

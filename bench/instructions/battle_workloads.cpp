@@ -1,6 +1,10 @@
 // One step of the whole flight loop in the middle of a battle
 // (bench/battle_step_bench.cpp), per step; the round pool's top-up before
-// each step is counted with it.
+// each step is counted with it: the fight along eight sectors of front, and
+// gathered within the view range before the helicopter. A frame of the
+// gathered fight drawn from the pilot's seat (set_up_battle_frame).
+#include <vector>
+
 #include "bench/battle_flight.h"
 #include "bench/instructions/workloads.h"
 
@@ -9,18 +13,33 @@ namespace {
 
 constexpr int64_t STEPS = 200;  // ten seconds of the fight
 
+std::vector<uint8_t> frame_pixels;
+BattleFrame battle_frame{};
+
+Workload step_workload(const char* name, void (*set_up)()) {
+  return {name, "step",
+          [set_up] {
+            // The unmeasured run and the measured one fight on from here.
+            set_up();
+            for (int64_t i = 0; i < STEPS; ++i) run_battle_step();
+            return STEPS;
+          },
+          [] {
+            for (int64_t i = 0; i < STEPS; ++i) run_battle_step();
+          },
+          "step_realistic"};
+}
+
 const WorkloadRegistration battle_workloads{
-    {"battle_step", "step",
+    step_workload("battle_step", set_up_battle_flight),
+    step_workload("fight_in_view_step", set_up_fight_in_view),
+    {"battle_frame", "frame",
      [] {
-       // The unmeasured run and the measured one fight on from here.
-       set_up_battle_flight();
-       for (int64_t i = 0; i < STEPS; ++i) run_battle_step();
-       return STEPS;
+       battle_frame = set_up_battle_frame(frame_pixels);
+       draw_battle_frame(battle_frame.eye);  // the pictures' first touch unmeasured
+       return int64_t{1};
      },
-     [] {
-       for (int64_t i = 0; i < STEPS; ++i) run_battle_step();
-     },
-     "step_realistic"},
+     [] { draw_battle_frame(battle_frame.eye); }, "flight_frame"},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "library/3dvisual/effects_support.h"
 #include "library/3dvisual/object_render.h"
@@ -34,6 +36,33 @@ struct MobileObjectSearch {
 };
 MobileObjectSearch search{};
 
+// The index of a batch of line tests: a sector's collidable instances by
+// cells of a 32nd of a sector, each cell's in the list's order.
+constexpr int32_t INDEX_CELL_SHIFT = SECTOR_SHIFT - 5;
+constexpr int32_t INDEX_CELLS = 32;
+constexpr std::size_t FEW_TO_INDEX = 24;
+struct IndexedInstance {
+  Object3dInstance* instance;
+  int32_t rank;    // place in the sector's list
+  int32_t radius;  // its collision radius: its object stays while indexed
+};
+struct SectorIndex {
+  uint64_t built = 0;  // the generation it was built in; 0: never
+  int32_t widest = 0;  // the largest collision radius in the cells
+  bool celled = false;  // entries by cell, then rank; else by rank alone
+  std::vector<IndexedInstance> entries;
+  std::vector<IndexedInstance> wide;  // wider than a cell, by rank: not in the cells
+  int32_t cell_start[INDEX_CELLS * INDEX_CELLS + 1] = {};
+};
+struct LineCollisionBatch {
+  bool open = false;
+  uint64_t generation = 1;
+  uint64_t forgotten = 1;  // every index built before it is dropped
+  uint64_t sector_generation[MOBILE_OBJECT_SECTORS] = {};
+  std::vector<std::unique_ptr<SectorIndex>> sectors;  // made at a sector's first test
+};
+LineCollisionBatch batch;
+
 Object3dInstance*& sector_head(int32_t x, int32_t y) {
   return mobile_object_map[x * MAP_SECTORS + y];
 }
@@ -45,6 +74,67 @@ Vector3 position_of(const Object3dInstance* instance) {
 const Object3dHeader* collidable_header(const Object3dInstance* instance) {
   const Object3dHeader* header = find_3d_object_header(instance->object_number);
   return header && (header->flags & OBJECT_COLLIDABLE) ? header : nullptr;
+}
+
+// A collidable instance entering, leaving or moving in a sector drops its
+// index; rounds and other instances that cannot be hit leave it.
+void note_sector_change(const Object3dInstance* instance, int32_t x, int32_t y) {
+  if (!batch.open || !collidable_header(instance)) return;
+  batch.sector_generation[(x >> SECTOR_SHIFT) * MAP_SECTORS + (y >> SECTOR_SHIFT)] = ++batch.generation;
+}
+
+int32_t index_cell(int32_t c) { return (c >> INDEX_CELL_SHIFT) & (INDEX_CELLS - 1); }
+
+const SectorIndex& sector_index(int32_t sx, int32_t sy) {
+  const int32_t s = sx * MAP_SECTORS + sy;
+  if (!batch.sectors[s]) batch.sectors[s] = std::make_unique<SectorIndex>();
+  SectorIndex& index = *batch.sectors[s];
+  if (index.built > batch.sector_generation[s] && index.built > batch.forgotten) return index;
+  index.entries.clear();
+  index.wide.clear();
+  index.widest = 0;
+  int32_t rank = 0;
+  std::vector<IndexedInstance> listed;
+  for (Object3dInstance* instance = sector_head(sx, sy); instance; instance = instance->next, ++rank) {
+    const Object3dHeader* header = collidable_header(instance);
+    if (!header) continue;
+    listed.push_back({instance, rank, header->collision_radius});
+  }
+  // A few are looked at one by one, in the list's order: cells would cost more.
+  index.celled = listed.size() > FEW_TO_INDEX;
+  if (!index.celled) {
+    index.entries.swap(listed);
+  } else {
+    // The wide would widen every test's reach over the cells.
+    std::erase_if(listed, [&index](const IndexedInstance& e) {
+      if (e.radius <= 1 << INDEX_CELL_SHIFT) return false;
+      index.wide.push_back(e);
+      return true;
+    });
+    for (const IndexedInstance& e : listed) index.widest = std::max(index.widest, e.radius);
+    const auto cell_of = [](const IndexedInstance& e) {
+      return index_cell(e.instance->world->x) * INDEX_CELLS + index_cell(e.instance->world->y);
+    };
+    int32_t counts[INDEX_CELLS * INDEX_CELLS] = {};
+    for (const IndexedInstance& e : listed) ++counts[cell_of(e)];
+    index.cell_start[0] = 0;
+    for (int32_t c = 0; c < INDEX_CELLS * INDEX_CELLS; ++c) index.cell_start[c + 1] = index.cell_start[c] + counts[c];
+    index.entries.resize(listed.size());
+    int32_t next[INDEX_CELLS * INDEX_CELLS];
+    std::copy(index.cell_start, index.cell_start + INDEX_CELLS * INDEX_CELLS, next);
+    for (const IndexedInstance& e : listed) index.entries[next[cell_of(e)]++] = e;
+  }
+  index.built = ++batch.generation;
+  return index;
+}
+
+// The cells of a sector that [low - widest, high + widest] reaches.
+void cell_range(int32_t sector, int32_t low, int32_t high, int32_t widest, int32_t* first, int32_t* last) {
+  const int64_t start = int64_t{sector} << SECTOR_SHIFT;
+  const int64_t from = std::max<int64_t>(int64_t{low} - widest, start) - start;
+  const int64_t to = std::min<int64_t>(int64_t{high} + widest, start + (1 << SECTOR_SHIFT) - 1) - start;
+  *first = static_cast<int32_t>(from >> INDEX_CELL_SHIFT);
+  *last = static_cast<int32_t>(to >> INDEX_CELL_SHIFT);
 }
 
 // Point - position in the axes of `matrix` (1.31 rounding).
@@ -78,6 +168,7 @@ bool queue_mobile_object_shadow(Object3dInstance* instance) {
 void initialise_mobile_object_map() {
   std::fill(std::begin(mobile_object_map), std::end(mobile_object_map), nullptr);
   deinitialise_mobile_object_map();
+  forget_line_collision_index();
 }
 
 void deinitialise_mobile_object_map() {
@@ -99,6 +190,7 @@ void place_mobile_object(Object3dInstance* instance) {
   instance->next = head;
   if (head) head->previous = instance;
   head = instance;
+  note_sector_change(instance, p.x, p.y);
   if (user_place_mobile_object) user_place_mobile_object(instance);
 }
 
@@ -115,12 +207,14 @@ void remove_mobile_object(Object3dInstance* instance) {
     head = instance->next;
   if (instance->next) instance->next->previous = instance->previous;
   if (search.search_in_progress && search.next == instance) search.next = instance->next;
+  note_sector_change(instance, p.x, p.y);
   if (user_remove_mobile_object) user_remove_mobile_object(instance);
 }
 
 void set_mobile_object(Object3dInstance* instance, int32_t x, int32_t y, int32_t z) {
   Viewpoint& p = *instance->world;
   if ((x >> SECTOR_SHIFT) == (p.x >> SECTOR_SHIFT) && (y >> SECTOR_SHIFT) == (p.y >> SECTOR_SHIFT)) {
+    if (x != p.x || y != p.y) note_sector_change(instance, x, y);
     p.x = x;
     p.y = y;
     p.z = z;
@@ -198,27 +292,73 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
                     std::min(first.z, second.z)};
   const Vector3 high{std::max(first.x, second.x), std::max(first.y, second.y),
                      std::max(first.z, second.z)};
+  // The distance of an instance the line passes within radius r; -1 when
+  // it does not.
+  const auto distance = [&](const Object3dInstance* instance, int64_t r) {
+    if (instance == skip_1 || instance == skip_2) return -1;
+    const Vector3 p = position_of(instance);
+    if (p.x < low.x - r || p.x > high.x + r || p.y < low.y - r || p.y > high.y + r || p.z < low.z - r ||
+        p.z > high.z + r)
+      return -1;
+    const int32_t d = get_3d_perpendicular_distance_of_point_from_line(first, second, p);
+    return d < r ? d : -1;
+  };
   Object3dInstance* answer = nullptr;
   int32_t nearest = 0;
   for (int32_t sx = low.x >> SECTOR_SHIFT; sx <= high.x >> SECTOR_SHIFT; ++sx)
-    for (int32_t sy = low.y >> SECTOR_SHIFT; sy <= high.y >> SECTOR_SHIFT; ++sy)
-      for (Object3dInstance* instance = sector_head(sx, sy); instance; instance = instance->next) {
-        if (instance == skip_1 || instance == skip_2) continue;
-        const Object3dHeader* header = collidable_header(instance);
-        if (!header) continue;
-        const int64_t r = header->collision_radius;
-        const Vector3 p = position_of(instance);
-        if (p.x < low.x - r || p.x > high.x + r || p.y < low.y - r || p.y > high.y + r ||
-            p.z < low.z - r || p.z > high.z + r)
-          continue;
-        const int32_t d = get_3d_perpendicular_distance_of_point_from_line(first, second, p);
-        if (d < r && (!answer || d < nearest)) {
-          answer = instance;
-          nearest = d;
+    for (int32_t sy = low.y >> SECTOR_SHIFT; sy <= high.y >> SECTOR_SHIFT; ++sy) {
+      if (!batch.open) {
+        for (Object3dInstance* instance = sector_head(sx, sy); instance; instance = instance->next) {
+          const Object3dHeader* header = collidable_header(instance);
+          const int32_t d = header ? distance(instance, header->collision_radius) : -1;
+          if (d >= 0 && (!answer || d < nearest)) answer = instance, nearest = d;
         }
+        continue;
       }
+      const SectorIndex& index = sector_index(sx, sy);
+      if (!index.celled) {
+        for (const IndexedInstance& e : index.entries) {
+          const int32_t d = distance(e.instance, e.radius);
+          if (d >= 0 && (!answer || d < nearest)) answer = e.instance, nearest = d;
+        }
+        continue;
+      }
+      int32_t x_first, x_last, y_first, y_last;
+      cell_range(sx, low.x, high.x, index.widest, &x_first, &x_last);
+      cell_range(sy, low.y, high.y, index.widest, &y_first, &y_last);
+      // The cells do not follow the list's order: of equals in this sector
+      // the one first in the list wins, as in the walk along it; one of an
+      // earlier sector stays.
+      bool found_here = false;
+      int32_t answer_rank = 0;
+      const auto consider = [&](const IndexedInstance& e) {
+        const int32_t d = distance(e.instance, e.radius);
+        if (d < 0) return;
+        if (!answer || d < nearest || (d == nearest && found_here && e.rank < answer_rank)) {
+          answer = e.instance, nearest = d;
+          found_here = true;
+          answer_rank = e.rank;
+        }
+      };
+      for (const IndexedInstance& e : index.wide) consider(e);
+      for (int32_t cx = x_first; cx <= x_last; ++cx)
+        for (int32_t cy = y_first; cy <= y_last; ++cy) {
+          const int32_t c = cx * INDEX_CELLS + cy;
+          for (int32_t i = index.cell_start[c]; i < index.cell_start[c + 1]; ++i) consider(index.entries[i]);
+        }
+    }
   return answer;
 }
+
+void begin_line_collision_batch() {
+  batch.open = true;
+  batch.sectors.resize(MOBILE_OBJECT_SECTORS);
+  forget_line_collision_index();
+}
+
+void end_line_collision_batch() { batch.open = false; }
+
+void forget_line_collision_index() { batch.forgotten = ++batch.generation; }
 
 Object3dInstance* get_mobile_object_in_range(const Vector3& point, int32_t range,
                                              int32_t continue_search) {

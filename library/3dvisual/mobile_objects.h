@@ -36,9 +36,21 @@ void draw_mobile_object_shadow(const ObjectBufferEntry* entry);
 Object3dInstance* mobile_object_point_collision_test(const Vector3& point,
                                                      const Object3dInstance* skip_1,
                                                      const Object3dInstance* skip_2);
+// The collidable instance nearest the line whose collision radius it passes
+// within (of equals, the first in the sectors' and lists' order).
 Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const Vector3& second,
                                                     const Object3dInstance* skip_1,
                                                     const Object3dInstance* skip_2);
+// While a batch is open the line tests look only at the collidable
+// instances near the line, through an index of each sector's built at its
+// first test and dropped when a collidable instance enters, leaves or moves
+// in it or an instance is constructed. Meanwhile no instance's x or y may
+// be written but through set_mobile_object (heights are read as they are);
+// the answers are the same.
+void begin_line_collision_batch();
+void end_line_collision_batch();
+// An instance's object has changed (construct_3d_object).
+void forget_line_collision_index();
 Object3dInstance* get_mobile_object_in_range(const Vector3& point, int32_t range,
                                              int32_t continue_search);
 Object3dInstance* bounding_box_point_collision_test(Object3dInstance* instance, const Vector3& point);

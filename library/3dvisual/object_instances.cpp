@@ -2,6 +2,7 @@
 // did not provide, sub-instances placed by their relative blocks.
 #include <cstring>
 
+#include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/matrix.h"
@@ -46,6 +47,7 @@ Object3dInstance* construct(int32_t number, Object3dInstance* instance, Viewpoin
   instance->x_scale = instance->y_scale = instance->z_scale = 0;
   instance->scaled = 0;
   instance->object_number = number;
+  forget_line_collision_index();
   instance->sub_instance_count = n;
   if (!top) instance->owner_kind = INSTANCE_OWNER_NONE;
   instance->flags &= ~INSTANCE_ALTERNATIVE_LIVERY;

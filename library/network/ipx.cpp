@@ -176,7 +176,15 @@ void close_socket(int32_t number) {
   n.open_socket_number = 0;
 }
 
-void set_network_channel(int32_t channel) { net().socket_number = BASE_SOCKET_NUMBER + channel; }
+int32_t base_socket_number() {
+  int number = BASE_SOCKET_NUMBER;
+  if (!get_preferences_int("Network Socket", &number) || number < LOWEST_SOCKET_NUMBER ||
+      number > HIGHEST_SOCKET_NUMBER - HIGHEST_CHANNEL)
+    return BASE_SOCKET_NUMBER;
+  return number;
+}
+
+void set_network_channel(int32_t channel) { net().socket_number = base_socket_number() + channel; }
 
 void check_network() {
   if (net().network == NETWORK_IPX) ipx_check_status();

@@ -26,10 +26,12 @@ constexpr int32_t TRANSPORT_POOL_PACKETS = 500;
 // Datagrams one poll reads at most, so that a flood cannot hold the poller.
 constexpr int32_t DATAGRAMS_PER_POLL = 256;
 
-// Socket numbers: 4661 plus the channel; the UDP port is the socket number.
+// Socket numbers: 4661 (or the preference "Network Socket") plus the
+// channel; the UDP port is the socket number.
 constexpr int32_t BASE_SOCKET_NUMBER = 4661;
 constexpr int32_t LOWEST_SOCKET_NUMBER = 3072;
 constexpr int32_t HIGHEST_SOCKET_NUMBER = 32768;
+constexpr int32_t HIGHEST_CHANNEL = 10;
 
 // Network number, then node address. Over UDP the network number is 0 and
 // the node is the IPv4 address and the UDP port a copy sends from, most
@@ -133,6 +135,9 @@ int32_t initialise_network();
 void remove_network();
 void open_socket(int32_t number);
 void close_socket(int32_t number);
+// The socket of channel 0: "Network Socket" when it leaves room for every
+// channel in the range, else BASE_SOCKET_NUMBER.
+int32_t base_socket_number();
 void set_network_channel(int32_t channel);
 void register_network_receive(NetworkReceiveRoutine routine);
 int32_t ipx_installed();

@@ -195,6 +195,8 @@ void read_joystick_calibration() {
   read_windows_joystick();
   raise_timeout();
   for (const AxisWords& a : axis_words) {
+    // No reading is no position of the stick.
+    if (*a.raw == JOYSTICK_NO_READING) continue;
     *a.low = static_cast<int32_t>(std::min<int64_t>(*a.low, int64_t{*a.raw} - 1));
     *a.high = static_cast<int32_t>(std::max<int64_t>(*a.high, int64_t{*a.raw} + 1));
   }

@@ -88,7 +88,8 @@ void remove_joystick();
 void reset_joystick();
 // Reads, flags, clamps and scales; once per frame.
 void read_joystick();
-// Reads and widens the limits to take the reading in, then scales.
+// Reads and widens the limits of each axis that gave a reading to take it
+// in, then scales.
 void read_joystick_calibration();
 // The device's readings into the raw values, buttons and hat alone.
 void read_windows_joystick();

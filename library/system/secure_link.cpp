@@ -52,7 +52,7 @@ RxEvent wait_for_event(SecureLink& link, int32_t yield_flag, int32_t* byte, bool
   SerialComms& comms = *link.comms;
   int32_t start = fast_clock();
   for (;;) {
-    if (yield_flag) yield();
+    if (yield_flag == RX_YIELD) yield();
     if (!get_modem_carrier_status(comms)) {
       *carrier_lost = true;
       return RxEvent::error;
@@ -64,6 +64,7 @@ RxEvent wait_for_event(SecureLink& link, int32_t yield_flag, int32_t* byte, bool
     }
     if (*byte >= 0) return RxEvent::byte;
     if (steps_between(start, fast_clock()) > link.fast_timeout) return RxEvent::timeout;
+    if (yield_flag == RX_SLEEP) sleep(1);
   }
 }
 

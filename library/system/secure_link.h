@@ -22,6 +22,13 @@ constexpr int32_t GAME_LINK_TIMEOUT = 200;   // clock steps per byte in a flight
 constexpr int32_t MENU_LINK_TIMEOUT = 2000;  // and on the set-up screens
 constexpr int32_t SECURE_FAULT_LIMIT = 10;
 
+// How rx_secure waits: holding the thread, letting the others run before
+// each poll, or sleeping a clock step after each poll that found nothing
+// (the set-up screens' waits for a partner that may take its time).
+constexpr int32_t RX_HOLD = 0;
+constexpr int32_t RX_YIELD = 1;
+constexpr int32_t RX_SLEEP = 2;
+
 // rx_secure's results.
 constexpr int32_t RX_SECURE_RECEIVED = 256;
 constexpr int32_t RX_SECURE_FAILED = 257;     // ten faults; a timeout counts two
@@ -53,8 +60,8 @@ extern SecureLink secure;
 void reset_secure(SecureLink& link);
 // A payload over MAX_SECURE_PAYLOAD is fatal ("MAX_PACKET_SIZE exceeded").
 void tx_secure(SecureLink& link, const uint8_t* bytes, int32_t length);
-// The next frame, of exactly `length` payload bytes, into `buffer`; with
-// `yield` set the reader lets the other threads run before each poll.
+// The next frame, of exactly `length` payload bytes, into `buffer`, waiting
+// as `yield` says (RX_HOLD, RX_YIELD or RX_SLEEP).
 // RX_SECURE_RECEIVED, RX_SECURE_FAILED or RX_SECURE_NO_CARRIER.
 int32_t rx_secure(SecureLink& link, uint8_t* buffer, int32_t length, int32_t yield);
 // Answers a resend request for frame n (n of 10 or more is ignored).

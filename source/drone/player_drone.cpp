@@ -303,7 +303,8 @@ void initialise_network_users() {
     if (object == SIBLING_HELICOPTER || object == SIBLING_HELICOPTER_B) {
       object = SIBLING_HELICOPTER;
       team = 1;
-    } else if (object == OLD_VREL_OBJECT || object == VREL_HELICOPTER_OBJECT) {
+    } else if (object == 0 || object == OLD_VREL_OBJECT || object == VREL_HELICOPTER_OBJECT) {
+      // A player whose helicopter no message has named (0) flies this system's.
       object = VREL_WINGMAN_OBJECT;
     }
     if (allocate_remote_drone(c, object, team)) get_transformation_matrix(0, 0, 0, entry.attitude);

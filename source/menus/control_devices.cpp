@@ -7,6 +7,7 @@
 #include "library/graphics/mouse.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/sprites.h"
+#include "library/os/joystick_device.h"
 #include "library/system/files.h"
 #include "library/system/joystick.h"
 #include "library/system/threads.h"
@@ -97,6 +98,8 @@ struct CalibrationDisplay {
   UiObject* hat[5];  // up, down, left, right, centre
   UiObject* pedals;
   UiObject* throttle;
+  // Per axis (X, Y, rudder, fourth): read since the screen was shown.
+  bool axis_read[JOYSTICK_DEVICE_AXES];
 };
 CalibrationDisplay calibration_display;
 
@@ -258,14 +261,20 @@ void stop_preferences_calibration() {
     const char* name;
     const int32_t* value;
   };
-  const Key keys[] = {
-      {"Control Deadband Size", &control_deadband_size},
-      {"Joystick Ax Min", &joy_minax}, {"Joystick Ax Mid", &joy_midax}, {"Joystick Ax Max", &joy_maxax},
-      {"Joystick Ay Min", &joy_minay}, {"Joystick Ay Mid", &joy_miday}, {"Joystick Ay Max", &joy_maxay},
-      {"Joystick Bx Min", &joy_minbx}, {"Joystick Bx Mid", &joy_midbx}, {"Joystick Bx Max", &joy_maxbx},
-      {"Joystick By Min", &joy_minby}, {"Joystick By Mid", &joy_midby}, {"Joystick By Max", &joy_maxby},
+  const Key axes[JOYSTICK_DEVICE_AXES][3] = {
+      {{"Joystick Ax Min", &joy_minax}, {"Joystick Ax Mid", &joy_midax}, {"Joystick Ax Max", &joy_maxax}},
+      {{"Joystick Ay Min", &joy_minay}, {"Joystick Ay Mid", &joy_miday}, {"Joystick Ay Max", &joy_maxay}},
+      {{"Joystick Bx Min", &joy_minbx}, {"Joystick Bx Mid", &joy_midbx}, {"Joystick Bx Max", &joy_maxbx}},
+      {{"Joystick By Min", &joy_minby}, {"Joystick By Mid", &joy_midby}, {"Joystick By Max", &joy_maxby}},
   };
-  for (const Key& k : keys) set_preferences_int(k.name, *k.value);
+  set_preferences_int("Control Deadband Size", control_deadband_size);
+  // An axis that gave no reading while the screen was shown keeps what an
+  // earlier stick left in its keys.
+  for (int32_t axis = 0; axis < JOYSTICK_DEVICE_AXES; ++axis) {
+    if (calibration_display.axis_read[axis])
+      for (const Key& k : axes[axis]) set_preferences_int(k.name, *k.value);
+    calibration_display.axis_read[axis] = false;
+  }
   calibration_rebirth = 0;
 }
 
@@ -296,6 +305,9 @@ int32_t get_button_coolie_position(int32_t fire) {
 void update_calibration_display() {
   read_joystick_calibration();
   CalibrationDisplay& d = calibration_display;
+  const int32_t raw[JOYSTICK_DEVICE_AXES] = {joy_rawax, joy_raway, joy_rawbx, joy_rawby};
+  for (int32_t axis = 0; axis < JOYSTICK_DEVICE_AXES; ++axis)
+    if (raw[axis] != JOYSTICK_NO_READING) d.axis_read[axis] = true;
   if (preferences_cyclic_sprite) {
     const bool keyboard = control_input_type == CONTROL_INPUT_KEYBOARD;
     if (!keyboard) {

@@ -37,7 +37,8 @@ void notify_preferences_cyclic_menu(UiObject* menu, InputEvent* event);
 
 // The screen shown: the "Joystick Calibration" thread starts.
 void start_preferences_calibration();
-// The screen hidden: the calibration keys written, the thread told to end.
+// The screen hidden: the dead band and the limits of each axis that gave a
+// reading meanwhile written, the thread told to end.
 void stop_preferences_calibration();
 // One pass of the thread: the limits widened, the diagram's sprites placed.
 void update_calibration_display();

@@ -24,15 +24,20 @@
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
+#include "source/menus/map_briefing.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_fonts.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/mission_select.h"
 #include "source/menus/missions.h"
+#include "source/menus/modem_control.h"
+#include "source/menus/modem_screen.h"
 #include "source/menus/pilot_log.h"
 #include "source/models/flight_model.h"
 #include "source/sound/music.h"
 #include "source/weapons/weapon_rounds.h"
+#include "source/zknet/links.h"
+#include "source/zknet/serial_link.h"
 
 namespace vrel {
 
@@ -453,8 +458,6 @@ void create_debrief_view() {
                                PANEL_X2 - SCROLL_BAR_WIDTH + 1, PANEL_Y1 + TITLE_HEIGHT, PANEL_X2, PANEL_Y2,
                                TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY, EVENT_ACTION, TAG_NOTIFY_ALSO,
                                EVENT_SLIDER_DRAGGED, TAG_NOTIFY, notify_debrief_scroll_bar, 0);
-  v.exit_button = create_exit_button(map_screen, "Debrief Exit", "Exit");
-  set_attr(v.exit_button, TAG_NOTIFY, notify_debrief_exit_button, TAG_DISPLAYABLE, 0, 0);
   v.log_box = create_object(UI_BOX, map_screen, "Debrief Log Box", TAG_POSITION, LOG_BOX_X, LOG_BOX_Y,
                             LOG_BOX_X + LOG_BOX_WIDTH - 1, LOG_BOX_Y + LOG_BOX_HEIGHT - 1, TAG_DISPLAYABLE, 0,
                             TAG_BACKGROUND, 1, 0);
@@ -468,11 +471,14 @@ void create_debrief_view() {
 }
 
 void show_debrief_view(bool on) {
+  // The briefing's subtitles box lies over the panel: it would hide the
+  // verdict under the mission's briefing. The Briefing button shows it again.
+  if (on) show(briefing_controls.subtitle_box, 0);
   show(debrief_view.panel, on);
   show(debrief_view.title, on);
   show(debrief_view.text, on);
   show(debrief_view.scroll_bar, on);
-  show(debrief_view.exit_button, on);
+  show(map_debrief_exit_button, on);
   if (!on) show(debrief_view.log_box, 0);
   show(map_exit_button, !on);
   show(map_takeoff_button, !on);
@@ -794,8 +800,36 @@ int32_t check_debrief_exit() {
   return 0;
 }
 
+namespace {
+// Every way out of the debrief but logging: the speech stops, the map gives
+// the debrief up (the screen goes back unless a linked game's set-up screen
+// follows) and the flight's wrecks stand again.
+void leave_debrief_view(bool back = true) {
+  stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
+  show_debrief_view(false);
+  if (back) pop_screen_dark();
+  debrief_restore_ground_objects();
+  set_special_exit_button(nullptr);
+}
+}  // namespace
+
 void notify_debrief_exit_button(UiObject*, InputEvent* event) {
-  if (event && event->type == EVENT_ACTION) check_debrief_exit();
+  if (!event || event->type != EVENT_ACTION) return;
+  if (game_mode == GAME_MODE_SINGLE) {
+    check_debrief_exit();
+    return;
+  }
+  // A linked game's debrief ends on both machines: the partner's press (y
+  // of -1) is taken while this debrief shows, and never sent back.
+  const bool partners = event->y == -1;
+  if (partners && !(map_debrief_exit_button && get_object_displayable(map_debrief_exit_button))) return;
+  if (serial_link_connected && !partners) serial_send_menu_selection(MENU_BYTE_DEBRIEF_EXIT, event);
+  leave_debrief_view(false);
+  if (start_game_button) {
+    set_object_on(start_game_button, 0);
+    set_object_text(start_game_button, "Start Game");
+  }
+  push_screen(modem_screen);
 }
 
 void log_this_mission() {
@@ -869,17 +903,6 @@ void notify_debrief_log_button(UiObject*, InputEvent* event) {
     do_campaign_missions();
 }
 
-namespace {
-// Both ways out of the log box: the speech stops, the map gives the debrief
-// up and the flight's wrecks stand again.
-void leave_debrief_view() {
-  stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
-  show_debrief_view(false);
-  pop_screen_dark();
-  debrief_restore_ground_objects();
-  set_special_exit_button(nullptr);
-}
-}  // namespace
 
 void notify_debrief_do_not_log_button(UiObject*, InputEvent* event) {
   if (event && event->type != EVENT_ACTION) return;

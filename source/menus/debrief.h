@@ -68,7 +68,6 @@ struct DebriefView {
   UiObject* title;
   UiObject* text;
   UiObject* scroll_bar;
-  UiObject* exit_button;
   UiObject* log_box;
   UiObject* log_button;
   UiObject* do_not_log_button;

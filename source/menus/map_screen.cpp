@@ -24,6 +24,7 @@
 #include "source/drone/drone_tasks.h"
 #include "source/game_state.h"
 #include "source/game_thread.h"
+#include "source/menus/debrief.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/gameplay_grid.h"
@@ -41,6 +42,7 @@ namespace vrel {
 
 UiObject* map_screen = nullptr;
 UiObject* map_exit_button = nullptr;
+UiObject* map_debrief_exit_button = nullptr;
 MapView map_view;
 MapTools map_tools;
 MapKey map_key_layers;
@@ -348,6 +350,8 @@ void initialise_map_screen() {
   reset_map_object(map_screen);
   map_exit_button = create_exit_button(map_screen, "Map exit button", "Exit");
   set_attr(map_exit_button, TAG_NOTIFY, notify_map_exit_button, 0);
+  map_debrief_exit_button = create_exit_button(map_screen, "Debrief exit button", "Exit");
+  set_attr(map_debrief_exit_button, TAG_NOTIFY, notify_debrief_exit_button, TAG_DISPLAYABLE, 0, 0);
 }
 
 void reset_map_object(UiObject* object) {
@@ -626,7 +630,8 @@ void update_point_data_box() {
 }
 
 void notify_map_exit_button(UiObject*, InputEvent* e) {
-  if (!e || e->type != EVENT_ACTION) return;
+  // No partner leaves this screen for the player (a replayed press has y -1).
+  if (!e || e->type != EVENT_ACTION || e->y == -1) return;
   if (special_exit_button && special_exit_button() == 0) return;
   set_options_buttons_displayable(1);
   stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();

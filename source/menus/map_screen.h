@@ -16,8 +16,9 @@ struct UiObject;
 struct InputEvent;
 
 extern UiObject* map_screen;
-// Its own Exit, hidden while the debrief shows its own.
+// Its own Exit, hidden while the debrief shows its own in the same place.
 extern UiObject* map_exit_button;
+extern UiObject* map_debrief_exit_button;
 
 // World units: the theatre runs 0 to MAP_WORLD_MAX on both axes.
 constexpr int32_t MAP_WORLD_MAX = 0xFFFFFFF;

@@ -71,13 +71,6 @@ void create_picture_buttons(UiObject* parent, std::initializer_list<PictureButto
   for (const PictureButton& b : buttons) create_picture_button(parent, b);
 }
 
-// A page still to come: its picture, Exit and (from initialise_options_button) GoTo.
-UiObject* create_stand_in_screen(const char* name, const char* picture) {
-  UiObject* screen = build_screen(name, picture);
-  create_exit_button(screen, "Exit", "Exit");
-  return screen;
-}
-
 void create_exit_screen() {
   exit_screen = build_screen("Exit Screen", "menuscrn\\exit.lbm");
   create_object(UI_PUSH_BUTTON, exit_screen, "Quit Game", TAG_MOVE, 267, 429, TAG_SIZE, 100, 43,
@@ -230,7 +223,7 @@ void create_menu_objects() {
   create_top_ten_screen();
   create_world_screen();
   create_flight_screen();
-  mission_select_screen = create_stand_in_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
+  mission_select_screen = build_screen("Missions Select Screen", "menuscrn\\afghan.lbm");
   initialise_mission_select_screen();
   initialise_map_screen();
   create_situation_screen();

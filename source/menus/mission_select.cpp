@@ -35,6 +35,8 @@ UiObject* mission_selection_tick_list = nullptr;
 UiObject* mission_selection_info_text = nullptr;
 UiObject* mission_selection_load_button = nullptr;
 UiObject* mission_selection_new_button = nullptr;
+UiObject* mission_remote_controlled_box = nullptr;
+UiObject* mission_exit_button = nullptr;
 UiObject* mission_level_button[MISSION_LEVEL_BUTTONS] = {};
 
 namespace {
@@ -57,6 +59,9 @@ void initialise_mission_select_screen() {
   mission_select_background = create_object(
       UI_PICTURE, mission_select_screen, "Mission Select Screen Background", TAG_POSITION, 350, 27, 632, 372,
       TAG_PICTURE_FILE, "menuscrn\\afghan_b.lbm", TAG_BACKGROUND, 1, TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, 0);
+  mission_remote_controlled_box =
+      create_object(UI_BUTTON, mission_select_screen, "Remote Controlled message", TAG_POSITION, 0, 0, 120, 20,
+                    TAG_INTERACTION, 0, TAG_DISPLAYABLE, 0, TAG_FONT, &menu_11x15, TAG_TEXT, "Remote Controlled", 0);
   mission_selection_number_list = create_list("Mission Number", 0, 20);
   set_object_displayable(mission_selection_number_list, 0);
   mission_selection_list = create_list("Mission List", 24, 319);
@@ -81,8 +86,8 @@ void initialise_mission_select_screen() {
         UI_RADIO_BUTTON, mission_select_screen, "Mission Level", TAG_POSITION, 170 + 18 * i, 2, 186 + 18 * i, 20,
         TAG_ITEM, i + 1, TAG_FONT, &menu_11x15, TAG_TEXT, LEVEL_TEXTS[i], TAG_DISPLAYABLE, 0, TAG_NOTIFY_ONLY,
         EVENT_ACTION, TAG_NOTIFY, notify_mission_selection_level, 0);
-  for (UiObject* c = mission_select_screen->first_child; c; c = c->next_sibling)
-    if (std::string(c->name) == "Exit") set_attr(c, TAG_NOTIFY, notify_mission_select_exit_button, 0);
+  mission_exit_button = create_exit_button(mission_select_screen, "mission exit button", "Exit");
+  set_attr(mission_exit_button, TAG_NOTIFY, notify_mission_select_exit_button, 0);
 }
 
 char get_mission_outcome_mark(int32_t outcome) {
@@ -187,6 +192,10 @@ int32_t update_mission_select_info_box(int32_t line) {
     InputEvent mirrored{EVENT_ACTION, 0, line, 0, 0};
     general_send_menu_selection(MENU_SELECTION_MISSION_LINE, &mirrored);
   }
+  return show_mission_select_info(line);
+}
+
+int32_t show_mission_select_info(int32_t line) {
   MissionRecord* mission = mission_on_line(line);
   set_current_selected_mission(mission);
   if (!mission) {
@@ -257,7 +266,8 @@ int32_t notify_exiting_map_screen() {
 }
 
 void notify_mission_select_exit_button(UiObject*, InputEvent* event) {
-  if (!event || event->type != EVENT_ACTION) return;
+  // No partner leaves this screen for the player (a replayed press has y -1).
+  if (!event || event->type != EVENT_ACTION || event->y == -1) return;
   stop_speech_and_restart_the_music_if_it_was_playing_in_the_first_place_as_it_is_very_rude_to_interupt_someone_whilst_they_are_playing();
   pop_screen();
 }

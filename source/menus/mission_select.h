@@ -30,6 +30,9 @@ extern UiObject* mission_selection_info_text;
 extern UiObject* mission_selection_load_button;
 // Saves the chosen mission as a new one of the list's flow and theatre.
 extern UiObject* mission_selection_new_button;
+// "Remote Controlled", shown to the wingman while the leader chooses.
+extern UiObject* mission_remote_controlled_box;
+extern UiObject* mission_exit_button;
 constexpr int32_t MISSION_LEVEL_BUTTONS = 10;
 extern UiObject* mission_level_button[MISSION_LEVEL_BUTTONS];
 void initialise_mission_select_screen();
@@ -49,8 +52,10 @@ void notify_mission_select_screen(UiObject* screen, InputEvent* event);
 // A press on a line selects it and shows its mission in the info panel with
 // "Commit"; a press on the selected line clears both.
 void notify_mission_selection_list(UiObject* list, InputEvent* event);
-// The line's mission into the info panel (1), or the panel hidden (0).
+// The line's mission into the info panel (1), or the panel hidden (0),
+// mirrored to a linked partner; show_mission_select_info without the mirror.
 int32_t update_mission_select_info_box(int32_t line);
+int32_t show_mission_select_info(int32_t line);
 void notify_mission_selection_load(UiObject* button, InputEvent* event);
 // "New": the chosen mission's world saved under the first free number of
 // its flow and theatre, with texts of its own, and listed.

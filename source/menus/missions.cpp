@@ -1,7 +1,10 @@
 #include "source/menus/missions.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "library/3dvisual/frame_driver.h"
 #include "library/config/preferences.h"
@@ -85,7 +88,29 @@ void read_block_file() {
   }
 }
 
+// The mission texts "missdata" holds, in lower case: most of the numbers
+// probed have no mission, and a miss alone would scan the directory for the
+// name in another case, twice (here and under the read-only path).
+std::string lower_case(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::set<std::string> listed_mission_texts() {
+  std::set<std::string> names;
+  DirectoryEntry* list = get_directory_list("missdata", "*.txt");
+  for (const DirectoryEntry* e = list; e; e = get_next_file(e)) names.insert(lower_case(get_file_name(e)));
+  destroy_directory_list(list);
+  return names;
+}
+
+bool is_listed(const std::set<std::string>& names, const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return names.count(lower_case(slash ? slash + 1 : path)) != 0;
+}
+
 void scan_mission_files() {
+  const std::set<std::string> texts = listed_mission_texts();
   for (int32_t map = FIRST_MAP; map <= LAST_MAP; ++map) {
     for (int32_t flow = GAME_FLOW_QUICK_START; flow <= LAST_GAME_FLOW; ++flow) {
       const int32_t last = is_unnumbered_flow(flow) ? 0 : LAST_LISTED_MISSION_NUMBER;
@@ -94,6 +119,7 @@ void scan_mission_files() {
         make_mission_file_name(text, sizeof text, map, flow, number, "txt");
         make_mission_file_name(brief, sizeof brief, map, flow, number, "mis");
         make_mission_file_name(data, sizeof data, map, flow, number, "dta");
+        if (!is_listed(texts, text)) continue;
         if (!file_exists(text) || !file_exists(brief) || !file_exists(data)) continue;
         MissionRecord* record = create_mission();
         record->number = number;

@@ -320,17 +320,6 @@ void send_user_modem_command() {
 
 // --- the hand-shake ---------------------------------------------------------
 
-UiObject* const* remote_button(int32_t byte) {
-  switch (byte) {
-    case MENU_BYTE_VURAV: return &world_screen_vurav_button;
-    case MENU_BYTE_AFGHAN: return &world_screen_afghan_button;
-    case MENU_BYTE_COMMIT: return &mission_selection_load_button;
-    case MENU_BYTE_TAKE_OFF: return &map_takeoff_button;
-    case MENU_BYTE_START_GAME: return &start_game_button;
-    default: return nullptr;
-  }
-}
-
 // The partner pressed it: the event carries the remote mark and is never sent back.
 void press_remotely(int32_t byte, int32_t value = 0) {
   modem.last_replayed_byte = byte;
@@ -343,9 +332,15 @@ void press_remotely(int32_t byte, int32_t value = 0) {
       if (world_screen_afghan_button) notify_map_afghan_button(world_screen_afghan_button, &event);
       break;
     case MENU_BYTE_COMMIT:
+      // The mission is the line the leader's mirrors selected here.
+      event.x = mission_selection_list ? mission_selection_list->text.selected_line : -1;
+      if (mission_selection_load_button) notify(mission_selection_load_button, &event);
+      break;
     case MENU_BYTE_TAKE_OFF:
+      if (map_takeoff_button) notify(map_takeoff_button, &event);
+      break;
     case MENU_BYTE_START_GAME:
-      if (UiObject* button = *remote_button(byte)) notify(button, &event);
+      if (start_game_button) notify(start_game_button, &event);
       break;
     case MENU_BYTE_DEBRIEF_EXIT:
       notify_debrief_exit_button(nullptr, &event);
@@ -383,7 +378,7 @@ void handshake_product() {
   const uint8_t mine[2] = {static_cast<uint8_t>(product_number), MENU_HANDSHAKE_VERSION};
   tx_secure(mine, 2);
   uint8_t theirs[2];
-  if (!do_the_necessary_checks(rx_secure(theirs, 2, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(theirs, 2, RX_SLEEP))) return;
   link_up();
   add_modem_message_line("Machines linked");
   modem.second_pc_product_number = theirs[0];
@@ -419,7 +414,7 @@ void handshake_options() {
   tx_secure(mine, 6);
   add_modem_message_line("Menu data sent");
   uint8_t* theirs = modem.partner_options;
-  if (!do_the_necessary_checks(rx_secure(theirs, 6, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(theirs, 6, RX_SLEEP))) return;
   add_modem_message_line("Received other machine's menu data");
   const bool zarnok = modem.second_pc_product_number == ZARNOK_PRODUCT_NUMBER;
   char line[MODEM_MESSAGE_LINE_SIZE];
@@ -486,7 +481,7 @@ void handshake_branch() {
 // One menu byte from the leader, acknowledged: -1 when the link failed.
 int32_t receive_menu_byte() {
   uint8_t byte = 0;
-  if (!do_the_necessary_checks(rx_secure(&byte, 1, 1))) return -1;
+  if (!do_the_necessary_checks(rx_secure(&byte, 1, RX_SLEEP))) return -1;
   const uint8_t acknowledge = 1;
   tx_secure(&acknowledge, 1);
   return byte;
@@ -529,7 +524,7 @@ void handshake_leader() {
     return;
   }
   uint8_t acknowledge = 0;
-  if (!do_the_necessary_checks(rx_secure(&acknowledge, 1, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(&acknowledge, 1, RX_SLEEP))) return;
   if (modem.handshake_step == HANDSHAKE_LEADER_ACKNOWLEDGE) {
     modem.handshake_step = HANDSHAKE_LEADER_SEND;
   } else {
@@ -561,14 +556,14 @@ void handshake_idle() {
     return;
   }
   uint8_t theirs = 0;
-  if (!do_the_necessary_checks(rx_secure(&theirs, 1, 1))) return;
+  if (!do_the_necessary_checks(rx_secure(&theirs, 1, RX_SLEEP))) return;
   switch (theirs) {
     case MENU_BYTE_HANG_UP:
       hang_up_the_phone();
       break;
     case MENU_BYTE_CHAT: {
       char text[CHAT_TEXT_BYTES + 1] = {};
-      if (!do_the_necessary_checks(rx_secure(reinterpret_cast<uint8_t*>(text), CHAT_TEXT_BYTES, 1))) return;
+      if (!do_the_necessary_checks(rx_secure(reinterpret_cast<uint8_t*>(text), CHAT_TEXT_BYTES, RX_SLEEP))) return;
       // The partner's text ends where the frame does, whatever it holds.
       text[CHAT_TEXT_BYTES - 1] = '\0';
       for (char* c = text; *c; ++c) {
@@ -882,6 +877,9 @@ void transmit_receive_modem_messages() {
     } else {
       run_modem_message_step();
       refresh_modem_screen();
+      // A clock step between turns: the replies' timeouts are the jobs'
+      // pacing, and a job never keeps the other threads from their turn.
+      sleep(1);
     }
     yield();
   }

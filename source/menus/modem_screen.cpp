@@ -215,12 +215,20 @@ void show_port_device(int32_t port) {
   add_modem_message_line(line);
 }
 
-// A new pseudo-terminal: the path the other program opens.
-void show_pty_peer() {
-  const char* peer = serial_comms.device ? byte_port_peer_name(serial_comms.device) : "";
-  if (!peer || !peer[0]) return;
+// What the other program is to open: a new pseudo-terminal's path, or the
+// TCP port a "listen:" port takes calls on (the one it picked for port 0).
+void show_partners_port() {
+  if (!serial_comms.device) return;
   char line[MODEM_MESSAGE_LINE_SIZE];
-  std::snprintf(line, sizeof line, "Partner's port: %s", peer);
+  const char* peer = byte_port_peer_name(serial_comms.device);
+  if (peer && peer[0]) {
+    std::snprintf(line, sizeof line, "Partner's port: %s", peer);
+  } else if (const int32_t port = byte_port_local_port(serial_comms.device);
+             port > 0 && std::strncmp(get_serial_port_name(serial_comms.port), "listen:", 7) == 0) {
+    std::snprintf(line, sizeof line, "Taking calls on port %d", port);
+  } else {
+    return;
+  }
   add_modem_message_line(line);
 }
 
@@ -592,6 +600,8 @@ void initialise_modem_preferences_screen() {
   initialise_modem_user_interface(0);
   initialise_serial_or_network_user_interface(1);
   std::memset(modem.modem_setup_commands, 0, sizeof modem.modem_setup_commands);
+  // What Com 1 to Com 4 open here.
+  load_serial_port_names();
   set_com_port();
   set_irq_number();
   set_baud_rate();
@@ -1119,7 +1129,13 @@ void notify_two_player_start_mission(UiObject*, InputEvent* event) {
         else send_a_menu_byte(MENU_BYTE_START_GAME);
       } else if (!from_partner(event) && modem.modem_message_type != MODEM_JOB_HANDSHAKE) {
         init_send_game_menu_data();
-        show_pty_peer();
+        show_partners_port();
+        // A port that would not open (the box says why) leaves the choice
+        // of another one.
+        if (modem.modem_message_type != MODEM_JOB_HANDSHAKE) {
+          on(start_game_button, 0);
+          break;
+        }
       }
       on(start_game_button, 0);
       freeze_port_control_buttons();

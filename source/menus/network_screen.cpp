@@ -1,5 +1,6 @@
 #include "source/menus/network_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +41,8 @@ namespace {
 
 constexpr int32_t FIRST_SLOT_Y = 24, SLOT_PITCH = 27;
 constexpr int32_t CHAR_BACKSPACE = 8, CHAR_RETURN = 10, CHAR_ESCAPE = 27;
+// The teams of net_game.flag_shown.
+constexpr int32_t FLAG_TEAM_NONE = 0, FLAG_TEAM_RED = 1, FLAG_TEAM_BLUE = 2;
 
 // No control of the lobby is one a partner presses: a replayed press (y of
 // -1) is refused.
@@ -168,6 +171,9 @@ void fill_login_slot(int32_t row, int32_t c, const char* picture) {
   set_text(s.login_slot_score, score);
   show(s.login_slot_server, c == server_connection_number ? 1 : 0);
   show(s.login_slot_taken_off, in_flight ? 1 : 0);
+  // The flag a capture-the-flag win showed stays with its player until the lobby opens again.
+  show(s.login_slot_red_flag, net_game.flag_shown[c] == FLAG_TEAM_RED ? 1 : 0);
+  show(s.login_slot_blue_flag, net_game.flag_shown[c] == FLAG_TEAM_BLUE ? 1 : 0);
 }
 
 [[noreturn]] void fatal(const char* report) {
@@ -182,11 +188,11 @@ void set_shared_planning(bool chooser) {
   show(world_screen_afghan_button, on);
   show(mission_selection_load_button, on);
   show(map_takeoff_button, on);
-  show(world_exit_button, 0);
-  show(map_exit_button, 0);
+  for (UiObject* exit : {world_exit_button, mission_exit_button, map_exit_button, map_debrief_exit_button})
+    show(exit, 0);
   show(map_objects.map_tool_box, 0);
-  show(world_remote_controlled_box, 1 - on);
-  show(map_objects.map_remote_controlled_box, 1 - on);
+  for (UiObject* note : {world_remote_controlled_box, mission_remote_controlled_box, map_objects.map_remote_controlled_box})
+    show(note, 1 - on);
   if (mission_selection_list) set_object_interaction(mission_selection_list, on);
   if (!chooser) set_map_tool_none();
 }
@@ -196,11 +202,12 @@ void restore_local_planning() {
   show(world_screen_afghan_button, 1);
   show(world_exit_button, 1);
   show(mission_selection_load_button, 1);
+  show(mission_exit_button, 1);
   show(map_takeoff_button, 1);
   show(map_exit_button, 1);
   if (mission_selection_list) set_object_interaction(mission_selection_list, 1);
-  show(world_remote_controlled_box, 0);
-  show(map_objects.map_remote_controlled_box, 0);
+  for (UiObject* note : {world_remote_controlled_box, mission_remote_controlled_box, map_objects.map_remote_controlled_box})
+    show(note, 0);
   show(map_objects.map_tool_box, 0);
 }
 
@@ -209,7 +216,10 @@ void show_filtered_missions(int32_t map, void (*filter)()) {
   filter_missions_on_warzone(map);
   filter();
   update_mission_select_screen();
-  update_mission_select_info_box(0);
+  // Both machines show the list's first mission as they get there: nothing
+  // to mirror (and the hand-shake's own thread, which sends mirrors, may be
+  // the one taking off).
+  show_mission_select_info(0);
 }
 
 // The player counts a take-off needs: false stops it.
@@ -380,11 +390,11 @@ void notify_flight_network_button(UiObject*, InputEvent* event) {
       initialise_zknet();
       broadcast_find_connections();
     }
-  } else if (transport.socket_number != BASE_SOCKET_NUMBER) {
+  } else if (transport.socket_number != base_socket_number()) {
     notify_users_that_left_network();
     close_socket(transport.socket_number);
     set_network_channel(0);
-    open_socket(BASE_SOCKET_NUMBER);
+    open_socket(transport.socket_number);
     broadcast_find_connections();
     net_game.number_of_players = count_nodes();
     network_active = 1;
@@ -393,6 +403,7 @@ void notify_flight_network_button(UiObject*, InputEvent* event) {
     show(s.login_slot_red_flag, 0);
     show(s.login_slot_blue_flag, 0);
   }
+  std::fill(std::begin(net_game.flag_shown), std::end(net_game.flag_shown), FLAG_TEAM_NONE);
   if (transport.network == NETWORK_NONE) return;
   // The name as the message layer took it from the preferences.
   set_text(network_lobby.player_name, net_game.my_current_zknet_name);

@@ -506,7 +506,9 @@ void vrel_collision_test() {
   if (hit != nullptr && bounding_box_point_collision_test(hit, point) != nullptr) {
     collision_object = hit->object_number;
     collided_drone = hit->owner_kind == 1 ? static_cast<Drone*>(hit->owner) : nullptr;
-    if (vrel_landed == 0 && drone_has_landed(user_drone, hit, point)) {
+    // Where the helicopter came from decides: down through the deck is a
+    // landing, into the hull below it a crash.
+    if (vrel_landed == 0 && drone_has_landed(user_drone, hit, prev_position)) {
       place_user_on_carrier(hit);
       model_pitch = 0;
       model_roll = 0;

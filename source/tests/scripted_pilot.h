@@ -219,6 +219,17 @@ class ScriptedPilot {
   // Lets go of every key the pilot holds.
   void release_all() { keys_.let_go_of_all(); }
 
+  // Flying a route rather than the circuit's turn (a plan whose turn never
+  // comes round): in the turn the pilot holds the heading (radians) and the
+  // ground speed (knots) given last; let_down() ends the turn where it is.
+  void steer(double heading, double knots) {
+    heading_wanted_ = heading;
+    plan_.cruise_speed = knots;
+  }
+  void let_down() {
+    if (phase_ == PILOT_TURN) enter(PILOT_DESCEND);
+  }
+
   PilotPhase phase() const { return phase_; }
   const std::vector<PhaseMark>& phases() const { return marks_; }
   // When the phase began, or a negative time when it never did.

@@ -493,7 +493,9 @@ void update_rounds() {
   for (const WeaponRound& round : p.rounds_in_flight) {
     if (round.type != 0 && (round.flags & ROUND_IN_FLIGHT)) ++to_visit;
   }
-  // Rounds made this step are not moved until the next.
+  // Rounds made this step are not moved until the next. Only rounds move
+  // while they are tested against the instances near them.
+  begin_line_collision_batch();
   for (int32_t i = 0; i < MAX_ROUNDS && to_visit > 0; ++i) {
     WeaponRound* round = &p.rounds_in_flight[i];
     if (round->type == 0 || !(round->flags & ROUND_IN_FLIGHT)) continue;
@@ -529,6 +531,7 @@ void update_rounds() {
         VREL_FATAL("Trying to update unknown class of weapon round.");
     }
   }
+  end_line_collision_batch();
 }
 
 void update_weapons() {

@@ -582,7 +582,9 @@ void check_network_in_background() {
   set_priority(CHECK_NETWORK_PRIORITY);
   for (;;) {
     poll_network_messages();
-    yield();
+    // Once a clock tick: a copy waiting in the lobby rests in between
+    // rather than polling for as long as it is given the processor.
+    sleep(1);
   }
 }
 
@@ -591,7 +593,10 @@ void broadcast_find_connections() {
   update_my_connection_number();
   update_network_logins();
   NetMessage m = make_net_message(NET_FIND_PLAYERS);
-  if (is_index(my_connection_number)) m.helicopter_object = multi_player_list[my_connection_number].helicopter_object;
+  // Before this machine has its number it still knows its own helicopter.
+  m.helicopter_object = own_object_number();
+  if (is_index(my_connection_number) && multi_player_list[my_connection_number].helicopter_object != 0)
+    m.helicopter_object = multi_player_list[my_connection_number].helicopter_object;
   uint8_t bytes[NET_PACKET_BYTES];
   broadcast_packet(bytes, encode_net_message(m, bytes));
   check_network();

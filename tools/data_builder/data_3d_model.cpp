@@ -489,6 +489,7 @@ std::vector<uint8_t> encode_object_library(const std::vector<ObjectModel>& model
         encoder.max[a] = std::max(encoder.max[a], c[a]);
       }
     }
+    if (model.box_top) encoder.max[2] = *model.box_top;
     int32_t box[6];
     for (int a = 0; a < 3; ++a) {
       box[2 * a] = to_16_units(encoder.min[a]) * 16;

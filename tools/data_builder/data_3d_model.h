@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ struct ObjectModel {
   // Corners the box must reach besides the object's own faces: a figure
   // built wholly of sub-objects stands as tall as its limbs reach.
   std::vector<V3> reach = {};
+  // Where the box's top is not the geometry's: a carrier's box ends at its
+  // flight deck, the level its aircraft stand on, with the island above it.
+  std::optional<double> box_top = {};
 };
 
 // The whole library file from the models; throws BuildError on a model the

@@ -828,6 +828,7 @@ void add_ships(std::vector<ObjectModel>& models) {
     }
     ObjectModel m = model(130, "LHA Tarawa", "LHA Tarawa", p, SHADOW_AND_COLLIDE | OBJECT_HAS_DECK, HARD_TARGET);
     m.subs = spots;
+    m.box_top = deck;
     models.push_back(m);
   }
   // Warships: a grey hull, a superstructure, masts and a gun forward.
@@ -858,7 +859,7 @@ void add_ships(std::vector<ObjectModel>& models) {
     if (w.forward_gun) add(p, gun(l * 0.45, d));
     if (w.helicopter_spot) p.push_back(slot(0, {-b * 0.8, -l * 0.95, d}, {b * 0.8, -l * 0.4, d + 15 * F}));
     ObjectModel m = model(w.number, w.short_name, w.long_name, p, SHADOW_AND_COLLIDE | OBJECT_HAS_DECK, HARD_TARGET);
-    if (w.helicopter_spot) m.subs = {{0, {0, -l * 0.68, d}}};
+    if (w.helicopter_spot) m.subs = {{0, {0, -l * 0.68, d}}}, m.box_top = d;
     models.push_back(m);
   }
   // Submarines: a long low hull with its sail.

@@ -22,6 +22,12 @@ constexpr double TURN = 4294967296.0;
 constexpr uint8_t LAKE_COLOUR = COLOUR_LAKE;
 constexpr uint8_t SURFACE_SEA = 3;  // the feature faces' surface of open sea
 
+// The carrier group's speed; the single mission of this variant is flown
+// from the LHA's deck.
+constexpr int32_t SHIP_KNOTS = 12;
+constexpr int DECK_VARIANT = 6;
+constexpr double TIME_OVER_TARGET = 120.0;  // seconds, in the deck's reckoning
+
 constexpr const char* MAP_LETTERS[] = {"VURAV", "KOREA", "AFGHN", "SARAT"};
 constexpr const char* THEATRE_NAMES[] = {"Vurav", "Korea", "Afghanistan", "Saratov"};
 enum Flow { QUICK_START = 1, TRAINING = 2, SINGLE = 3, CAMPAIGN = 4, DEATHMATCH = 5, CAPTURE_THE_FLAG = 6 };
@@ -107,13 +113,13 @@ class MissionMaker {
   const Place& home() const { return airfields_[0]; }
   static double feet_between(Place a, Place b) { return std::hypot(a.x - b.x, a.y - b.y) / FOOT; }
   // The mission's objective: by a town near home (the variant picks among
-  // the nearest), no farther than a short flight.
-  Place objective(int variant) const {
+  // the nearest), between `nearest_feet` and `farthest_feet` away.
+  Place objective(int variant, double nearest_feet = 30000.0, double farthest_feet = 70000.0) const {
     std::vector<Place> near = towns_;
     std::sort(near.begin(), near.end(),
               [&](Place a, Place b) { return feet_between(a, home()) < feet_between(b, home()); });
     const Place town = near[static_cast<std::size_t>(variant) % std::min<std::size_t>(3, near.size())];
-    const double feet = std::clamp(feet_between(town, home()), 30000.0, 70000.0);
+    const double feet = std::clamp(feet_between(town, home()), nearest_feet, farthest_feet);
     const double turn = (variant % 5 - 2) * 0.25;  // towns in line with home lie apart
     const double dx = town.x - home().x, dy = town.y - home().y, d = std::max(1.0, std::hypot(dx, dy));
     const double ux = (dx * std::cos(turn) - dy * std::sin(turn)) / d, uy = (dx * std::sin(turn) + dy * std::cos(turn)) / d;
@@ -281,6 +287,69 @@ class MissionMaker {
     return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
   }
 
+  // The player's helicopter from a pad of the airfield, and back to it.
+  std::string pad_strike(Place start, double heading, Place target, const char* ending) const {
+    const Place ip = toward(target, home(), 9000, 3000);
+    return drone(607, 0, start, heading, 0, 0,
+                 {{DEPARTURE, start, 0, 0},
+                  {TURNING, toward(start, ip, 6000), 150, 110},
+                  {INITIAL_POINT, ip, 100, 100},
+                  {TARGET, toward(target, home(), 2500), 60, 60, 3000, CAT_TANKS},
+                  {TURNING, toward(home(), target, 5000, -2000), 150, 120},
+                  {LANDING, start, 0, 40}},
+                 ending);
+  }
+
+  // The single mission flown from the LHA's deck, where the theatre has a
+  // sea for the carrier group.
+  bool from_deck(int flow, int variant) const {
+    Place from{}, to{};
+    return flow == SINGLE && variant == DECK_VARIANT && sea_course(variant, &from, &to);
+  }
+  // The target of a mission from the deck: by the town nearest the group's
+  // course, for the shortest flight in.
+  Place coastal_objective(int variant) const {
+    Place from{}, to{};
+    sea_course(variant, &from, &to);
+    Place best = towns_.front();
+    for (const Place& t : towns_)
+      if (feet_between(t, from) < feet_between(best, from)) best = t;
+    return clamp_to_map(best);
+  }
+  // Where the LHA sails `seconds` after the start: out along its course and
+  // back, then at rest where it began.
+  static Place ship_at(Place from, Place to, double seconds) {
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    double run = std::min(seconds * SHIP_KNOTS * KNOT, 2 * length);
+    if (run > length) run = 2 * length - run;
+    return {from.x + (to.x - from.x) * run / length, from.y + (to.y - from.y) * run / length};
+  }
+  // The player's helicopter on the LHA's deck, nose with the ship's: out
+  // over the coast to the target and back to the deck, where the ship will
+  // be by then at the route's speeds.
+  std::string deck_strike(int variant, Place target) const {
+    Place from{}, to{};
+    sea_course(variant, &from, &to);
+    const Place ip = toward(target, from, 9000, 3000);
+    const Place coast_out = toward(from, ip, 6000);
+    const Place attack = toward(target, from, 2500);
+    const auto seconds = [](Place a, Place b, int32_t knots) { return std::hypot(a.x - b.x, a.y - b.y) / (knots * KNOT); };
+    const double outbound = seconds(from, coast_out, 110) + seconds(coast_out, ip, 100) + seconds(ip, attack, 60);
+    // About the target for a couple of minutes, then home at 120 knots.
+    const Place guess = ship_at(from, to, outbound + TIME_OVER_TARGET + seconds(attack, from, 120));
+    const Place back_in = toward(guess, target, 5000);
+    const Place deck = ship_at(from, to, outbound + TIME_OVER_TARGET + seconds(attack, back_in, 120) +
+                                             seconds(back_in, guess, 40));
+    return drone(607, 0, from, M_PI / 2, 0, 0,
+                 {{DEPARTURE, from, 0, 0},
+                  {TURNING, coast_out, 150, 110},
+                  {INITIAL_POINT, ip, 100, 100},
+                  {TARGET, attack, 60, 60, 3000, CAT_TANKS},
+                  {TURNING, back_in, 150, 120},
+                  {LANDING, deck, 0, 40}},
+                 ":KILL FAILURE\n");
+  }
+
   // How much the enemy has: from 5 its helicopters and jets fly.
   int mission_strength(int flow, int level, int variant) const {
     return map_ == 4 ? 1 : flow == CAMPAIGN ? level : flow == SINGLE ? 3 + variant : 4;
@@ -311,7 +380,12 @@ class MissionMaker {
     if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) return network_file(flow);
     const bool training = map_ == 4;
     if (training && variant == TROOP_LIFT) return troop_lift_file();
-    const Place target = objective(variant);
+    // The first single mission and the campaign's first day catch the
+    // armour a few miles out: the short sorties of the set.
+    const bool short_sortie = (flow == SINGLE && variant == 1) || (flow == CAMPAIGN && level == 3);
+    const Place target = from_deck(flow, variant)  ? coastal_objective(variant)
+                         : short_sortie            ? objective(variant, 12000.0, 15000.0)
+                                                   : objective(variant);
     const Place base = enemy_base(target);
     double heading = 0;
     const Place start = pad(variant % 3, &heading);
@@ -332,18 +406,18 @@ class MissionMaker {
     out += ":GUN\n1470\n";
     if (training) out += ":INFINITE WEAPONS\n1\n";
 
-    // The player: from the pad over an initial point to the target, and home.
-    const Place ip = toward(target, home(), 9000, 3000);
-    out += task(1, TASK_STRIKE,
-                drone(607, 0, start, heading, 0, 0,
-                      {{DEPARTURE, start, 0, 0},
-                       {TURNING, toward(start, ip, 6000), 150, 110},
-                       {INITIAL_POINT, ip, 100, 100},
-                       {TARGET, toward(target, home(), 2500), 60, 60, 3000, CAT_TANKS},
-                       {TURNING, toward(home(), target, 5000, -2000), 150, 120},
-                       {LANDING, start, 0, 40}},
-                      ":KILL FAILURE\n"),
-                true);
+    // The player: from the pad (or the LHA's deck) over an initial point to
+    // the target, and home. Every single mission from a pad but the lone
+    // dawn strike flies as a pair: the wingman (a second Vrel, the partner's
+    // in a two-player game) from the next free pad on the same legs.
+    const bool deck = from_deck(flow, variant);
+    std::string flight = deck ? deck_strike(variant, target) : pad_strike(start, heading, target, ":KILL FAILURE\n");
+    if (!deck && flow == SINGLE && variant > 1) {
+      double wingman_heading = 0;
+      const Place wingman = pad((variant + 2) % 3, &wingman_heading);
+      flight += pad_strike(wingman, wingman_heading, target, "");
+    }
+    out += task(1, TASK_STRIKE, flight, true);
 
     // The target: armour about the town, and its air defence.
     std::string enemy_armour;
@@ -467,10 +541,10 @@ class MissionMaker {
     Place from{}, to{};
     if (!sea_course(variant, &from, &to)) return "";
     const auto beam = [](Place p) { return Place{p.x, p.y - 1500 * FOOT}; };
-    std::string ships = drone(130, 0, from, M_PI / 2, 0, 12,
-                              {{DEPARTURE, from, 0, 12}, {TURNING, to, 0, 12}, {TURNING, from, 0, 12}});
-    ships += drone(320, 0, beam(from), M_PI / 2, 0, 12,
-                   {{DEPARTURE, beam(from), 0, 12}, {TURNING, beam(to), 0, 12}, {TURNING, beam(from), 0, 12}});
+    const int32_t k = SHIP_KNOTS;
+    std::string ships = drone(130, 0, from, M_PI / 2, 0, k, {{DEPARTURE, from, 0, k}, {TURNING, to, 0, k}, {TURNING, from, 0, k}});
+    ships += drone(320, 0, beam(from), M_PI / 2, 0, k,
+                   {{DEPARTURE, beam(from), 0, k}, {TURNING, beam(to), 0, k}, {TURNING, beam(from), 0, k}});
     std::string out = task(1, TASK_BOATS, ships);
     const Place coast{from.x + 2 * CELL_UNITS, SOUTH_COAST_UNITS + 6 * CELL_UNITS};
     std::string helicopters;
@@ -556,7 +630,10 @@ class MissionMaker {
              town + ".\n:BRIEFING\nLift off and find the others.\n:EOF\n";
       return out;
     }
-    if (flow == SINGLE)
+    const bool deck = from_deck(flow, variant);
+    if (deck)
+      out += "The carrier group stands off the coast. Fly in from the LHA's deck, stop the armour and come back out to sea.\n";
+    else if (flow == SINGLE)
       out += std::string(SINGLE_TEXTS[static_cast<std::size_t>(variant - 1) % 5]) + "\n";
     else if (flow == CAMPAIGN)
       out += "Day " + std::to_string(level - 2) + " of the war in " + theatre + ". The enemy has pushed up to " +
@@ -570,10 +647,13 @@ class MissionMaker {
     const bool air_defence = mission_strength(flow, level, variant) >= 4;
     out += ":BRIEFING\n{TRACK Situation}{FIT}{KEY E A + E S +}\n";
     out += "The enemy's armour stands near " + town + (air_defence ? " under guns and missiles.\n" : " under guns.\n");
-    out += "{TRACK Route}{ZOOM}{FLY AB}\nTake off from the pad and climb to 150 feet.\n";
+    out += std::string("{TRACK Route}{ZOOM}{FLY AB}\n") +
+           (deck ? "Lift off from the LHA's deck and climb to 150 feet.\n" : "Take off from the pad and climb to 150 feet.\n");
     out += "{FLY BX}\nFly to the initial point, then low to the target at " + town + ".\n";
     out += "{TRACK Target}{ROTATE X}{PAY}\nDestroy the armour marked on your map; the guns about it if you can.\n";
-    out += "{TRACK Home}{FLY XC}{NOPAY}\nReturn to the airfield and land on the pad.\n{FIT}\n";
+    out += std::string("{TRACK Home}{FLY XC}{NOPAY}\n") +
+           (deck ? "Return to the LHA, which sails on meanwhile, and land on its deck.\n{FIT}\n"
+                 : "Return to the airfield and land on the pad.\n{FIT}\n");
     out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
     out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
     out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";
@@ -641,6 +721,8 @@ void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& 
     return;
   }
   for (int n = 1; n <= 5; ++n) maker.add(files, SINGLE, n, 0, n, SINGLE_TITLES[n - 1]);
+  // Korea's carrier group has a deck to fly from.
+  if (map == 2) maker.add(files, SINGLE, DECK_VARIANT, 0, DECK_VARIANT, "From the Sea");
   if (map == 2) {
     // The network games fly over Korea.
     maker.add(files, DEATHMATCH, 1, 0, 0, "Deathmatch: " + theatre);

@@ -185,6 +185,85 @@ TEST_F(MobileObjects, PointAndLineCollisionsSkipTheTwoGivenInstances) {
   EXPECT_EQ(mobile_object_line_collision_test({-1, 0, 0}, to, nullptr, nullptr), nullptr);
 }
 
+// A batch's index answers as the walk along the lists does, ties included
+// (instances on a lattice and at one place), across sector and cell edges, with
+// instances that cannot be hit among them, and after instances entered,
+// left, moved or changed object during the batch.
+TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
+  add_object(1, 20000, 500);
+  add_object(3, 20000, 500, 0);  // cannot be hit, as rounds
+  add_object(4, 200000, 3000);   // wider than a cell
+  constexpr int32_t CORNER = 10 * SECTOR;  // four sectors meet here
+  constexpr int COUNT = 400, MOVED = COUNT, ADDED = COUNT + 1;
+  std::vector<Viewpoint> blocks(ADDED + 1, {0, 0, 0, test_support::IDENTITY});
+  std::vector<Object3dInstance> instances(ADDED + 1);
+  const auto put = [&](int i, int32_t number, int32_t x, int32_t y, int32_t z) {
+    instances[i].object_number = number;
+    instances[i].world = &blocks[i];
+    blocks[i].x = x, blocks[i].y = y, blocks[i].z = z;
+  };
+  uint32_t seed = 12345;
+  const auto draw = [&seed](int32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  // On a lattice of 5000 units over a few cells each way, so that some tie;
+  // a few in a sector of their own, looked at without cells.
+  constexpr int32_t APART = 20 * SECTOR + SECTOR / 2;
+  const auto spot = [&](int32_t around) { return around + (draw(240) - 120) * 5000; };
+  for (int i = 0; i < COUNT; ++i) {
+    const int32_t around = i % 40 == 1 || i % 40 == 2 ? APART : CORNER;
+    put(i, i % 3 == 0 ? 3 : i % 17 == 0 ? 4 : 1, spot(around), spot(around), draw(4) * 500);
+    if (i % 10 == 9 || i % 40 == 2) blocks[i] = blocks[i - 1];  // at the last one's place
+    place_mobile_object(&instances[i]);
+  }
+  std::vector<std::pair<Vector3, Vector3>> lines;
+  for (int i = 0; i < 600; ++i) {
+    const int32_t reach = i % 4 == 0 ? 1000000 : 20000;
+    const int32_t around = i % 8 == 1 ? APART : CORNER;
+    const Vector3 from{spot(around), spot(around), draw(4) * 500};
+    lines.push_back({from, {from.x + draw(2 * reach) - reach, from.y + draw(2 * reach) - reach, draw(4) * 500}});
+  }
+  for (int i = 1; i < COUNT; i += 40) {
+    const Viewpoint& b = blocks[i];
+    lines.push_back({{b.x - 30000, b.y + 1000, b.z}, {b.x + 30000, b.y + 1000, b.z}});
+  }
+  // One to move, and a line through where it goes in its sector.
+  put(MOVED, 1, CORNER + 100000, CORNER + 100000, 0);
+  place_mobile_object(&instances[MOVED]);
+  lines.push_back({{CORNER + 600000, CORNER + 550000, 0}, {CORNER + 600000, CORNER + 650000, 0}});
+  const auto answers = [&] {
+    std::vector<const Object3dInstance*> found;
+    for (const auto& [from, to] : lines)
+      found.push_back(mobile_object_line_collision_test(from, to, &instances[0], nullptr));
+    return found;
+  };
+  const auto expect_the_walks = [&](const std::string& after) {
+    begin_line_collision_batch();
+    answers();  // the indexes built
+    if (after == "a move in its sector") set_mobile_object(&instances[MOVED], CORNER + 600000, CORNER + 600000, 0);
+    if (after == "a move across sectors") move_mobile_object(&instances[MOVED], -700000, -700000, 0);
+    if (after == "a removal") remove_mobile_object(&instances[8]);
+    if (after == "a new instance") {
+      put(ADDED, 1, blocks[10].x, blocks[10].y, blocks[10].z);
+      place_mobile_object(&instances[ADDED]);
+    }
+    if (after == "a change of object") construct_3d_object(1, &instances[15], &blocks[15], nullptr);
+    const std::vector<const Object3dInstance*> indexed = answers();
+    end_line_collision_batch();
+    const std::vector<const Object3dInstance*> walked = answers();
+    int hits = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(indexed[i], walked[i]) << "line " << i << " after " << after;
+      hits += walked[i] != nullptr;
+    }
+    EXPECT_GT(hits, 100) << after;
+  };
+  for (const char* after : {"nothing", "a move in its sector", "a move across sectors", "a removal",
+                            "a new instance", "a change of object"})
+    expect_the_walks(after);
+}
+
 TEST_F(MobileObjects, TheRangeSearchSurvivesTheRemovalOfItsNextInstance) {
   Object3dInstance* a = at(0, 0, 100, 0);
   Object3dInstance* b = at(1, 100, 100, 0);

@@ -2,6 +2,7 @@
 // when empty, names, and the fatal reports.
 #include <gtest/gtest.h>
 
+#include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
 #include "library/network/tests/network_nodes.h"
 
@@ -256,6 +257,32 @@ TEST_F(Table, AChannelChangeMovesTheSockets) {
   EXPECT_EQ(nodes.received(me).size(), 1u);
   close_socket(BASE_SOCKET_NUMBER + 3);
   EXPECT_EQ(network_transport().open_socket_number, 0);
+}
+
+TEST_F(Table, TheSocketPreferenceMovesEveryChannelWhileAllOfThemFitTheRange) {
+  struct Case {
+    const char* value;
+    int32_t base;
+  };
+  const Case cases[] = {
+      {"20000", 20000},
+      {"3072", LOWEST_SOCKET_NUMBER},
+      {"32758", HIGHEST_SOCKET_NUMBER - HIGHEST_CHANNEL},
+      {"32759", BASE_SOCKET_NUMBER},  // channel 10 would be past the range
+      {"3071", BASE_SOCKET_NUMBER},
+      {"-5", BASE_SOCKET_NUMBER},
+      {"port", BASE_SOCKET_NUMBER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    set_preferences_string("Network Socket", c.value);
+    EXPECT_EQ(base_socket_number(), c.base);
+    set_network_channel(HIGHEST_CHANNEL);
+    EXPECT_EQ(network_transport().socket_number, c.base + HIGHEST_CHANNEL);
+  }
+  set_preferences_string("Network Socket", "");
+  set_network_channel(0);
+  EXPECT_EQ(network_transport().socket_number, BASE_SOCKET_NUMBER);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Carriers: deck spots handed out and taken back, aircraft leaving and
-// coming back to a moving deck, the deck landing test and the player's
-// start on the LHA's spot 7.
+// coming back to a moving deck, the deck landing test, the player's start
+// on the LHA's spot 7 and the player flying down onto a moving deck.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,11 @@
 #include "source/drone/drone_movement.h"
 #include "source/drone/drone_steering.h"
 #include "source/drone/tests/movement_fixture.h"
+#include "source/avionics/views.h"
+#include "source/game_loop.h"
+#include "source/menus/flight_record.h"
+#include "source/models/arcade_model.h"
+#include "source/models/flight_units.h"
 
 namespace vrel {
 namespace {
@@ -191,6 +196,109 @@ TEST_F(Carriers, TheDeckLandingTestComparesWithTheDeck) {
   }
   // Only a carrier ship's instance is a deck.
   EXPECT_EQ(drone_has_landed(h, &h->instance, {0, 0, 0}), 0);
+}
+
+// The player's helicopter, flown by the arcade model, comes down onto the
+// deck of a ship under way (or into its side), a tenth of a second a step
+// for both.
+TEST_F(Carriers, ThePlayerFliesOntoAMovingDeck) {
+  struct Case {
+    const char* what;
+    int32_t east, above_deck;  // from the ship's middle, units
+    double descent;            // collective, -1..0
+    bool westward;             // across the ship's way, else along it
+    int32_t die;
+    int32_t grade;             // 0 none
+  };
+  const Case cases[] = {
+      {"a soft let-down, with the ship", 2048, 2560, -0.2, false, DIE_FLYING, LANDING_GOOD},
+      // A deck landing is graded at rest, however hard it came down.
+      {"a hard descent", 2048, 2560, -1.0, false, DIE_FLYING, LANDING_GOOD},
+      {"level, into the side of the hull", 9000, -2560, 0.0, true, DIE_CRASHED, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    destroy_all_tasks();
+    initialise_aircraft_carriers();
+    initialise_mobile_object_map();
+    ships = nullptr;
+    reset_flight_model_front_end();
+    arcade = ArcadeModelState{};
+    initialise_die_flag();
+    view_mode = VIEW_NONE;  // the crash view stops the flight model
+    clear_debrief_record();
+    Drone* ship = make_ship(LHA_OBJECT, 12);
+    Drone* player = make_drone(make_task(TASK_GROUND_VEHICLE), 607);
+    // A route in the air, so no deck spot is waiting for it; it heads for
+    // the far end.
+    add_waypoint(player, SEA_X, SEA_Y - SECTOR, 25600, 0);
+    add_waypoint(player, c.westward ? SEA_X - 8 * SECTOR : SEA_X, c.westward ? SEA_Y + 1000 : SEA_Y + 8 * SECTOR,
+                 25600, 0);
+    initialise_drones();
+    set_drone_starting_speed(ship);
+    ASSERT_GT(ship->velocity.y, 0);
+    fly_as_player(player);
+    const int32_t deck = ship->viewpoint.z + SHIP_DECK;
+    set_mobile_object(&player->instance, ship->viewpoint.x + c.east, ship->viewpoint.y + 1000,
+                      deck + c.above_deck + MODEL_OBJECT_Z_OFFSET);
+    player->current_waypoint = player->first_waypoint->next;
+    model_id = FLIGHT_MODEL_ARCADE;
+    frame_time = 0.1;
+    initialise_flight_model();
+    ASSERT_EQ(vrel_landed, 0);
+    landing_gear_up = 0;
+    arcade.forward_velocity = c.westward ? 4320.0 : ship->speed;
+    arcade.delta_vertical_velocity = c.descent;
+
+    int32_t steps = 0;
+    for (; steps < 100 && vrel_landed == 0 && die_flag == DIE_FLYING; ++steps, game_clock_time += 20) {
+      update_water_drone(ship);
+      maintain_3d_object(&ship->instance);
+      update_flight_model();
+    }
+    EXPECT_LT(steps, 100);
+    EXPECT_EQ(die_flag, c.die);
+    const std::vector<int32_t> grades = get_debrief_landing_grades();
+    if (c.grade == 0) {
+      EXPECT_TRUE(grades.empty());
+      continue;
+    }
+    ASSERT_EQ(grades.size(), 1u);
+    EXPECT_EQ(grades[0], c.grade);
+    if (c.die != DIE_FLYING) continue;
+
+    // Parked: carried with the ship where it came down, on the deck.
+    EXPECT_TRUE(player->flags & DRONE_ON_CARRIER);
+    EXPECT_EQ(get_drone_carrier(player), ship);
+    const Vector3 offset{model_vp->x - ship->viewpoint.x, model_vp->y - ship->viewpoint.y, model_vp->z};
+    EXPECT_NEAR(offset.x, c.east, 300);
+    for (int i = 0; i < 50; ++i, game_clock_time += 20) {
+      update_water_drone(ship);
+      maintain_3d_object(&ship->instance);
+      update_flight_model();
+    }
+    EXPECT_EQ(die_flag, DIE_FLYING);
+    EXPECT_EQ(vrel_landed, 1);
+    EXPECT_GT(ship->viewpoint.y - SEA_Y, 50 * ship->speed / 10);
+    EXPECT_NEAR(model_vp->x - ship->viewpoint.x, offset.x, 2);
+    EXPECT_NEAR(model_vp->y - ship->viewpoint.y, offset.y, 2);
+    EXPECT_EQ(model_vp->z, deck + MODEL_OBJECT_Z_OFFSET);
+    EXPECT_EQ(get_debrief_landing_grades().size(), 1u);
+
+    // Lifting off with the ship's way: it rises from the spot it stood on.
+    arcade.delta_vertical_velocity = 0.4;
+    for (int i = 0; i < 20; ++i, game_clock_time += 20) {
+      update_water_drone(ship);
+      maintain_3d_object(&ship->instance);
+      update_flight_model();
+    }
+    EXPECT_EQ(vrel_landed, 0);
+    EXPECT_FALSE(player->flags & DRONE_ON_CARRIER);
+    EXPECT_GT(model_vp->z, deck + MODEL_OBJECT_Z_OFFSET + 5000);
+    // The step it lifts off in it stands still: one step of the ship's way.
+    EXPECT_NEAR(model_vp->y - ship->viewpoint.y, offset.y, ship->speed / 10 + 100);
+    EXPECT_EQ(die_flag, DIE_FLYING);
+  }
 }
 
 TEST_F(Carriers, ThePlayerStartsOnSpotSeven) {

@@ -266,25 +266,28 @@ TEST_F(PlayerDrones, InADeathmatchTheOthersAreEnemiesAndOnlyFlagsAndPalletsStay)
   Task* task = placed_task(SIDE_ALLIED, 6);
   set_drone_object_number(drone_at(task, 4), 473);
   set_drone_object_number(drone_at(task, 5), 995);
-  for (int32_t c : {0, 2}) {
+  // Player 3's helicopter no message has named yet: it flies this system's.
+  for (int32_t c : {0, 2, 3}) {
     multi_player_list[c].connection_number = static_cast<int8_t>(c);
-    multi_player_list[c].helicopter_object = VREL_HELICOPTER_OBJECT;
+    multi_player_list[c].helicopter_object = c == 3 ? 0 : VREL_HELICOPTER_OBJECT;
   }
   multi_player_kill_record[2] = 5;
   user_drone = drone_at(task, 0);
   user_drone->connection_number = 0;
   initialise_network_users();
-  Drone* remote = drone_at(task, 2);
-  EXPECT_EQ(remote->connection_number, 2);
-  EXPECT_EQ(remote->instance.object_number, 990);
-  EXPECT_EQ(get_target_side(&remote->own_target), SIDE_ENEMY);
-  EXPECT_EQ(multi_player_list[2].drone, remote);
-  EXPECT_EQ(multi_player_kill_record[2], 0);
-  EXPECT_TRUE(in_registry(remote));
-  for (int i : {1, 3}) {
-    EXPECT_FALSE(in_registry(drone_at(task, i))) << i;
-    EXPECT_NE(drone_at(task, i)->instance.flags & INSTANCE_DESTROYED, 0u) << i;
+  for (int32_t c : {2, 3}) {
+    SCOPED_TRACE(c);
+    Drone* remote = drone_at(task, c);
+    EXPECT_EQ(remote->connection_number, c);
+    EXPECT_EQ(remote->instance.object_number, 990);
+    EXPECT_EQ(get_target_side(&remote->own_target), SIDE_ENEMY);
+    EXPECT_EQ(multi_player_list[c].drone, remote);
+    EXPECT_TRUE(in_registry(remote));
   }
+  Drone* remote = drone_at(task, 2);
+  EXPECT_EQ(multi_player_kill_record[2], 0);
+  EXPECT_FALSE(in_registry(drone_at(task, 1)));
+  EXPECT_NE(drone_at(task, 1)->instance.flags & INSTANCE_DESTROYED, 0u);
   for (int i : {4, 5}) {
     EXPECT_TRUE(in_registry(drone_at(task, i))) << i;
     EXPECT_EQ(get_target_side(&drone_at(task, i)->own_target), SIDE_ENEMY) << i;
@@ -292,9 +295,9 @@ TEST_F(PlayerDrones, InADeathmatchTheOthersAreEnemiesAndOnlyFlagsAndPalletsStay)
   // The war model lists what is left by its side.
   const WarModelSectorSide* enemies = get_war_model_enemy_sector(30, 30);
   ASSERT_NE(enemies, nullptr);
-  EXPECT_EQ(enemies->air_count, 1);
+  EXPECT_EQ(enemies->air_count, 2);
   EXPECT_EQ(check_for_remote_kill(task->number, remote->number), 2);
-  EXPECT_EQ(check_for_remote_kill(task->number, drone_at(task, 3)->number), -1);
+  EXPECT_EQ(check_for_remote_kill(task->number, drone_at(task, 1)->number), -1);
   EXPECT_EQ(find_drone_given_droneid_and_taskid(task->number, remote->number), remote);
 }
 

@@ -1,6 +1,8 @@
 // A minute of every theatre's strongest sample mission with all its drones
 // on the move: none leaves the theatre, none sinks into the ground, nothing
-// is fatal (a fatal report would end the test's process).
+// is fatal (a fatal report would end the test's process). And the mission
+// flown from the LHA's deck: the player starts there, lifts off and lands
+// on it again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/3dvisual/features.h"
 #include "library/3dvisual/mobile_objects.h"
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
@@ -17,9 +20,15 @@
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_movement.h"
 #include "source/drone/drone_tasks.h"
+#include "source/drone/player_drone.h"
 #include "source/drone/tests/sample_forces_tree.h"
+#include "source/game_loop.h"
 #include "source/game_state.h"
+#include "source/menus/flight_record.h"
 #include "source/menus/missions.h"
+#include "source/models/arcade_model.h"
+#include "source/models/flight_model.h"
+#include "source/models/flight_units.h"
 #include "source/time_of_day.h"
 
 namespace vrel {
@@ -123,6 +132,85 @@ TEST_P(SampleForces, AMinuteOfTheMissionKeepsEveryDroneInTheTheatreAndAboveGroun
     EXPECT_GT(moved_by_class[DRONE_CLASS_SHIP], 0);
   }
   destroy_all_tasks();
+}
+
+// The drones and the player's helicopter (the arcade model) a twentieth of a
+// second on, the collective held at `collective`.
+void fly(int32_t steps, double collective) {
+  for (int32_t i = 0; i < steps; ++i, game_clock_time += STEP_TICKS) {
+    update_drones();
+    arcade.delta_vertical_velocity = collective;
+    update_flight_model();
+  }
+}
+
+TEST_F(SampleForces, TheMissionFromTheSeaStartsOnTheLhaAndLandsBackOnIt) {
+  set_map(MAP_KOREA);
+  const char* const name = "missdata\\KOREAS06.dta";
+  const std::string& mission = sample->missions.at(name);
+  load_mission_data_from(mission.data(), mission.size(), name);
+  game_mode = GAME_MODE_SINGLE;
+  game_clock_time = 0;
+  delta_time = STEP_TIME;
+  frame_time = STEP_TICKS / 200.0;
+  user_drone = nullptr;
+  initialise_drones();
+  Drone* player = get_user_task()->first_drone;
+  ASSERT_TRUE(player->flags & DRONE_ON_CARRIER);
+  Drone* lha = get_drone_carrier(player);
+  ASSERT_NE(lha, nullptr);
+  EXPECT_EQ(lha->instance.object_number, LHA_OBJECT);
+  EXPECT_EQ(player->carrier_slot, USER_CARRIER_SPOT);
+  // Its route comes back to the sea, where the ship will be.
+  const Waypoint* last = player->first_waypoint;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last->z, 0);
+  EXPECT_EQ(get_surface_type(last->x, last->y), SURFACE_OCEAN);
+
+  // Built as the flight builds it: standing on the deck, carried by it.
+  reset_flight_model_front_end();
+  arcade = ArcadeModelState{};
+  initialise_die_flag();
+  clear_debrief_record();
+  setup_vrel_drone();
+  ASSERT_EQ(user_drone, player);
+  model_id = FLIGHT_MODEL_ARCADE;
+  initialise_flight_model();
+  const int32_t deck = get_drone_carrier_deck_level(player);
+  EXPECT_EQ(vrel_landed, 1);
+  EXPECT_EQ(model_vp->z, deck + MODEL_OBJECT_Z_OFFSET);
+  Vector3 on_deck{};
+  get_relative_offset(lha->viewpoint, *model_vp, on_deck);
+  fly(200, 0.0);
+  EXPECT_GT(lha->speed, 0);
+  Vector3 carried{};
+  get_relative_offset(lha->viewpoint, *model_vp, carried);
+  EXPECT_NEAR(carried.x, on_deck.x, 4);
+  EXPECT_NEAR(carried.y, on_deck.y, 4);
+  EXPECT_EQ(model_vp->z, deck + MODEL_OBJECT_Z_OFFSET);
+
+  // Up to a hover over the moving deck, and down onto it again.
+  fly(60, 0.4);
+  EXPECT_EQ(vrel_landed, 0);
+  EXPECT_FALSE(player->flags & DRONE_ON_CARRIER);
+  EXPECT_GT(model_vp->z, deck + MODEL_OBJECT_Z_OFFSET + 2000);
+  fly(40, 0.0);
+  for (int32_t i = 0; i < 400 && vrel_landed == 0; ++i) fly(1, -0.2);
+  EXPECT_EQ(die_flag, DIE_FLYING);
+  EXPECT_EQ(vrel_landed, 1);
+  EXPECT_TRUE(player->flags & DRONE_ON_CARRIER);
+  EXPECT_EQ(get_drone_carrier(player), lha);
+  EXPECT_EQ(get_debrief_landing_grades(), std::vector<int32_t>{LANDING_GOOD});
+  fly(100, 0.0);
+  Vector3 back{};
+  get_relative_offset(lha->viewpoint, *model_vp, back);
+  EXPECT_EQ(model_vp->z, deck + MODEL_OBJECT_Z_OFFSET);
+  EXPECT_NEAR(back.y, on_deck.y, 1500);  // near where it stood
+  EXPECT_EQ(die_flag, DIE_FLYING);
+  destroy_all_tasks();
+  user_drone = nullptr;
+  model_3d = nullptr;
+  model_vp = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTheatre, SampleForces, ::testing::ValuesIn(THEATRES),

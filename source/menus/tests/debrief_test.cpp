@@ -29,11 +29,14 @@
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_screens.h"
+#include "source/menus/modem_control.h"
+#include "source/menus/modem_screen.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/tests/menu_test_support.h"
 #include "source/menus/tests/missions_fixture.h"
 #include "source/models/flight_model.h"
 #include "source/weapons/weapon_rounds.h"
+#include "source/zknet/serial_link.h"
 #include "tools/data_builder/data_3d.h"
 
 namespace vrel {
@@ -509,12 +512,12 @@ TEST_F(DebriefScreen, TheMapScreenShowsTheVerdictAndTheLogBoxLeavesIt) {
   EXPECT_EQ(special_exit_button, check_debrief_exit);
   EXPECT_STREQ(get_object_text(debrief_view.title), "Debrief - SUCCESS");
   EXPECT_EQ(std::string(get_object_text(debrief_view.text)).rfind("The convoy is stopped.\n", 0), 0u);
-  EXPECT_TRUE(get_object_displayable(debrief_view.exit_button));
+  EXPECT_TRUE(get_object_displayable(map_debrief_exit_button));
   EXPECT_FALSE(get_object_displayable(map_exit_button));
   EXPECT_FALSE(get_object_displayable(debrief_view.log_box));
   picture("verdict");
 
-  press(debrief_view.exit_button);
+  press(map_debrief_exit_button);
   EXPECT_EQ(top(), map_screen);
   EXPECT_TRUE(get_object_displayable(debrief_view.log_box));
   EXPECT_TRUE(get_object_displayable(debrief_view.retry_button));
@@ -533,14 +536,48 @@ TEST_F(DebriefScreen, DontLogLeavesTheLogAsItWasAndAFlightWithoutARecordHasNoVer
   EXPECT_STREQ(get_object_text(debrief_view.title), "Debrief");
   const char* text = get_object_text(debrief_view.text);
   EXPECT_TRUE(!text || !*text) << text;
+  // The exit routine's log box has no retry in a shared game.
   game_mode = GAME_MODE_COOPERATIVE;
-  press(debrief_view.exit_button);
-  EXPECT_FALSE(get_object_displayable(debrief_view.retry_button));  // no retry in a shared game
+  check_debrief_exit();
+  EXPECT_FALSE(get_object_displayable(debrief_view.retry_button));
   game_mode = GAME_MODE_SINGLE;
   press(debrief_view.do_not_log_button);
   EXPECT_EQ(top(), mission_select_screen);
   EXPECT_EQ(get_log_total_missions(log_), 0);
   EXPECT_EQ(get_log_mission_state(log_, get_map(), 0, 3), MISSION_NOT_FLOWN);
+}
+
+// A linked game's debrief leaves for the two-player screen on both machines:
+// no log box, nothing logged, the view given up; the partner's press is taken
+// only while the debrief shows, and is never sent back.
+TEST_F(DebriefScreen, ALinkedGamesExitReturnsBothPlayersToTheTwoPlayerScreen) {
+  game_mode = GAME_MODE_PILOT_GUNNER;
+  InputEvent partners{EVENT_ACTION, 0, 0, -1, 0};
+  notify(map_debrief_exit_button, &partners);
+  EXPECT_EQ(top(), map_screen) << "no debrief shows: the partner's press is not taken";
+
+  set_object_on(start_game_button, 1);
+  do_debrief();
+  serial_link_connected = 1;
+  notify(map_debrief_exit_button, &partners);
+  serial_link_connected = 0;
+  EXPECT_EQ(top(), modem_screen);
+  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE) << "the partner's press went back";
+  EXPECT_FALSE(get_object_on(start_game_button));
+  EXPECT_STREQ(get_object_text(start_game_button), "Start Game");
+  EXPECT_FALSE(get_object_displayable(debrief_view.panel));
+  EXPECT_FALSE(get_object_displayable(debrief_view.log_box));
+  EXPECT_FALSE(get_object_displayable(map_debrief_exit_button));
+  EXPECT_TRUE(get_object_displayable(map_exit_button));
+  EXPECT_EQ(special_exit_button, nullptr);
+  EXPECT_EQ(get_log_total_missions(log_), 0);
+
+  // This player's own press, on a game that had no cable or modem link.
+  push_screen_dark(map_screen);
+  do_debrief();
+  press(map_debrief_exit_button);
+  EXPECT_EQ(top(), modem_screen);
+  game_mode = GAME_MODE_SINGLE;
 }
 
 // Logging the mission that reaches a threshold of the log's: the new rank's
@@ -587,7 +624,7 @@ TEST_F(DebriefScreen, ThresholdsReachedByTheLoggedMissionBringTheirAwardScreens)
     clear_debrief_record();
     landed();
     do_debrief();
-    press(debrief_view.exit_button);
+    press(map_debrief_exit_button);
     press(debrief_view.log_button);
     if (c.shift) windows_key_int(42 | 0x80);
     ASSERT_GE(screen_stack_pointer, static_cast<int32_t>(c.screens.size()));
@@ -642,7 +679,7 @@ TEST_F(DebriefScreen, ACampaignFlightIsLoggedOnLeavingAndTheCampaignGoesOn) {
     clear_debrief_record();
     landed();
     do_debrief();
-    press(debrief_view.exit_button);
+    press(map_debrief_exit_button);
     EXPECT_FALSE(get_object_displayable(debrief_view.log_box));
     const int32_t state = c.die == DIE_FLYING ? MISSION_SUCCESS : MISSION_FAILURE;
     EXPECT_EQ(get_log_current_campaign_mission_state(log_, 3), state);

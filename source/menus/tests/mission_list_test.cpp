@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -5,6 +6,7 @@
 
 #include "library/config/preferences.h"
 #include "library/system/exit_list.h"
+#include "library/system/files.h"
 #include "library/system/memory.h"
 #include "library/testkit/test_theatre.h"
 #include "source/drone/waypoints.h"
@@ -54,7 +56,8 @@ void expect_sample_list() {
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_QUICK_START}]), 1) << map;
     const bool training = map == MAP_SARATOV;
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_TRAINING}]), training ? 4 : 0) << map;
-    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_SINGLE_MISSIONS}]), training ? 0 : 5) << map;
+    // Korea's carrier group gives it a sixth, flown from the deck.
+    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_SINGLE_MISSIONS}]), training ? 0 : map == MAP_KOREA ? 6 : 5) << map;
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_CAMPAIGN}]), training ? 0 : 8) << map;
   }
   // Each campaign level of a theatre has its mission, under that theatre.
@@ -95,6 +98,27 @@ TEST_F(Missions, TheBlockFileGivesTheSameList) {
   expect_sample_list();
 }
 
+// A mission's files are found as any file is: in another case, and under
+// the read-only path when the current directory has none.
+TEST_F(Missions, MissionFilesAreFoundInAnyCaseAndUnderTheReadOnlyPath) {
+  const auto mission = [](const std::string& dir, const std::string& name, const char* txt, const char* mis,
+                          const char* dta, int32_t flow) {
+    test_support::make_directories(dir);
+    test_support::write_text_file(dir + "/" + name + txt, ":TITLE\n" + name + "\n");
+    test_support::write_text_file(dir + "/" + name + mis,
+                                  ":GAME FLOW\n" + std::to_string(flow) + "\n:WAR ZONE\n1\n");
+    test_support::write_text_file(dir + "/" + name + dta, "");
+  };
+  mission(tree_->in_cwd("MissData"), "vuravs02", ".TXT", ".Mis", ".dta", GAME_FLOW_SINGLE_MISSIONS);
+  mission(tree_->in_rop("missdata"), "VURAVS03", ".txt", ".mis", ".dta", GAME_FLOW_SINGLE_MISSIONS);
+  mission(tree_->in_rop("missdata"), "VURAVS04", ".txt", ".mis", ".dta", GAME_FLOW_SINGLE_MISSIONS);
+  register_read_only_path(tree_->rop().c_str());
+  std::remove(tree_->in_rop("missdata/VURAVS04.dta").c_str());  // no data file: not a mission
+  initialise_missions();
+  register_read_only_path(nullptr);
+  EXPECT_EQ(listed(), (std::multiset<Key>{{1, GAME_FLOW_SINGLE_MISSIONS, 2}, {1, GAME_FLOW_SINGLE_MISSIONS, 3}}));
+}
+
 TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
   const data_builder::DataFile block = data_builder::make_mission_block(sample_missions());
   const std::vector<uint8_t>& whole = block.bytes;
@@ -108,7 +132,7 @@ TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
     EXPECT_GE(count, previous) << cut;
     previous = count;
   }
-  EXPECT_EQ(previous, 49u);
+  EXPECT_EQ(previous, 50u);
   // A negative length ends the block: the first entry's text length.
   std::vector<uint8_t> bad = whole;
   bad[4] = bad[5] = bad[6] = bad[7] = 0xff;
@@ -273,7 +297,7 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     for (int32_t used : drone_forces.drone_used) ASSERT_EQ(used, 0);
     for (int32_t used : waypoint_pool.waypoint_used) ASSERT_EQ(used, 0);
   }
-  EXPECT_EQ(missions, 49);
+  EXPECT_EQ(missions, 50);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "source/menus/tests/menu_test_support.h"
 #include "source/zknet/links.h"
 #include "source/zknet/serial_link.h"
+#include "source/zknet/tests/modem_line_partner.h"
 
 namespace vrel {
 namespace {
@@ -52,34 +53,17 @@ class ModemEngine : public ::testing::Test {
     modem = ModemState{};
     two_player_setup = TwoPlayerSetup{};
     serial_link_connected = 0;
-    pair = open_byte_port_pair();
-    attach_serial_comms(serial_comms, pair.a, SERIAL_MODEM);
-    attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
-    partner.comms = &partner_comms;
-    reset_secure(partner);
-    reset_secure();
-    set_byte_pair_idle(pair.a, [this] {
-      advance_virtual_ticks(1);
-      if (!script.empty()) {
-        tx_secure(partner, script.front().data(), static_cast<int32_t>(script.front().size()));
-        script.pop_front();
-      }
-    });
-    set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
+    line.join();
     initialise_modem_message_box();
     menu_test::write_take_off_files(tree);
   }
   void TearDown() override {
-    deinitialise_serial_comms();
-    deinitialise_serial_comms(partner_comms);
+    line.leave();
     secure.comms = &serial_comms;
     serial_link_connected = 0;
     set_timer_virtual(false);
   }
-  void send_partner_text(const std::string& text) {
-    for (char c : text) write_byte_port(pair.b, static_cast<uint8_t>(c));
-    flush_byte_port(pair.b);
-  }
+  void send_partner_text(const std::string& text) { line.say(text); }
   // The engine's reply to what the partner's modem said.
   int32_t parse(const char* command, const std::string& reply) {
     copy_command(command);
@@ -97,20 +81,16 @@ class ModemEngine : public ::testing::Test {
     modem.reply_timeout = 2000;
     modem.parser.receive_init = 1;
   }
-  Bytes partner_reads(int32_t length) {
-    Bytes b(static_cast<std::size_t>(length));
-    EXPECT_EQ(rx_secure(partner, b.data(), length, 0), RX_SECURE_RECEIVED);
-    return b;
-  }
+  Bytes partner_reads(int32_t length) { return line.reads(length); }
   void run_until_idle(int32_t turns = 20000) {
     for (int i = 0; i < turns && modem.modem_message_type != MODEM_JOB_NONE; ++i) run_modem_message_step();
   }
 
   test_support::TemporaryTree tree;
-  BytePortPair pair{};
-  SerialComms partner_comms{};
-  SecureLink partner{};
-  std::deque<Bytes> script;  // the partner's frames, one each time the engine waits
+  test::ModemLinePartner line;
+  BytePortPair& pair = line.pair;
+  SecureLink& partner = line.link;
+  std::deque<Bytes>& script = line.script;
 };
 
 TEST_F(ModemEngine, RepliesAreReadInWordsOrNumbersPastTheEcho) {

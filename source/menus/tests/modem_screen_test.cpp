@@ -25,6 +25,7 @@
 #include "source/zknet/links.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
+#include "source/zknet/tests/modem_line_partner.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -301,6 +302,15 @@ TEST_F(ModemScreen, TheCommandLineSendsAModemCommandOrAChatMessage) {
 }
 
 TEST_F(ModemScreen, StartGameByConnection) {
+  // A cable on a port that will not open: the box says why, and the player
+  // may choose another port.
+  set_serial_port_name(0, "/nonexistent/vrel-tty", false);
+  press(c.com_port[0]);
+  press(start_game_button);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_NONE);
+  EXPECT_NE(message_lines().back().find("/nonexistent/vrel-tty"), std::string::npos) << message_lines().back();
+  EXPECT_TRUE(get_object_displayable(c.com_port[1])) << "the port stays to be chosen";
+
   // A cable on a new pseudo-terminal: the hand-shake starts and the player
   // sees the path the other program opens.
   set_serial_port_name(0, "pty", false);
@@ -346,43 +356,23 @@ class LinkedModemScreen : public ModemScreen {
     ModemScreen::SetUp();
     menu_test::write_take_off_files(tree_);
     set_timer_virtual(true);
-    pair = open_byte_port_pair();
-    attach_serial_comms(serial_comms, pair.a, SERIAL_MODEM);
-    attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
-    partner.comms = &partner_comms;
-    reset_secure(partner);
-    reset_secure();
-    set_byte_pair_idle(pair.a, [this] {
-      advance_virtual_ticks(1);
-      if (!script.empty()) {
-        tx_secure(partner, script.front().data(), static_cast<int32_t>(script.front().size()));
-        script.pop_front();
-      }
-    });
-    set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
+    line.join();
   }
   void TearDown() override {
-    deinitialise_serial_comms();
-    deinitialise_serial_comms(partner_comms);
+    line.leave();
     serial_link_connected = 0;
     set_timer_virtual(false);
     ModemScreen::TearDown();
   }
-  Bytes partner_reads(int32_t length) {
-    Bytes b(static_cast<std::size_t>(length));
-    EXPECT_EQ(rx_secure(partner, b.data(), length, 0), RX_SECURE_RECEIVED);
-    return b;
-  }
+  Bytes partner_reads(int32_t length) { return line.reads(length); }
   void run_turns(int32_t turns) {
     for (int32_t i = 0; i < turns && modem.modem_message_type != MODEM_JOB_NONE; ++i) {
       run_modem_message_step();
       refresh_modem_screen();
     }
   }
-  BytePortPair pair{};
-  SerialComms partner_comms{};
-  SecureLink partner{};
-  std::deque<Bytes> script;
+  test::ModemLinePartner line;
+  std::deque<Bytes>& script = line.script;
 };
 
 TEST_F(LinkedModemScreen, StartGameAgreesTheOptionsWithThePartnerAndStartsAgainFromIdle) {
@@ -426,6 +416,20 @@ TEST_F(LinkedModemScreen, StartGameAgreesTheOptionsWithThePartnerAndStartsAgainF
   EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_NONE});
   EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
+}
+
+TEST_F(LinkedModemScreen, AHandShakeThatTimedOutCanBeStartedAgain) {
+  two_player_setup.connection_type = TWO_PLAYER_MODEM;
+  do_radio_button_push(c.modem);
+  press(start_game_button);
+  ASSERT_EQ(modem.modem_message_type, MODEM_JOB_HANDSHAKE);
+  run_turns(50);  // the partner never answers
+  const std::vector<std::string> lines = message_lines();
+  ASSERT_NE(std::find(lines.begin(), lines.end(), "No connection - Aborting"), lines.end());
+  ASSERT_NE(modem.modem_message_type, MODEM_JOB_HANDSHAKE);
+  modem.modem_message_type = MODEM_JOB_NONE;  // the modem's own hang-up, done
+  press(start_game_button);
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_HANDSHAKE) << "the second Start Game was not taken";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/3dvisual/object_library.h"
@@ -17,12 +18,15 @@
 #include "source/game_thread.h"
 #include "source/menus/front_end.h"
 #include "source/menus/game_flow.h"
+#include "source/menus/map_screen.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/missions.h"
+#include "source/menus/mission_select.h"
 #include "source/menus/modem_control.h"
 #include "source/menus/network_screen.h"
 #include "source/menus/pilot_log.h"
 #include "source/menus/tests/menu_test_support.h"
+#include "source/zknet/net_messages.h"
 #include "source/zknet/tests/net_machines.h"
 
 namespace vrel::test {
@@ -414,8 +418,10 @@ TEST_F(Lobby, TheSharedTakeoffChecksRanksAndCountsThenPlansOrFlies) {
     EXPECT_EQ(top_screen(), *c.screen);
     EXPECT_EQ(std::vector<int32_t>({game_flow, get_map()}), std::vector<int32_t>({c.flow, c.map}));
     EXPECT_EQ(get_object_displayable(world_screen_vurav_button), c.choosing);
-    EXPECT_EQ(get_object_displayable(world_remote_controlled_box), 1 - c.choosing);
-    EXPECT_EQ(get_object_displayable(world_exit_button), 0);
+    for (UiObject* note : {world_remote_controlled_box, mission_remote_controlled_box, map_objects.map_remote_controlled_box})
+      EXPECT_EQ(get_object_displayable(note), 1 - c.choosing) << note->name;
+    for (UiObject* exit : {world_exit_button, mission_exit_button, map_exit_button, map_debrief_exit_button})
+      EXPECT_EQ(get_object_displayable(exit), 0) << exit->name;
     pop_screen();
   }
   remote_user_rank_mode = 0;
@@ -429,6 +435,8 @@ TEST_F(Lobby, AfterADeathmatchTheDebriefClearsTheStatesRefillsTheSlotsAndGivesBa
   // As a wingman's planning and a deathmatch's flight left them.
   set_object_displayable(world_screen_vurav_button, 0);
   set_object_displayable(world_remote_controlled_box, 1);
+  set_object_displayable(mission_remote_controlled_box, 1);
+  set_object_displayable(mission_exit_button, 0);
   multi_player_list[1].status = PLAYER_READY | PLAYER_SYNCHRONISED | PLAYER_CLIENT_STATE;
   update_network_logins();
   ASSERT_EQ(view_of(1).score, "Ready.");
@@ -444,6 +452,51 @@ TEST_F(Lobby, AfterADeathmatchTheDebriefClearsTheStatesRefillsTheSlotsAndGivesBa
   EXPECT_EQ(server_connection_number, 0);
   EXPECT_EQ(get_object_displayable(world_screen_vurav_button), 1);
   EXPECT_EQ(get_object_displayable(world_remote_controlled_box), 0);
+  EXPECT_EQ(get_object_displayable(mission_remote_controlled_box), 0);
+  EXPECT_EQ(get_object_displayable(mission_exit_button), 1);
+}
+
+// The planning screens' own ways out are the player's alone.
+TEST_F(Lobby, ThePlanningScreensExitsTakeNoPartnersPress) {
+  for (UiObject* const* screen : {&mission_select_screen, &map_screen}) {
+    UiObject* exit = *screen == map_screen ? map_exit_button : mission_exit_button;
+    push_screen(*screen);
+    InputEvent remote = remote_event();
+    notify(exit, &remote);
+    EXPECT_EQ(top_screen(), *screen) << exit->name;
+    InputEvent own = press_event();
+    notify(exit, &own);
+    EXPECT_EQ(top_screen(), flight_screen) << exit->name;
+  }
+}
+
+// Which flags a row shows: red, blue.
+std::pair<bool, bool> flags_of(int32_t row) {
+  const LoginSlot& s = network_lobby.login_slots[row];
+  return {get_object_displayable(s.login_slot_red_flag) != 0, get_object_displayable(s.login_slot_blue_flag) != 0};
+}
+
+TEST_F(Lobby, TheFlagOfACaptureTheFlagWinShowsInTheWinnersSlotUntilTheLobbyOpensAgain) {
+  DatagramHub hub(10);
+  Machines m(hub);
+  open_lobby(m, {"Ivan", "Joe"});
+  ASSERT_EQ(view_of(1).name, "Ivan");
+  m.select(1);
+  network_send_capture_the_flag_won();
+  m.poll_all();
+  m.select(LOBBY);
+  game_mode = GAME_MODE_CAPTURE_THE_FLAG;
+  do_multi_player_debrief();
+  EXPECT_EQ(flags_of(1), std::make_pair(false, true)) << "the winner's own team is blue";
+  EXPECT_EQ(flags_of(0), std::make_pair(false, false));
+  EXPECT_EQ(flags_of(2), std::make_pair(false, false));
+  update_network_logins();
+  EXPECT_EQ(flags_of(1), std::make_pair(false, true)) << "a refill keeps it";
+
+  InputEvent go = press_event();
+  notify_flight_network_button(nullptr, &go);
+  update_network_logins();
+  for (int32_t row = 0; row < LOGIN_SLOTS; ++row) EXPECT_EQ(flags_of(row), std::make_pair(false, false)) << row;
 }
 
 }  // namespace

@@ -311,5 +311,36 @@ TEST_F(PreferencesScreen, TheDiagramFollowsTheStickAndTheLimitsAreKept) {
   script_joystick_device(nullptr);
 }
 
+TEST_F(PreferencesScreen, CalibrationWithoutAStickLeavesTheKeysAsTheyWere) {
+  // An earlier stick's limits in the preferences, none plugged in now.
+  const JoystickReading none{{JOYSTICK_READING_NONE, JOYSTICK_READING_NONE, JOYSTICK_READING_NONE,
+                              JOYSTICK_READING_NONE},
+                             0, JOYSTICK_POV_CENTRED, 0};
+  script_joystick_device(&none);
+  set_preferences_int("Joystick Ax Min", 40);
+  set_preferences_int("Joystick Ax Max", 65000);
+  joy_minax = 40;
+  joy_maxax = 65000;
+  for (int pass = 0; pass < 3; ++pass) update_calibration_display();
+  EXPECT_EQ(joy_minax, 40);
+  EXPECT_EQ(joy_maxax, 65000);
+  stop_preferences_calibration();
+  EXPECT_EQ(key("Joystick Ax Min"), 40);
+  EXPECT_EQ(key("Joystick Ax Max"), 65000);
+  // Keys no stick ever wrote stay unwritten.
+  EXPECT_EQ(key("Joystick By Max"), -99);
+
+  // A stick with only X and Y: their keys take its limits, the others not.
+  JoystickReading stick = none;
+  stick.axes[0] = stick.axes[1] = JOYSTICK_READING_MAX;
+  script_joystick_device(&stick);
+  update_calibration_display();
+  stop_preferences_calibration();
+  EXPECT_EQ(key("Joystick Ax Max"), JOYSTICK_READING_MAX + 1);
+  EXPECT_EQ(key("Joystick Ay Max"), joy_maxay);
+  EXPECT_EQ(key("Joystick By Max"), -99);
+  script_joystick_device(nullptr);
+}
+
 }  // namespace
 }  // namespace vrel

@@ -61,6 +61,23 @@ TEST_F(NetGame, MachinesFindEachOtherAndNumberEveryPlayerAlike) {
   }
 }
 
+TEST_F(NetGame, TheFirstFindAlreadyNamesTheSendersHelicopter) {
+  DatagramHub hub(6);
+  Machines m(hub);
+  for (int32_t k = 0; k < 3; ++k) m.add(host(k), numbered_name('P', k));
+  // One look for the others, sent before any machine knows its number.
+  m.each([](int32_t) { broadcast_find_connections(); });
+  m.poll_all();
+  m.each([&](int32_t k) {
+    SCOPED_TRACE(m.name(k));
+    for (int32_t c = 0; c < 3; ++c) {
+      if (c == my_connection_number) continue;
+      EXPECT_EQ(multi_player_list[c].connection_number, c);
+      EXPECT_EQ(multi_player_list[c].helicopter_object, VREL_NET_HELICOPTER) << c;
+    }
+  });
+}
+
 TEST_F(NetGame, ALateComerIsFoundByAllAndTheTableKeepsItsOrder) {
   DatagramHub hub(9);
   Machines m(hub);
