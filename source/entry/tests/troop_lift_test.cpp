@@ -2,8 +2,8 @@
 // headless: the scripted pilot takes the squad from the pad to the landing
 // zone and lands, opens the doors and the men leave, go forward and shoot up
 // the trucks, walk to the pick-up point and wait; he lifts off and lands
-// beside them with the doors open. Each phase is checked in its order; a
-// fatal report would end the test's process.
+// beside them with the doors open, and they climb back in. Each phase is
+// checked in its order; a fatal report would end the test's process.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,8 +43,9 @@ struct Course {
   int32_t cleared = -1;      // both trucks destroyed
   int32_t waiting = -1;      // every man waiting to board at the pick-up point
   int32_t landed_again = -1; // at rest beside them, the doors opened
-  int32_t troops_deployed_shown = -1;
-  int32_t passengers_at_start = -1, passengers_out = -1;
+  int32_t aboard = -1;       // every man climbed in again
+  int32_t troops_deployed_shown = -1, soldier_aboard_shown = -1;
+  int32_t passengers_at_start = -1, passengers_out = -1, passengers_back = -1;
 };
 
 bool comms_panel_holds(const char* text) {
@@ -63,7 +64,7 @@ MissionRecord* troop_lift() {
   return nullptr;
 }
 
-TEST(TroopLift, TheSquadLeavesThePlayersHelicopterFightsAndWaitsToBeTakenBack) {
+TEST(TroopLift, TheSquadLeavesThePlayersHelicopterFightsAndIsTakenBack) {
   SampleProgram program;
   ASSERT_TRUE(program.started());
   MissionRecord* mission = troop_lift();
@@ -153,8 +154,16 @@ TEST(TroopLift, TheSquadLeavesThePlayersHelicopterFightsAndWaitsToBeTakenBack) {
         beside_feet = feet_between(user_drone, pick_up->x, pick_up->y);
       }
     }
-    // A few seconds more with the doors open beside them.
-    if (course.landed_again >= 0 && frame > course.landed_again + 3 * FRAMES_PER_SECOND) game_loop_active = 0;
+    if (course.landed_again >= 0) {
+      when(course.soldier_aboard_shown, comms_panel_holds("Soldier Aboard"));
+      when(course.aboard, all([](Drone* d) { return (d->flags & DRONE_ON_BOARD) != 0; }));
+    }
+    // Long enough for the men to run over and climb in, and a second more.
+    if (course.aboard >= 0 && frame > course.aboard + FRAMES_PER_SECOND) {
+      course.passengers_back = get_number_of_passengers();
+      game_loop_active = 0;
+    }
+    if (course.landed_again >= 0 && frame > course.landed_again + 90 * FRAMES_PER_SECOND) game_loop_active = 0;
   });
   ASSERT_EQ(squad.size(), static_cast<std::size_t>(SQUAD));
   ASSERT_EQ(trucks.size(), 2u);
@@ -169,6 +178,9 @@ TEST(TroopLift, TheSquadLeavesThePlayersHelicopterFightsAndWaitsToBeTakenBack) {
   EXPECT_GT(course.waiting, course.deployed);
   EXPECT_GT(course.landed_again, course.waiting);
   EXPECT_LT(beside_feet * FOOT, BOARDING_REACH) << beside_feet << " feet from the pick-up point";
+  EXPECT_GT(course.soldier_aboard_shown, course.landed_again);
+  EXPECT_GT(course.aboard, course.landed_again);
+  EXPECT_EQ(course.passengers_back, SQUAD);
   EXPECT_FALSE(lost_a_man);
   EXPECT_EQ(flight.die_flag, DIE_FLYING);
 }
