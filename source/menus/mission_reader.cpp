@@ -444,7 +444,7 @@ void process_mission_data(Reader& r, const char* line, bool tag_line) {
       const char* p = std::strchr(line, ',');
       while (p && *++p == ' ') {}
       while (p && std::isdigit(static_cast<unsigned char>(*p))) ++p;
-      if (v[0] < 0 || v[0] >= 64 || v[1] < 0 || v[1] >= 64) refuse(r, "gameplay sector off the map", v[0] * 64 + v[1]);
+      if (v[0] < 0 || v[0] >= 64 || v[1] < 0 || v[1] >= 64) refuse(r, "gameplay sector off the map", int64_t{v[0]} * 64 + v[1]);
       if (!p || read_values(p, &v[2], 1) < 1 || v[2] < SIDE_ALLIED || v[2] > MAX_SIDE)
         refuse(r, "gameplay side out of range", v[2]);
       set_gameplay_side(v[2], v[0] << 22, v[1] << 22);

@@ -240,6 +240,7 @@ TEST_F(Missions, BadValuesAreRefusedNamingTheFile) {
       {":TIME\n12\n", "time without hours"},
       {":GAMEPLAY SIDES\n64,0 1\n", "gameplay sector off the map"},
       {":GAMEPLAY SIDES\n1024,0 1\n", "gameplay sector off the map"},
+      {":GAMEPLAY SIDES\n88835454,0 1\n", "gameplay sector off the map"},  // the report's index overflowed
       {":GAMEPLAY SIDES\n1,1 4\n", "gameplay side"},
       {":GAMEPLAY SAM\n-5,5\n", "x off the map"},
       {":DESTROY\n5\n", "too few values"},

@@ -1,0 +1,94 @@
+// libFuzzer target for the mission files: a text file (".txt"), a flow file
+// (".mis"), a data file (".dta") over the sample object library, or one
+// entry of the missions block (its text, then its flow). Any bytes are either
+// read or refused by a fatal report that names the file; nothing crashes,
+// hangs or reads outside the bytes. A data file that loads leaves every
+// drone a route of two waypoints at least.
+//
+// Input: the first byte picks the kind (0 text, 1 flow, 2 data, 3 a block
+// entry, split at the share of the rest the second byte gives).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/mobile_objects.h"
+#include "library/3dvisual/object_library.h"
+#include "library/debug/debug_log.h"
+#include "library/maths/trig_tables.h"
+#include "source/drone/drone_headers.h"
+#include "source/drone/drone_tasks.h"
+#include "source/drone/waypoints.h"
+#include "source/menus/missions.h"
+#include "tools/data_builder/data_builder.h"
+
+namespace {
+
+const char* const FILE_NAME = "missdata\\FUZZED.dta";
+
+// A fatal report is the reader's refusal: it unwinds back here instead of
+// ending the run.
+struct Refused {};
+void refuse_by_unwinding() { throw Refused{}; }
+
+void install_sample_objects() {
+  std::vector<vrel::data_builder::DataFile> objects;
+  vrel::data_builder::add_3d_object_files(objects);
+  const auto bytes_of = [&](const char* name) -> const std::vector<uint8_t>& {
+    for (const auto& f : objects)
+      if (f.name == name) return f.bytes;
+    std::abort();
+  };
+  const std::vector<uint8_t>& library = bytes_of("3DDATA\\3DOBJS.BIN");
+  const std::vector<uint8_t>& textures = bytes_of("3DDATA\\OBJTEXT.BIN");
+  vrel::install_3d_object_library(library.data(), library.size(), textures.data(), textures.size(), "fuzz");
+}
+
+void check_routes() {
+  for (vrel::Task* task = vrel::get_first_task(); task; task = vrel::get_next_task(task)) {
+    vrel::Drone* drone = vrel::get_task_drone(task);
+    if (!drone) continue;
+    int32_t count = 0;
+    for (const vrel::Waypoint* w = drone->first_waypoint; w && count < 3; w = w->next) ++count;
+    if (count < 2) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vrel::compute_trig_tables();
+  install_sample_objects();
+  vrel::initialise_drone_headers();
+  vrel::set_fatal_stop_threads_hook(refuse_by_unwinding);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const int32_t kind = data[0] % 4;
+  // A copy of exactly the file's bytes, so that a read past them is seen.
+  const std::vector<char> bytes(data + 1, data + size);
+  vrel::initialise_mobile_object_map();
+  vrel::destroy_all_tasks();
+  vrel::set_current_waypoint(nullptr);
+  try {
+    if (kind == vrel::MISSION_DATA_FILE) {
+      vrel::load_mission_data_from(bytes.data(), bytes.size(), FILE_NAME);
+      check_routes();
+    } else if (kind == 3) {
+      const std::size_t split = bytes.size() * data[1] / 256;
+      const std::vector<char> text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split));
+      const std::vector<char> flow(bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end());
+      vrel::load_block_mission(1, text.data(), text.size(), flow.data(), flow.size());
+    } else {
+      vrel::process_mission_file(vrel::create_mission(), bytes.data(), bytes.size(), FILE_NAME, kind);
+    }
+  } catch (const Refused&) {
+  }
+  vrel::deinitialise_missions();
+  vrel::clear_all_mission_data();
+  vrel::set_current_waypoint(nullptr);
+  return 0;
+}
