@@ -9,15 +9,12 @@
 // many bytes (its low 7 bits): with bit 7 clear the bytes go as one whole
 // frame of the link (as a partner that follows the link sends them), with it
 // set as bare bytes on the line.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
-#include "library/os/byte_pair.h"
-#include "library/os/timer.h"
+#include "fuzz/partner_line.h"
 #include "library/system/secure_link.h"
-#include "library/system/serial_comms.h"
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/zknet/net_messages.h"
@@ -25,21 +22,6 @@
 #include "source/zknet/two_player_packets.h"
 
 namespace {
-
-struct Harness {
-  vrel::BytePortPair pair = vrel::open_byte_port_pair();
-  vrel::SerialComms partner_comms{};
-  vrel::SecureLink partner{};
-  Harness() {
-    vrel::set_timer_virtual(true);
-    vrel::attach_serial_comms(vrel::serial_comms, pair.a, vrel::SERIAL_DIRECT);
-    vrel::attach_serial_comms(partner_comms, pair.b, vrel::SERIAL_DIRECT);
-    partner.comms = &partner_comms;
-    // Nothing waiting: the wait (the flight's, two steps a tick) runs out at once.
-    vrel::set_byte_pair_idle(pair.a, [] { vrel::advance_virtual_ticks(vrel::GAME_LINK_TIMEOUT / 2 + 1); });
-    vrel::set_byte_pair_idle(pair.b, [] { vrel::advance_virtual_ticks(1); });
-  }
-};
 
 void start_seat(uint8_t seat) {
   struct Seat {
@@ -80,24 +62,11 @@ void check_state() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static Harness h;
+  static vrel::fuzz::PartnerLine line(vrel::GAME_LINK_TIMEOUT);
   if (size == 0) return 0;
-  vrel::reset_secure();
-  vrel::reset_secure(h.partner);
-  while (vrel::read_byte_port(h.pair.a) >= 0 || vrel::read_byte_port(h.pair.b) >= 0) {
-  }
+  line.clear();
   start_seat(data[0]);
-  for (std::size_t at = 1; at < size;) {
-    const uint8_t control = data[at++];
-    const std::size_t length = std::min<std::size_t>(control & 0x7F, size - at);
-    if (control & 0x80) {
-      for (std::size_t i = 0; i < length; ++i) vrel::write_byte_port(h.pair.b, data[at + i]);
-      vrel::flush_byte_port(h.pair.b);
-    } else {
-      vrel::tx_secure(h.partner, data + at, static_cast<int32_t>(length));
-    }
-    at += length;
-  }
+  line.send(data, size, 1);
   for (int call = 0; call < 16; ++call) {
     vrel::rx_serial_packet();
     check_state();

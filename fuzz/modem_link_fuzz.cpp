@@ -12,38 +12,18 @@
 // one control byte and that many bytes (its low 7 bits): with bit 7 clear
 // the partner sends them as one frame of the link, with it set as bare bytes
 // on the line.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
-#include "library/os/byte_pair.h"
-#include "library/os/timer.h"
+#include "fuzz/partner_line.h"
 #include "library/system/clock.h"
-#include "library/system/secure_link.h"
-#include "library/system/serial_comms.h"
 #include "source/game_state.h"
 #include "source/menus/modem_control.h"
 #include "source/zknet/links.h"
 #include "source/zknet/serial_link.h"
 
 namespace {
-
-struct Harness {
-  vrel::BytePortPair pair = vrel::open_byte_port_pair();
-  vrel::SerialComms partner_comms{};
-  vrel::SecureLink partner{};
-  Harness() {
-    vrel::set_timer_virtual(true);
-    vrel::attach_serial_comms(vrel::serial_comms, pair.a, vrel::SERIAL_DIRECT);
-    vrel::attach_serial_comms(partner_comms, pair.b, vrel::SERIAL_DIRECT);
-    partner.comms = &partner_comms;
-    // Nothing waiting: the clock moves on, so that every wait runs out.
-    vrel::set_byte_pair_idle(pair.a, [] { vrel::advance_virtual_ticks(vrel::MENU_LINK_TIMEOUT / 2 + 1); });
-    vrel::set_byte_pair_idle(pair.b, [] { vrel::advance_virtual_ticks(1); });
-  }
-};
 
 constexpr int32_t STEPS[] = {vrel::HANDSHAKE_PRODUCT,          vrel::HANDSHAKE_WINGMAN_MAP,
                              vrel::HANDSHAKE_WINGMAN_MISSION,  vrel::HANDSHAKE_WINGMAN_TAKE_OFF,
@@ -63,15 +43,9 @@ void check_box() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static Harness h;
+  static vrel::fuzz::PartnerLine line(vrel::MENU_LINK_TIMEOUT);
   if (size == 0) return 0;
-  vrel::reset_secure();
-  vrel::reset_secure(h.partner);
-  // What the last input left on the line goes, without a wait for more.
-  while (vrel::byte_pair_waiting(h.pair.a) > 0) vrel::read_byte_port(h.pair.a);
-  vrel::discard_byte_port_input(h.pair.a);
-  while (vrel::read_byte_port(h.pair.b) >= 0) {
-  }
+  line.clear();
   vrel::modem = vrel::ModemState{};
   vrel::two_player_setup = vrel::TwoPlayerSetup{};
   vrel::two_player_setup.connection_type = vrel::TWO_PLAYER_CABLE;
@@ -81,17 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vrel::product_number = vrel::VREL_PRODUCT_NUMBER;
   vrel::initialise_modem_message_box();
 
-  for (std::size_t at = 1; at < size;) {
-    const uint8_t control = data[at++];
-    const std::size_t length = std::min<std::size_t>(control & 0x7F, size - at);
-    if (control & 0x80) {
-      for (std::size_t i = 0; i < length; ++i) vrel::write_byte_port(h.pair.b, data[at + i]);
-      vrel::flush_byte_port(h.pair.b);
-    } else {
-      vrel::tx_secure(h.partner, data + at, static_cast<int32_t>(length));
-    }
-    at += length;
-  }
+  line.send(data, size, 1);
 
   const int32_t pick = data[0] & 7;
   if (pick == 0) {
@@ -103,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const int32_t code = vrel::received_message();
       if (code < vrel::MODEM_OK || code > vrel::MODEM_INCOMPLETE) std::abort();
       if (vrel::modem.parser.length < 0 || vrel::modem.parser.length >= vrel::MODEM_REPLY_SIZE) std::abort();
-      if (code == vrel::MODEM_TIMEOUT || vrel::byte_pair_waiting(h.pair.a) == 0) break;
+      if (code == vrel::MODEM_TIMEOUT || vrel::byte_pair_waiting(line.pair.a) == 0) break;
     }
     check_box();
     return 0;
