@@ -1,12 +1,14 @@
 // libFuzzer target for the mission files: a text file (".txt"), a flow file
-// (".mis"), a data file (".dta") over the sample object library, or one
-// entry of the missions block (its text, then its flow). Any bytes are either
-// read or refused by a fatal report that names the file; nothing crashes,
-// hangs or reads outside the bytes. A data file that loads leaves every
-// drone a route of two waypoints at least.
+// (".mis"), a data file (".dta") over the sample object library, one entry
+// of the missions block (its text, then its flow) or a campaign's situation
+// text. Any bytes are either read or refused by a fatal report that names the
+// file; nothing crashes, hangs or reads outside the bytes. A data file that
+// loads leaves every drone a route of two waypoints at least; a situation
+// section found is no longer than the file.
 //
 // Input: the first byte picks the kind (0 text, 1 flow, 2 data, 3 a block
-// entry, split at the share of the rest the second byte gives).
+// entry, split at the share of the rest the second byte gives, 4 a situation
+// text, the second byte picking the section looked for).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "source/drone/drone_headers.h"
 #include "source/drone/drone_tasks.h"
 #include "source/drone/waypoints.h"
+#include "source/menus/campaign.h"
 #include "source/menus/missions.h"
 #include "tools/data_builder/data_builder.h"
 
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const int32_t kind = data[0] % 4;
+  const int32_t kind = data[0] % 5;
   // A copy of exactly the file's bytes, so that a read past them is seen.
   const std::vector<char> bytes(data + 1, data + size);
   vrel::initialise_mobile_object_map();
@@ -77,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (kind == vrel::MISSION_DATA_FILE) {
       vrel::load_mission_data_from(bytes.data(), bytes.size(), FILE_NAME);
       check_routes();
+    } else if (kind == 4) {
+      static const char* const sections[] = {":Description", ":Failure", ":Success", ":Situation"};
+      std::string text;
+      if (vrel::find_situation_section(bytes.data(), bytes.size(), sections[data[1] % 4], &text) &&
+          text.size() > bytes.size())
+        std::abort();
     } else if (kind == 3) {
       const std::size_t split = bytes.size() * data[1] / 256;
       const std::vector<char> text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split));
