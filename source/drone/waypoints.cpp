@@ -1,5 +1,7 @@
 #include "source/drone/waypoints.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +95,10 @@ bool keeps_its_letter(int32_t type) {
          type > WAYPOINT_MINE_LAY;
 }
 
+// A slow leg across the map takes more ticks than a time holds: it is held
+// at the longest time, and so is every arrival after it.
+int32_t held_time(int64_t ticks) { return static_cast<int32_t>(std::min<int64_t>(ticks, INT32_MAX)); }
+
 void update_route(Drone* drone) {
   const Waypoint* previous = nullptr;
   for (Waypoint* w = drone->first_waypoint; w; previous = w, w = w->next) {
@@ -103,14 +109,11 @@ void update_route(Drone* drone) {
       continue;
     }
     w->leg_length = get_3d_range(w->x - previous->x, w->y - previous->y, w->z - previous->z);
-    if (w->speed > 0 && previous->arrival_time >= 0) {
-      w->leg_time = w->leg_length / w->speed * 200;
-      w->arrival_time = w->leg_time + previous->arrival_time;
-    } else {
-      // Nothing after a leg that cannot be flown is reached either.
-      w->leg_time = w->speed > 0 ? w->leg_length / w->speed * 200 : -1;
-      w->arrival_time = -1;
-    }
+    w->leg_time = w->speed > 0 ? held_time(int64_t{w->leg_length / w->speed} * 200) : -1;
+    // Nothing after a leg that cannot be flown is reached either.
+    w->arrival_time = w->speed > 0 && previous->arrival_time >= 0
+                          ? held_time(int64_t{w->leg_time} + previous->arrival_time)
+                          : -1;
   }
 }
 

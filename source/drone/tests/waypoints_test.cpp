@@ -92,14 +92,33 @@ TEST_F(Routes, LegsAreTimedInWholeSecondsAndNothingPastAnUnreachableLegIsReached
   }
   // Appended waypoints start unreached; the setters leave them so.
   EXPECT_EQ(drone->first_waypoint->next->arrival_time, -1);
-  update_waypoints();
-  w = drone->first_waypoint;
-  for (const auto& leg : legs) {
-    EXPECT_EQ(w->leg_length, leg.leg_length) << leg.x;
-    EXPECT_EQ(w->leg_time, leg.leg_time) << leg.x;
-    EXPECT_EQ(w->arrival_time, leg.arrival_time) << leg.x;
+  // A crawl across the map: more ticks than a time holds.
+  Drone* slow = route_of({1, 2, 2});
+  const struct {
+    int32_t x, speed, leg_length, leg_time, arrival_time;
+  } slow_legs[] = {
+      {0, 0, 0, 0, 0},
+      {200000000, 1, 200000000, INT32_MAX, INT32_MAX},
+      {200001000, 1, 1000, 200000, INT32_MAX},
+  };
+  w = slow->first_waypoint;
+  for (const auto& leg : slow_legs) {
+    set_waypoint_position(w, leg.x, 0, 0);
+    set_waypoint_speed(w, leg.speed);
     w = w->next;
   }
+  update_waypoints();
+  const auto check = [](const Drone* d, const auto& table) {
+    const Waypoint* at = d->first_waypoint;
+    for (const auto& leg : table) {
+      EXPECT_EQ(at->leg_length, leg.leg_length) << leg.x;
+      EXPECT_EQ(at->leg_time, leg.leg_time) << leg.x;
+      EXPECT_EQ(at->arrival_time, leg.arrival_time) << leg.x;
+      at = at->next;
+    }
+  };
+  check(drone, legs);
+  check(slow, slow_legs);
   set_current_waypoint(nullptr);
   EXPECT_EQ(update_current_waypoint(), 0);
   set_current_waypoint(drone->first_waypoint->next);
