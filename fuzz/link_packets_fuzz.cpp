@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   line.clear();
   start_seat(data[0]);
-  line.send(data, size, 1);
+  line.send_records(data, size, 1);
   for (int call = 0; call < 16; ++call) {
     vrel::rx_serial_packet();
     check_state();

@@ -35,20 +35,24 @@ struct PartnerLine {
     while (read_byte_port(pair.b) >= 0) {
     }
   }
+  // One record's bytes from the partner: as one frame of the link, or as
+  // bare bytes on the line.
+  void send_record(const uint8_t* bytes, std::size_t length, bool bare) {
+    if (bare) {
+      for (std::size_t i = 0; i < length; ++i) write_byte_port(pair.b, bytes[i]);
+      flush_byte_port(pair.b);
+    } else {
+      tx_secure(partner, bytes, static_cast<int32_t>(length));
+    }
+  }
   // The input's records from `at` on: one control byte and that many bytes
-  // (its low 7 bits), sent by the partner as one frame of the link with bit
-  // 7 clear, as bare bytes on the line with it set.
-  void send(const uint8_t* data, std::size_t size, std::size_t at) {
+  // (its low 7 bits), a frame with bit 7 clear, bare bytes with it set.
+  void send_records(const uint8_t* data, std::size_t size, std::size_t at) {
     while (at < size) {
       const uint8_t control = data[at++];
       std::size_t length = control & 0x7F;
       if (length > size - at) length = size - at;
-      if (control & 0x80) {
-        for (std::size_t i = 0; i < length; ++i) write_byte_port(pair.b, data[at + i]);
-        flush_byte_port(pair.b);
-      } else {
-        tx_secure(partner, data + at, static_cast<int32_t>(length));
-      }
+      send_record(data + at, length, (control & 0x80) != 0);
       at += length;
     }
   }
