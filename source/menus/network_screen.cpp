@@ -414,6 +414,8 @@ void notify_flight_network_button(UiObject*, InputEvent* event) {
 
 void notify_network_exit_button(UiObject*, InputEvent* event) {
   if (!local_action(event)) return;
+  // The others take this player's row away at once rather than after its silence.
+  notify_users_that_left_network();
   game_mode = GAME_MODE_SINGLE;
   connection_mode = CONNECTION_NONE;
   network_active = 0;

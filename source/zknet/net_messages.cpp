@@ -201,6 +201,39 @@ void replay_menu_selection(const NetMessage& m) {
   }
 }
 
+// A client that took off while this machine, its server, is still in the
+// lobby: told to wait, and counted as there once this machine takes off, so
+// the players need not all take off within the server's own wait.
+NetDropReason take_early_client_sync(PlayerListEntry& slot, const NetMessage& m, int32_t sender) {
+  if (!is_known_net_object(m.helicopter_object)) return NET_DROP_FIELD;
+  send_net_message(make_net_message(NET_SERVER_WAITING), sender);
+  if (slot.status & PLAYER_SYNCHRONISED) return NET_ACCEPTED;
+  slot.status |= PLAYER_SYNCHRONISED;
+  slot.helicopter_object = m.helicopter_object;
+  update_network_logins();
+  return NET_ACCEPTED;
+}
+
+// A player left its flight while this machine is in the lobby: it is no
+// longer shown in flight, nor counted when this machine takes off.
+NetDropReason leave_lobby_flight(PlayerListEntry& slot) {
+  slot.status = static_cast<uint8_t>(slot.status & ~(PLAYER_READY | PLAYER_SYNCHRONISED));
+  update_network_logins();
+  return NET_ACCEPTED;
+}
+
+// In flight this machine looks for nobody, but a player in the lobby that
+// looks for it learns its name: its row there would otherwise stay
+// "Connecting ...." and keep that player's Takeoff refused. It goes as a
+// find of a machine not yet numbered, since the numbers fixed in flight
+// need not be the lobby's.
+void answer_find_in_flight(int32_t peer) {
+  NetMessage m = make_net_message(NET_FIND_PLAYERS);
+  m.sender = -1;
+  m.helicopter_object = own_object_number();
+  send_net_message(m, peer);
+}
+
 // Who may send what: the server's messages from the server, the client
 // messages only to a server, a partner's set-up only from the partner.
 bool role_allows(const NetMessage& m, int32_t peer) {
@@ -216,8 +249,10 @@ bool role_allows(const NetMessage& m, int32_t peer) {
     case NET_SCORES:
       return client_server && peer == server_connection_number && !is_me(peer);
     case NET_CLIENT_HERE:
-    case NET_CLIENT_SYNC:
       return client_server && is_me(server_connection_number);
+    case NET_CLIENT_SYNC:
+      // A client may take off before the machine that will serve it.
+      return (client_server || !in_flight()) && is_me(server_connection_number);
     case NET_TWO_PLAYER_OPTIONS:
       return count_nodes() == 1;
     case NET_MENU_SELECTION:
@@ -239,7 +274,11 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
   const bool from_another = !is_me(s);
   switch (m.type) {
     case NET_FIND_PLAYERS:
-      if (in_flight() || (s == my_connection_number && is_index(my_connection_number))) return NET_ACCEPTED;
+      if (in_flight()) {
+        if (from_another) answer_find_in_flight(packet->peer_index);
+        return NET_ACCEPTED;
+      }
+      if (s == my_connection_number && is_index(my_connection_number)) return NET_ACCEPTED;
       if (!is_known_net_object(m.helicopter_object)) return NET_DROP_FIELD;
       copy_name(slot.name, m.name);
       slot.connection_number = static_cast<int8_t>(s);
@@ -362,7 +401,8 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       return NET_ACCEPTED;
     }
     case NET_LEFT_GAME:
-      if (!peer_to_peer() || !in_flight() || !from_another) return NET_ACCEPTED;
+      if (!in_flight()) return leave_lobby_flight(slot);
+      if (!peer_to_peer() || !from_another) return NET_ACCEPTED;
       net_game.number_of_players = std::max(0, net_game.number_of_players - 1);
       show("%s left", slot.name, 3, 400);
       show_player_count(400);
@@ -377,7 +417,16 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       }
       return NET_ACCEPTED;
     case NET_LEFT_NETWORK:
-      if (!in_flight() || !from_another) return NET_ACCEPTED;
+      if (!from_another) return NET_ACCEPTED;
+      if (!in_flight()) {
+        // Gone for good: its row goes now, not after the silence that the lobby purges.
+        slot = PlayerListEntry{};
+        slot.connection_number = PLAYER_SLOT_FREE;
+        unregister_connection(packet->peer_index);
+        update_network_logins();
+        net_game.number_of_players = count_nodes();
+        return NET_ACCEPTED;
+      }
       show("%s LEFT", slot.name, 3, 400);
       show_player_count(400);
       slot.connection_number = PLAYER_SLOT_FREE;
@@ -476,7 +525,7 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       take_server_left(packet->peer_index);
       return NET_ACCEPTED;
     case NET_CLIENT_LEFT:
-      if (!in_flight()) return NET_ACCEPTED;
+      if (!in_flight()) return leave_lobby_flight(slot);
       take_out(slot);
       show("%s left", slot.name, 2, 200);
       return NET_ACCEPTED;
@@ -485,8 +534,7 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       become_server(m.time_figure);
       return NET_ACCEPTED;
     case NET_SERVER_WAITING:
-      server_state.server_waiting = 1;
-      set_sort_connections(0);
+      take_server_waiting();
       return NET_ACCEPTED;
     case NET_SCORES:
       if (is_me(server_connection_number)) return NET_ACCEPTED;
@@ -497,6 +545,7 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       return NET_ACCEPTED;
     case NET_CLIENT_SYNC: {
       if (!is_index(my_connection_number)) return NET_ACCEPTED;
+      if (!in_flight()) return take_early_client_sync(slot, m, s);
       if (!(multi_player_list[my_connection_number].status & PLAYER_SYNCHRONISED) ||
           (slot.status & PLAYER_SYNCHRONISED))
         return NET_ACCEPTED;

@@ -180,11 +180,19 @@ int32_t client_init_sync_step() {
   if (m.helicopter_object < 0 || m.helicopter_object > HIGHEST_OBJECT_NUMBER) m.helicopter_object = 0;
   send_net_message(m, server_connection_number);
   server_state.next_send_time = clock() + CLIENT_SYNC_TICKS;
-  if (--server_state.countdown < 0 && !server_state.server_waiting) {
+  if (--server_state.countdown < 0) {
     game_loop_active = 0;
     return 1;
   }
   return 0;
+}
+
+void take_server_waiting() {
+  server_state.server_waiting = 1;
+  // The count starts again: the client waits while it hears its server
+  // waiting, and no longer than eleven syncs once it falls silent.
+  server_state.countdown = CLIENT_SYNC_COUNT;
+  set_sort_connections(0);
 }
 
 void client_network_init_sync() {
@@ -211,7 +219,8 @@ int32_t server_init_sync_step() {
   s.next_send_time = clock() + SERVER_WAITING_TICKS;
   int32_t synced = 0;
   for (int32_t c = 0; c < MAX_CONNECTIONS; ++c)
-    if (c != my_connection_number && (multi_player_list[c].status & PLAYER_SYNCHRONISED)) ++synced;
+    if (c != my_connection_number && is_connection_valid(c) && (multi_player_list[c].status & PLAYER_SYNCHRONISED))
+      ++synced;
   if (synced >= net_game.number_of_players) {
     send_ready_and_data();
     s.all_synced = 1;

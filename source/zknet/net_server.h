@@ -49,6 +49,8 @@ int32_t server_init_sync_step();
 // Handlers of the server's messages.
 void take_server_data(const NetMessage& message);
 void take_server_left(int32_t peer);
+// A server-waiting message: the client waits on.
+void take_server_waiting();
 void become_server(double ping_timer);
 
 }  // namespace vrel
