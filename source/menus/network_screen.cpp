@@ -434,6 +434,9 @@ void notify_network_exit_button(UiObject*, InputEvent* event) {
 void notify_enter_name_button(UiObject*, InputEvent* event) {
   if (!local_action(event)) return;
   UiObject* text = network_lobby.player_name;
+  // No one wants to add to the placeholder: a name typed over it replaces it.
+  const char* shown = text ? get_object_text(text) : nullptr;
+  if (event->z && shown && std::strcmp(shown, NO_PLAYER_NAME) == 0) set_object_text(text, "");
   keyboard_object = event->z ? text : nullptr;
   update_keyboard_cursor(keyboard_object);
 }

@@ -609,7 +609,7 @@ void initialise_zknet() {
           static_cast<int32_t>(create_thread("Check Network", check_network_in_background, CHECK_NETWORK_STACK));
     char name[PLAYER_NAME_LENGTH + 1] = {};
     if (!get_preferences_string("Network Name", name, sizeof name) || name[0] == '\0')
-      std::snprintf(name, sizeof name, "NO NAME");
+      std::snprintf(name, sizeof name, "%s", NO_PLAYER_NAME);
     copy_name(net_game.my_current_zknet_name, name);
     my_connection_number = -1;
     std::fill(std::begin(net_game.connections_synced), std::end(net_game.connections_synced), 0);
@@ -654,7 +654,7 @@ void broadcast_find_connections() {
 void send_my_name_is(const char* name) {
   if (network_active) {
     NetMessage m = make_net_message(NET_MY_NAME_IS);
-    copy_name(reinterpret_cast<char(&)[PLAYER_NAME_LENGTH + 1]>(m.name), name ? name : "NO NAME");
+    copy_name(reinterpret_cast<char(&)[PLAYER_NAME_LENGTH + 1]>(m.name), name ? name : NO_PLAYER_NAME);
     uint8_t bytes[NET_PACKET_BYTES];
     broadcast_packet(bytes, encode_net_message(m, bytes));
     check_network();
@@ -667,7 +667,7 @@ void set_my_name_is(const char* name) {
   update_my_connection_number();
   update_network_logins();
   if (!is_index(my_connection_number)) return;
-  copy_name(net_game.my_current_zknet_name, name ? name : "NO NAME");
+  copy_name(net_game.my_current_zknet_name, name ? name : NO_PLAYER_NAME);
   PlayerListEntry& own = multi_player_list[my_connection_number];
   copy_name(own.name, net_game.my_current_zknet_name);
   own.connection_number = static_cast<int8_t>(my_connection_number);

@@ -17,6 +17,8 @@ struct InputEvent;
 struct WeaponRound;
 
 inline constexpr int32_t PLAYER_NAME_LENGTH = 8;
+// The name of a player who has not given one.
+inline constexpr char NO_PLAYER_NAME[] = "NO NAME";
 inline constexpr int8_t PLAYER_SLOT_FREE = -1;
 inline constexpr int8_t PLAYER_SLOT_DEPARTED = -2;
 inline constexpr uint8_t PLAYER_READY = 1;
