@@ -364,6 +364,7 @@ void network_find_players_pass() {
     for (int32_t c = 0; c < MAX_CONNECTIONS; ++c)
       if (is_connection_valid(c) && (multi_player_list[c].status & PLAYER_READY)) update_connection_time(c);
     purge_old_connections(LOBBY_PURGE_TICKS);
+    free_players_without_connection();
   }
   if (network_active) {
     broadcast_find_connections();

@@ -55,6 +55,15 @@ void clear_multi_player_list() {
   }
 }
 
+void free_players_without_connection() {
+  for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) {
+    PlayerListEntry& entry = multi_player_list[c];
+    if (entry.connection_number < 0 || is_connection_valid(c)) continue;
+    entry = PlayerListEntry{};
+    entry.connection_number = PLAYER_SLOT_FREE;
+  }
+}
+
 namespace {
 
 const bool multi_player_list_cleared = (clear_multi_player_list(), true);
@@ -420,9 +429,8 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       if (!from_another) return NET_ACCEPTED;
       if (!in_flight()) {
         // Gone for good: its row goes now, not after the silence that the lobby purges.
-        slot = PlayerListEntry{};
-        slot.connection_number = PLAYER_SLOT_FREE;
         unregister_connection(packet->peer_index);
+        free_players_without_connection();
         update_network_logins();
         net_game.number_of_players = count_nodes();
         return NET_ACCEPTED;

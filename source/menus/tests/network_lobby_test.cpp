@@ -232,6 +232,11 @@ TEST_F(Lobby, PlayersFillTheSlotsOwnSideFirstWithTheirStateThenTheirScores) {
   for (int32_t row = 0; row < LOGIN_SLOTS; ++row)
     if (view_of(row).shown) names.push_back(view_of(row).name);
   EXPECT_EQ(names, (std::vector<std::string>{"Host", "Ivan"}));
+  // Nor does its entry stay behind to keep the names Takeoff compares apart.
+  for (int32_t c = 0; c < MAX_CONNECTIONS; ++c)
+    if (is_connection_valid(c) || multi_player_list[c].connection_number >= 0) {
+      EXPECT_STREQ(get_connection_name(c), multi_player_list[c].name) << c;
+    }
 }
 
 TEST_F(Lobby, OptionsAreWrittenAndBroadcastButNeitherAReplayNorALockedRadioChangesThem) {
