@@ -431,8 +431,9 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
         // Gone for good: its row goes now, not after the silence that the lobby purges.
         unregister_connection(packet->peer_index);
         free_players_without_connection();
-        update_network_logins();
         net_game.number_of_players = count_nodes();
+        // The rows after it moved up a number: the others tell theirs again.
+        broadcast_find_connections();
         return NET_ACCEPTED;
       }
       show("%s LEFT", slot.name, 3, 400);
