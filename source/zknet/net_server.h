@@ -23,6 +23,7 @@ struct ServerState {
   int32_t next_send_time = 0;
   int32_t countdown = 0;
   int32_t rounds = 0;
+  int32_t syncs_sent = 0;  // by a client in its start wait
   int32_t failovers = 0;
 };
 extern ServerState server_state;

@@ -447,21 +447,29 @@ class LobbyPlayers : public NetGame {
 };
 
 // The client takes off and sends its start sync every 3 s while the server's
-// player lingers in the lobby for a minute, twice the client's own patience.
+// player lingers in the lobby for a minute, twice the client's own patience;
+// then the server takes off, falls silent, or stays in the lobby for good.
 TEST_F(LobbyPlayers, AClientTakingOffFirstWaitsWhileItsServerIsInTheLobby) {
+  enum Then { TAKES_OFF, FALLS_SILENT, STAYS };
   struct Case {
-    bool server_takes_off;
+    Then then;
     int32_t client_in_game;
+    int32_t most_ticks;  // of the client's whole wait
   };
-  for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
-    SCOPED_TRACE(c.server_takes_off);
+  const Case cases[] = {
+      {TAKES_OFF, 1, 12000 + 600},
+      {FALLS_SILENT, 0, 12000 + 11 * 600 + 50},  // eleven syncs unanswered
+      {STAYS, 0, 51 * 600 + 50},                 // two minutes' syncs, then eleven
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.then);
     DatagramHub hub(41);
     Machines m(hub);
     add(m, 2);
     const int32_t client = 1 - server_;
     take_off(m, client);
-    int32_t client_done = 0;
-    for (int32_t t = 0; t < 12000 && !client_done; t += 50) {
+    int32_t client_done = 0, ticks = 0;
+    for (; ticks < 12000 && !client_done; ticks += 50) {
       m.select(client);
       client_done = start_step();
       m.select(server_);
@@ -472,19 +480,16 @@ TEST_F(LobbyPlayers, AClientTakingOffFirstWaitsWhileItsServerIsInTheLobby) {
     m.select(server_);
     // Its lobby shows the client in flight.
     EXPECT_TRUE(multi_player_list[number(client)].status & PLAYER_SYNCHRONISED);
-    if (c.server_takes_off) {
+    if (c.then == TAKES_OFF) {
       take_off(m, server_);
       // The client is already there: the server's first turn finds it.
       EXPECT_EQ(start_step(), 1);
       EXPECT_EQ(server_state.all_synced, 1);
     }
-    // Otherwise the server's player leaves the lobby without a word: the
-    // client gives up after its eleven syncs and no later.
-    int32_t steps = 0;
-    for (; steps < 20000 && !client_done; steps += 50) {
+    for (; ticks < 60000 && !client_done; ticks += 50) {
       m.select(client);
       client_done = start_step();
-      if (c.server_takes_off) {
+      if (c.then != FALLS_SILENT) {
         m.select(server_);
         poll_network_messages();
       }
@@ -494,9 +499,7 @@ TEST_F(LobbyPlayers, AClientTakingOffFirstWaitsWhileItsServerIsInTheLobby) {
     EXPECT_EQ(client_done, 1);
     EXPECT_EQ(server_state.server_in_game, c.client_in_game);
     EXPECT_EQ(game_loop_active, c.client_in_game);
-    if (!c.server_takes_off) {
-      EXPECT_LE(steps, 11 * 600 + 50);
-    }
+    EXPECT_LE(ticks, c.most_ticks);
   }
 }
 
