@@ -610,7 +610,7 @@ class MissionMaker {
       out += "Stay down until every man is aboard.\n";
       out += "{TRACK Home}{FLY DE}\nFly the squad home and land on the pad.\n{FIT}\n";
       out += ":SUCCESS\nThe squad is home. Well flown.\n:FAILURE\nThe squad was lost. Fly it again.\n";
-      out += ":OUTSTANDING\nThe squad is still out.\n:EOF\n";
+      out += ":OUTSTANDING\nThe squad is home and the trucks are burning. Outstanding.\n:EOF\n";
       return out;
     }
     if (map_ == 4) {
@@ -622,7 +622,7 @@ class MissionMaker {
       out += "{TRACK Home}{FLY XC}\nReturn and land on the pad.\n{FIT}\n";
       out += ":HIT X\nTargets destroyed.\n:MISS X\nTargets missed.\n";
       out += ":SUCCESS\nExercise complete. Well flown.\n:FAILURE\nExercise failed. Fly it again.\n";
-      out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
+      out += ":OUTSTANDING\nEvery target down. Outstanding.\n:EOF\n";
       return out;
     }
     if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) {
@@ -657,7 +657,7 @@ class MissionMaker {
     out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
     out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
     out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";
-    out += ":OUTSTANDING\nThe air defence about " + town + " still stands.\n:EOF\n";
+    out += ":OUTSTANDING\nOutstanding. The armour at " + town + " and the air defence about it are destroyed.\n:EOF\n";
     return out;
   }
 
