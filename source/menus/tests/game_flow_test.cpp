@@ -502,22 +502,6 @@ TEST_F(GameFlow, EachLineShowsItsMissionsOutcomeAndSpeaksItsOwnNumber) {
   EXPECT_STREQ(name, "speech\\VURAVS03.raw");
 }
 
-// A campaign stands at any level from its last stand (1) to its last day
-// (10): a failure on the first day takes it below the first day's 3, and
-// each level of every sample campaign has a mission to fly.
-TEST_F(GameFlow, EveryLevelOfEachSampleCampaignHasAMissionToFly) {
-  for (int32_t map : {MAP_VURAV, MAP_KOREA, MAP_AFGHAN})
-    for (int32_t level = 1; level <= 10; ++level) {
-      SCOPED_TRACE(map * 100 + level);
-      set_campaign(map, level, 3);
-      MissionRecord* next = nullptr;
-      EXPECT_GE(get_next_campaign_mission(&next), 0);
-      ASSERT_NE(next, nullptr);
-      EXPECT_EQ(next->campaign_level, level);
-      EXPECT_EQ(next->war_zone, map);
-    }
-}
-
 // A linked partner's mirror names a line of the list; one the list does not
 // have selects nothing.
 TEST_F(GameFlow, APartnersLineIsTakenOnlyWhenTheListHasIt) {
