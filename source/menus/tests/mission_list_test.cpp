@@ -133,7 +133,7 @@ TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
     EXPECT_GE(count, previous) << cut;
     previous = count;
   }
-  EXPECT_EQ(previous, 50u);
+  EXPECT_EQ(previous, 56u);
   // A negative length ends the block: the first entry's text length.
   std::vector<uint8_t> bad = whole;
   bad[4] = bad[5] = bad[6] = bad[7] = 0xff;
