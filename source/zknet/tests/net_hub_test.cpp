@@ -10,6 +10,7 @@
 
 #include "library/maths/random.h"
 #include "source/menus/game_flow.h"
+#include "source/zknet/tests/net_flood.h"
 #include "source/zknet/tests/net_machines.h"
 
 namespace vrel::test {
@@ -336,7 +337,6 @@ TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
     set_sort_connections(0);  // as the flight's start does
   });
   const DatagramEndpoint target = peers[0];
-  const int32_t kinds[] = {2, 5, 7, 12, 13, 16, 19, 20, 26, 27, 28, 29, 30, 32, 34, 36, 38, 39};
   uint32_t seed = 12345;
   const auto draw = [&seed] { return static_cast<uint32_t>(get_random_number(seed)); };
   int32_t flooded = 0;
@@ -346,22 +346,12 @@ TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
       const int32_t peer = draw() % 2 ? 1 + static_cast<int32_t>(draw() % (COUNT - 1)) : 0;
       const DatagramEndpoint from =
           peer ? peers[static_cast<size_t>(peer)] : DatagramEndpoint{0x0B000000u + draw() % 64, 4000};
-      std::vector<uint8_t> message(draw() % 600);
-      for (uint8_t& b : message) b = static_cast<uint8_t>(draw());
-      if (message.size() >= 20 && draw() % 2) {
-        const int32_t type = kinds[draw() % std::size(kinds)];
-        message.resize(static_cast<size_t>(net_message_layout(type).length));
-        std::memcpy(message.data(), &type, 4);
-        // Nobody else can send from a player's own port: from there only
-        // under a forged number.
-        int32_t sender = static_cast<int32_t>(draw() % 18) - 1;
-        if (peer && sender == number[static_cast<size_t>(peer)]) sender = 16;
-        if (message.size() == NET_PACKET_BYTES) std::memcpy(message.data() + 16, &sender, 4);
-      }
-      std::vector<uint8_t> datagram(CARRIER_HEADER_BYTES);
-      write_carrier_header(datagram.data(), Nodes::SOCKET, ipx_address_of(from));
-      if (draw() % 8 == 0) datagram[draw() % CARRIER_HEADER_BYTES] ^= 0x40;
-      datagram.insert(datagram.end(), message.begin(), message.end());
+      // Nobody else can send from a player's own port: from there only
+      // under a forged number.
+      const std::vector<uint8_t> datagram = test_support::make_flood_datagram(
+          draw, Nodes::SOCKET, ipx_address_of(from), [&](int32_t sender) {
+            return peer && sender == number[static_cast<size_t>(peer)] ? 16 : sender;
+          });
       hub.inject(target, from, datagram.data(), static_cast<int32_t>(datagram.size()));
     }
     m.each([&](int32_t k) {
