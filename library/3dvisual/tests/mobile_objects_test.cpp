@@ -225,7 +225,7 @@ TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
     const Vector3 from{spot(around), spot(around), draw(4) * 500};
     lines.push_back({from, {from.x + draw(2 * reach) - reach, from.y + draw(2 * reach) - reach, draw(4) * 500}});
   }
-  for (int i = 1; i < COUNT; i += 40) {
+  for (int i : {1, 15, 16, 41, 81, 121, 161, 201, 241, 281, 321, 361}) {
     const Viewpoint& b = blocks[i];
     lines.push_back({{b.x - 30000, b.y + 1000, b.z}, {b.x + 30000, b.y + 1000, b.z}});
   }
