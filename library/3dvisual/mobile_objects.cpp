@@ -347,11 +347,12 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
         }
       };
       for (const IndexedInstance& e : index.wide) consider(e);
-      for (int32_t cx = x_first; cx <= x_last; ++cx)
-        for (int32_t cy = y_first; cy <= y_last; ++cy) {
-          const int32_t c = cx * INDEX_CELLS + cy;
-          for (int32_t i = index.cell_start[c]; i < index.cell_start[c + 1]; ++i) consider(index.entries[i]);
-        }
+      // A column's cells lie one after another: a line of fire across the
+      // sector takes 32 runs, not 1024 cells.
+      for (int32_t cx = x_first; cx <= x_last; ++cx) {
+        const int32_t end = index.cell_start[cx * INDEX_CELLS + y_last + 1];
+        for (int32_t i = index.cell_start[cx * INDEX_CELLS + y_first]; i < end; ++i) consider(index.entries[i]);
+      }
     }
   return answer;
 }
