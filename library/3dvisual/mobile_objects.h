@@ -44,11 +44,13 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
 // While a batch is open the line tests look only at the collidable
 // instances near the line, through an index of each sector's built at its
 // first test and dropped when a collidable instance enters, leaves or moves
-// in it or an instance is constructed. Meanwhile no instance's x or y may
-// be written but through set_mobile_object (heights are read as they are);
-// the answers are the same. A batch begun within another is part of it.
+// in it or an instance there is constructed to or from a collidable object.
+// Meanwhile no instance's x or y may be written but through
+// set_mobile_object (heights are read as they are); the answers are the
+// same. A batch begun within another is part of it.
 void begin_line_collision_batch();
 void end_line_collision_batch();
+// Drops every index.
 void forget_line_collision_index();
 // An instance's object has changed from `was` (construct_3d_object); its
 // place is unknown unless it kept its viewpoint.
