@@ -2,8 +2,8 @@
 // (bench/battle_step_bench.cpp), per step; the round pool's top-up before
 // each step is counted with it: the fight along eight sectors of front, and
 // gathered within the view range before the helicopter; the gathered fight's
-// whole first minute from its placing, as the program flies it
-// (scripts/bench-flight battle) with the drones still finding their targets.
+// whole first minute from its placing, the span scripts/bench-flight battle
+// flies, the drones finding their targets in it.
 // A frame of the gathered fight drawn from the pilot's seat
 // (set_up_battle_frame).
 #include <vector>
