@@ -245,7 +245,8 @@ class MissionMaker {
     const Place range = objective(1);
     const Place zone = toward(start, range, 4000);
     const Place forward = toward(zone, range, 900);
-    const Place trucks = toward(forward, range, 700);
+    // Within the squad's reach from where it stops to fight.
+    const Place trucks = toward(forward, range, 400);
     // Beside the zone, and as it is beyond the home field's landing range,
     // landing there does not ask to end the mission.
     const Place pick_up = toward(zone, start, 300, 600);
