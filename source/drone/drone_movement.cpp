@@ -258,11 +258,11 @@ void start_players_helicopter(Drone* drone) {
   drone->killed = 0;
   if (drone->drone_class == DRONE_CLASS_HELICOPTER && at_sea(start)) register_carrier_aircraft(drone);
   drone->start_time = start->delay;
-  if (start->next) {
-    drone->heading = heading_to(start->x, start->y, start->next->x, start->next->y);
-    drone->current_waypoint = start->next;
+  if (Waypoint* next = start->next) {
+    drone->heading = heading_to(start->x, start->y, next->x, next->y);
+    drone->current_waypoint = next;
     drone->waypoint_distance =
-        exact_2d_distance(static_cast<int64_t>(start->next->x) - start->x, static_cast<int64_t>(start->next->y) - start->y);
+        exact_2d_distance(static_cast<int64_t>(next->x) - start->x, static_cast<int64_t>(next->y) - start->y);
   }
   draw_seed(drone);
 }
