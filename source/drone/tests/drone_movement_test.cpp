@@ -198,7 +198,7 @@ TEST_F(Movement, ThePlayersHelicopterIsBoundForItsNextWaypointAndSeededInTurn) {
   random_number_seed = 77;
   initialise_drones();
   EXPECT_EQ(player->current_waypoint, player->first_waypoint->next);
-  EXPECT_EQ(player->heading, static_cast<BinaryAngle>(3 * EAST));
+  EXPECT_EQ(player->heading, static_cast<BinaryAngle>(0xC0000000u));  // west
   EXPECT_EQ(player->waypoint_distance, 0x100000);
   EXPECT_EQ(player->start_time, 600);
   EXPECT_EQ(player->viewpoint.x, 0) << "the flight, not the route, places the player";
