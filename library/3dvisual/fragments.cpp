@@ -62,7 +62,9 @@ void create_fragment(const Object3dInstance* instance) {
 
 void fragment_3d_object(const Object3dInstance* instance) {
   if (!instance || !instance->world) return;
-  create_fragment(instance);
+  // A slot holding no object (a pylon fired empty) leaves nothing to throw
+  // about, and a fragment of it could never be drawn.
+  if (is_3d_object_number_valid(instance->object_number)) create_fragment(instance);
   for (int32_t i = 0; instance->sub_instances && i < instance->sub_instance_count; ++i)
     fragment_3d_object(instance->sub_instances[i]);
 }

@@ -248,6 +248,25 @@ void start_drone(Drone* drone) {
   }
 }
 
+// The player's helicopter starts where the flight puts it (from a deck it
+// takes its spot there), and like every drone it is bound for the waypoint
+// after its start: the flight models face that one, not the point under
+// them. A route of one waypoint leaves it bound for the start.
+void start_players_helicopter(Drone* drone) {
+  Waypoint* start = drone->current_waypoint;
+  drone->instance.flags &= ~INSTANCE_DESTROYED;
+  drone->killed = 0;
+  if (drone->drone_class == DRONE_CLASS_HELICOPTER && at_sea(start)) register_carrier_aircraft(drone);
+  drone->start_time = start->delay;
+  if (Waypoint* next = start->next) {
+    drone->heading = heading_to(start->x, start->y, next->x, next->y);
+    drone->current_waypoint = next;
+    drone->waypoint_distance =
+        exact_2d_distance(static_cast<int64_t>(next->x) - start->x, static_cast<int64_t>(next->y) - start->y);
+  }
+  draw_seed(drone);
+}
+
 // ---------------------------------------------------------------- ground
 
 void move_ground_drone(Drone* x) {
@@ -296,10 +315,8 @@ void initialise_drones() {
   for (Task* t = get_first_task(); t; t = t->next)
     for (Drone* d = t->first_drone; d; d = d->next) {
       if (!d->first_waypoint) continue;
-      // The player's helicopter starts where the flight puts it; from a
-      // deck it takes its spot there.
       if (is_players_helicopter(d)) {
-        if (d->drone_class == DRONE_CLASS_HELICOPTER && at_sea(d->current_waypoint)) register_carrier_aircraft(d);
+        start_players_helicopter(d);
         continue;
       }
       start_drone(d);

@@ -16,6 +16,7 @@
 #include "library/3dvisual/terrain.h"
 #include "library/system/input.h"
 #include "library/system/keys.h"
+#include "source/game_loop.h"
 #include "source/models/flight_model.h"
 #include "source/models/flight_units.h"
 
@@ -198,8 +199,13 @@ class ScriptedPilot {
   ScriptedPilot(const ScriptedPilot&) = delete;
   ScriptedPilot& operator=(const ScriptedPilot&) = delete;
 
+  // `frame_seconds`: the frame's own time. Under time acceleration the
+  // flight moved on that many steps of it, and speeds and rates are judged
+  // over them all: judged over one, the pilot would slow the helicopter
+  // until a frame took it no farther than at normal speed.
   void fly(double frame_seconds) {
     using namespace pilot_detail;
+    frame_seconds *= std::max(1, acceleration);
     keys_.let_go_of_taps();
     look(frame_seconds);
     if (frame_seconds <= 0.0 || phase_ == PILOT_AT_REST) return;

@@ -245,7 +245,8 @@ class MissionMaker {
     const Place range = objective(1);
     const Place zone = toward(start, range, 4000);
     const Place forward = toward(zone, range, 900);
-    const Place trucks = toward(forward, range, 700);
+    // Within the squad's reach from where it stops to fight.
+    const Place trucks = toward(forward, range, 400);
     // Beside the zone, and as it is beyond the home field's landing range,
     // landing there does not ask to end the mission.
     const Place pick_up = toward(zone, start, 300, 600);
@@ -324,17 +325,20 @@ class MissionMaker {
     if (run > length) run = 2 * length - run;
     return {from.x + (to.x - from.x) * run / length, from.y + (to.y - from.y) * run / length};
   }
-  // The player's helicopter on the LHA's deck, nose with the ship's: out
+  // The player's helicopter on the LHA's deck, nose with the ship's (its
+  // first leg runs off the bow, and a helicopter faces its first leg): out
   // over the coast to the target and back to the deck, where the ship will
   // be by then at the route's speeds.
   std::string deck_strike(int variant, Place target) const {
     Place from{}, to{};
     sea_course(variant, &from, &to);
     const Place ip = toward(target, from, 9000, 3000);
-    const Place coast_out = toward(from, ip, 6000);
+    const Place off_the_bow = toward(from, to, 2000);
+    const Place coast_out = toward(off_the_bow, ip, 6000);
     const Place attack = toward(target, from, 2500);
     const auto seconds = [](Place a, Place b, int32_t knots) { return std::hypot(a.x - b.x, a.y - b.y) / (knots * KNOT); };
-    const double outbound = seconds(from, coast_out, 110) + seconds(coast_out, ip, 100) + seconds(ip, attack, 60);
+    const double outbound = seconds(from, off_the_bow, 110) + seconds(off_the_bow, coast_out, 110) +
+                            seconds(coast_out, ip, 100) + seconds(ip, attack, 60);
     // About the target for a couple of minutes, then home at 120 knots.
     const Place guess = ship_at(from, to, outbound + TIME_OVER_TARGET + seconds(attack, from, 120));
     const Place back_in = toward(guess, target, 5000);
@@ -342,6 +346,7 @@ class MissionMaker {
                                              seconds(back_in, guess, 40));
     return drone(607, 0, from, M_PI / 2, 0, 0,
                  {{DEPARTURE, from, 0, 0},
+                  {TURNING, off_the_bow, 150, 110},
                   {TURNING, coast_out, 150, 110},
                   {INITIAL_POINT, ip, 100, 100},
                   {TARGET, attack, 60, 60, 3000, CAT_TANKS},

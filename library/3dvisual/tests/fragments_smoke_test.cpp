@@ -32,6 +32,7 @@ class Fragments : public test_support::EffectsTest {
     EffectsTest::SetUp();
     initialise_fragments();
     initialise_craters();
+    for (const int32_t number : {10, 20, 21}) add_object(number, 100, 100);
     block_ = {0x08000000, 0x08000000, 0x2000, test_support::IDENTITY};
     for (Viewpoint& b : child_blocks_) b = block_;
     for (int i = 0; i < 2; ++i) {
@@ -84,6 +85,24 @@ TEST_F(Fragments, ATreeTakesConsecutiveSlotsParentFirstAndEachDrawsEightValues) 
   for (int i = 0; i < 62; ++i) create_fragment(&children_[0]);
   EXPECT_EQ(next_fragment, 1);
   EXPECT_EQ(fragment_buffer[0].instance.object_number, 20);
+}
+
+// An emptied slot (object 0) or one whose object the library lacks breaks
+// into nothing; the rest of the tree still does, and every fragment queued
+// draws.
+TEST_F(Fragments, SlotsHoldingNoObjectOfTheLibraryMakeNoFragment) {
+  for (const int32_t missing : {0, LIBRARY_SIZE - 1}) {
+    SCOPED_TRACE(missing);
+    initialise_fragments();
+    children_[0].object_number = missing;
+    fragment_3d_object(&parent_);
+    EXPECT_EQ(next_fragment, 2);
+    EXPECT_EQ(fragment_buffer[0].instance.object_number, 10);
+    EXPECT_EQ(fragment_buffer[1].instance.object_number, 21);
+    initialise_object_buffer();
+    scan_fragments();
+    flush_object_buffer();
+  }
 }
 
 TEST_F(Fragments, OnLandAFragmentRestsWhereItFellAndInWaterItSinksWithASplash) {

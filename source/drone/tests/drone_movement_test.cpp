@@ -173,6 +173,40 @@ TEST_F(Movement, ThePlayersAndRemoteDronesAndThoseNotDueAreNeverMoved) {
   EXPECT_GT(later->viewpoint.y, 0x400000);
 }
 
+// The player's helicopter stays where the flight will put it, but is bound
+// for its route's next waypoint as every drone is, and takes its seed in
+// list order: the drones after it draw theirs as the mission lists them.
+TEST_F(Movement, ThePlayersHelicopterIsBoundForItsNextWaypointAndSeededInTurn) {
+  Task* own = make_task(TASK_STRIKE_OPERATIONS);
+  set_user_task(own);
+  Drone* player = make_drone(own, 607);
+  Drone* wingman = make_drone(own, 607);
+  Task* road = make_task(TASK_GROUND_VEHICLE);
+  Drone* truck = make_drone(road, 93);
+  for (Drone* d : {player, wingman, truck}) {
+    add_waypoint(d, 0x300000, 0x300000, 0, 0)->delay = 600;
+    add_waypoint(d, 0x200000, 0x300000, 0x10000, 400);  // due west
+    add_waypoint(d, 0x200000, 0x400000, 0x10000, 400);
+  }
+  player->viewpoint = {};
+  random_number_seed = 77;
+  uint32_t expected[3];
+  for (uint32_t& e : expected) {
+    e = random_number_seed;
+    step_private_random_stream(e);
+  }
+  random_number_seed = 77;
+  initialise_drones();
+  EXPECT_EQ(player->current_waypoint, player->first_waypoint->next);
+  EXPECT_EQ(player->heading, static_cast<BinaryAngle>(0xC0000000u));  // west
+  EXPECT_EQ(player->waypoint_distance, 0x100000);
+  EXPECT_EQ(player->start_time, 600);
+  EXPECT_EQ(player->viewpoint.x, 0) << "the flight, not the route, places the player";
+  EXPECT_EQ(static_cast<uint32_t>(player->seed), expected[0]);
+  EXPECT_EQ(static_cast<uint32_t>(wingman->seed), expected[1]);
+  EXPECT_EQ(static_cast<uint32_t>(truck->seed), expected[2]);
+}
+
 TEST_F(Movement, AConvoyDrivesInColumnOnTheRoadAndInFormationOffIt) {
   Task* task = make_task(TASK_GROUND_VEHICLE);
   Drone* d = make_drone(task, 54, CONVOY);

@@ -118,8 +118,17 @@ class SampleProgram {
   // ends after the last frame, or earlier when the game ends it.
   FlightRecord fly(int32_t model, int32_t frames, const FrameHook& at_frame_end) {
     start_on_first_pad();
-    give_the_mission_a_route();
+    give_the_mission_a_route(start_heading);
     return take_off(model, frames, at_frame_end, do_takeoff);
+  }
+
+  // As fly(), the route leaving the pad along `heading` whichever way the
+  // pad faces, and taking off as the planning map's Takeoff does.
+  FlightRecord fly_route_from_pad(int32_t model, BinaryAngle heading, int32_t frames,
+                                  const FrameHook& at_frame_end) {
+    start_on_first_pad();
+    give_the_mission_a_route(heading);
+    return take_off(model, frames, at_frame_end, take_off_from_mission);
   }
 
   // Flies the mission loaded now as it stands, taking off as the planning
@@ -192,17 +201,17 @@ class SampleProgram {
   }
 
   // The mission's player drone and its route, as the missions set them:
-  // the player's task with the helicopter, from the pad out along its
-  // heading, the last point far enough away that landing back home asks
-  // nothing.
-  void give_the_mission_a_route() {
+  // the player's task with the helicopter, from the pad out along
+  // `route_heading`, the last point far enough away that landing back home
+  // asks nothing.
+  void give_the_mission_a_route(BinaryAngle route_heading) {
     destroy_all_tasks();
     Task* task = create_task();
     set_task_side(task, SIDE_ALLIED);
     set_user_task(task);
     Drone* helicopter = create_drone(task);
     set_drone_object_number(helicopter, VREL_HELICOPTER_OBJECT);
-    const double heading = static_cast<double>(start_heading) * (2 * M_PI / 4294967296.0);
+    const double heading = static_cast<double>(route_heading) * (2 * M_PI / 4294967296.0);
     for (const double feet : {0.0, 2.0 * 5280, 4.0 * 5280}) {
       Waypoint* w = append_waypoint(helicopter);
       set_waypoint_position(w, start_x + static_cast<int32_t>(std::sin(heading) * feet * FOOT),

@@ -107,7 +107,7 @@ struct WeaponUse {
 };
 
 // A sortie of the arcade model: out along the route to its target waypoint
-// at a fast cruise, the computer gunner
+// at a fast cruise (the long legs under time acceleration), the computer gunner
 // on at the target, each weapon selected in turn (Enter) and fired at the
 // target it holds (Space), then home to the route's last waypoint, the
 // let-down and the landing; the quit question the landing asks is answered
@@ -149,6 +149,8 @@ class Sortie {
   static constexpr double LANDING_FEET = 200;       // the pad's circle, as the landing counts it
   static constexpr int32_t FIRE_FRAMES = 200;       // each weapon's burst
   static constexpr double AIMED = 0.03;             // radians off the target's bearing
+  static constexpr double UNHURRIED_FEET = 3000;    // flown at normal speed before slowing down
+  static constexpr int32_t HURRIED = 4;             // the time acceleration of the long legs
 
   static flight_test::PilotPlan plan() {
     flight_test::PilotPlan p;
@@ -187,9 +189,18 @@ class Sortie {
     }
   }
 
+  // The long legs under time acceleration (Tab doubles it a press) once
+  // the climb is done, and normal speed (Esc) again for what needs care.
+  void hurry(bool far) {
+    const bool hurrying = far && pilot_.phase() == flight_test::PILOT_TURN;
+    if (hurrying && accelerated_time < HURRIED) ScriptedPlayer::tap_key(KEY_TAB);
+    if (!hurrying && accelerated_time != 1) ScriptedPlayer::tap_key(KEY_ESCAPE);
+  }
+
   void outbound() {
     if (!target_) return;
     const double feet = feet_to(target_);
+    hurry(feet > FIGHT_FEET + UNHURRIED_FEET);
     pilot_.steer(bearing_to(target_->x, target_->y), feet > FIGHT_FEET + 1000 ? CRUISE_KNOTS : 30);
     if (feet < FIGHT_FEET) {
       ScriptedPlayer::tap_key(KEY_S);  // the computer gunner finds the target
@@ -244,6 +255,7 @@ class Sortie {
   void homebound() {
     if (!home_) return;
     const double feet = feet_to(home_);
+    hurry(feet > 1500 + UNHURRIED_FEET);
     pilot_.steer(bearing_to(home_->x, home_->y), feet > 1500 ? CRUISE_KNOTS : feet > LANDING_FEET ? 25 : 0);
     if (feet < LANDING_FEET && std::fabs(pilot_.sight().forward) < 3) {
       pilot_.let_down();
