@@ -478,6 +478,13 @@ void handshake_branch() {
   do_multi_player_takeoff();
 }
 
+// The next byte queued for the partner, 0 when none waits.
+uint8_t take_menu_byte() {
+  const uint8_t byte = static_cast<uint8_t>(get_menu_byte());
+  if (byte != MENU_BYTE_NONE) ++modem.menu_bytes_taken;
+  return byte;
+}
+
 // One menu byte from the leader, acknowledged: -1 when the link failed.
 int32_t receive_menu_byte() {
   uint8_t byte = 0;
@@ -517,8 +524,7 @@ void handshake_wingman() {
 
 void handshake_leader() {
   if (modem.handshake_step == HANDSHAKE_LEADER_SEND) {
-    const uint8_t byte = static_cast<uint8_t>(get_menu_byte());
-    modem.pending_menu_byte = MENU_BYTE_NONE;
+    const uint8_t byte = take_menu_byte();
     tx_secure(&byte, 1);
     modem.handshake_step = byte == MENU_BYTE_TAKE_OFF ? HANDSHAKE_LEADER_LAST : HANDSHAKE_LEADER_ACKNOWLEDGE;
     return;
@@ -536,8 +542,7 @@ void handshake_leader() {
 void handshake_idle() {
   ModemSettings& s = modem.settings;
   const bool hang_up = s.hangup_countdown == HANGUP_REQUESTED;
-  const uint8_t control = static_cast<uint8_t>(hang_up ? int32_t{MENU_BYTE_HANG_UP} : get_menu_byte());
-  modem.pending_menu_byte = MENU_BYTE_NONE;
+  const uint8_t control = hang_up ? uint8_t{MENU_BYTE_HANG_UP} : take_menu_byte();
   tx_secure(&control, 1);
   if (control == MENU_BYTE_CHAT) {
     add_modem_message_line("");
@@ -921,6 +926,8 @@ void hang_up_the_phone() {
     end_job();
   }
   modem.handshake_step = HANDSHAKE_PRODUCT;
+  // What was queued for this link never goes to the next.
+  clear_menu_bytes();
   modem.marks.start_button_enabled = 1;
   connection_mode = CONNECTION_NONE;
 }
@@ -967,6 +974,7 @@ void init_send_game_menu_data() {
   add_modem_message_line("Testing Link");
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_PRODUCT;
+  clear_menu_bytes();
   reset_secure();
 }
 
@@ -1004,17 +1012,41 @@ void run_handshake_step() {
 }  // namespace
 
 void send_game_menu_data() {
+  modem.sequencer_thread = get_current_thread_id();
   modem.sequencer_turn = 1;
   run_handshake_step();
   modem.sequencer_turn = 0;
 }
 
-void send_a_menu_byte(int32_t byte) { modem.pending_menu_byte = byte & 0xFF; }
-int32_t menu_byte_can_be_awaited() {
-  return modem.modem_message_type == MODEM_JOB_HANDSHAKE && !modem.sequencer_turn ? 1 : 0;
+uint32_t send_a_menu_byte(int32_t byte) {
+  ModemState& m = modem;
+  byte &= 0xFF;
+  if (byte == MENU_BYTE_NONE || m.menu_bytes_queued - m.menu_bytes_taken >= MENU_BYTE_QUEUE_SIZE) {
+    return m.menu_bytes_taken;
+  }
+  m.menu_bytes[m.menu_bytes_queued % MENU_BYTE_QUEUE_SIZE] = static_cast<uint8_t>(byte);
+  return ++m.menu_bytes_queued;
 }
 
-int32_t get_menu_byte() { return modem.pending_menu_byte; }
+int32_t menu_byte_taken(uint32_t place) {
+  // Counted up from the start: the place is taken once the taken count has
+  // passed it, across the counters' wrap too.
+  return static_cast<int32_t>(modem.menu_bytes_taken - place) >= 0 ? 1 : 0;
+}
+
+void clear_menu_bytes() { modem.menu_bytes_taken = modem.menu_bytes_queued; }
+
+int32_t menu_byte_can_be_awaited() {
+  return modem.modem_message_type == MODEM_JOB_HANDSHAKE &&
+                 (!modem.sequencer_turn || modem.sequencer_thread != get_current_thread_id())
+             ? 1
+             : 0;
+}
+
+int32_t get_menu_byte() {
+  const ModemState& m = modem;
+  return m.menu_bytes_queued != m.menu_bytes_taken ? m.menu_bytes[m.menu_bytes_taken % MENU_BYTE_QUEUE_SIZE] : 0;
+}
 int32_t ready_for_sync_packet() { return modem.handshake_step == HANDSHAKE_PRODUCT ? 1 : 0; }
 
 void init_post_game_sequence() {

@@ -245,10 +245,6 @@ class LinkedGameTest : public ::testing::TestWithParam<const LinkedGame*> {
 };
 
 TEST_P(LinkedGameTest, TwoProgramsSetUpThroughTheTwoPlayerScreenFlyTogetherAndMeetAgainAtTheDebrief) {
-  // The leader's mission line, picked within a turn of the hand-shake, is
-  // overwritten by its Commit before it goes, so the partner loads no
-  // mission; held back until the menu bytes queue.
-  GTEST_SKIP() << "the leader's mission line is lost before it is sent";
   const LinkedGame& game = *GetParam();
   const std::string data = tree_.rop();
   ASSERT_GT(data_builder::build_data_tree(data), 0);
