@@ -6,6 +6,7 @@
 
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
+#include "library/os/application.h"
 #include "library/system/exit_list.h"
 
 namespace vrel {
@@ -15,6 +16,13 @@ namespace {
 bool exit_registered = false;
 
 NetworkTransport& net() { return network_transport(); }
+
+// While a socket is open the other copies count on this one's answers, so
+// it goes on running when its window loses the focus.
+void mark_socket_open(NetworkTransport& n, int32_t number) {
+  n.open_socket_number = number;
+  keep_running_while_inactive(number != 0);
+}
 
 std::unique_ptr<DatagramCarrier> carrier_from_preferences() {
   UdpCarrierSettings settings;
@@ -126,7 +134,7 @@ int32_t install_network() {
   n.network = NETWORK_IPX;
   free_all_connections();
   if (n.open_socket_number) n.carrier->close();
-  n.open_socket_number = 0;
+  mark_socket_open(n, 0);
   if (!exit_registered) {
     exit_registered = true;
     register_exit(remove_network);
@@ -149,16 +157,16 @@ void remove_network() {
   NetworkTransport& n = net();
   clear_network_queues();
   if (n.open_socket_number && n.carrier) n.carrier->close();
-  n.open_socket_number = 0;
+  mark_socket_open(n, 0);
 }
 
 int32_t ipx_open_socket(int32_t number) {
   NetworkTransport& n = net();
   if (number < LOWEST_SOCKET_NUMBER || number > HIGHEST_SOCKET_NUMBER)
     VREL_FATAL("IPX Socket number RESERVED");
-  n.open_socket_number = 0;
+  mark_socket_open(n, 0);
   if (!n.carrier || !n.carrier->open(static_cast<uint16_t>(number))) return 0;
-  n.open_socket_number = number;
+  mark_socket_open(n, number);
   n.own_address = ipx_address_of(n.carrier->own_endpoint());
   return 1;
 }
@@ -173,7 +181,7 @@ void close_socket(int32_t number) {
   NetworkTransport& n = net();
   if (n.network != NETWORK_IPX || !n.open_socket_number || n.open_socket_number != number) return;
   n.carrier->close();
-  n.open_socket_number = 0;
+  mark_socket_open(n, 0);
 }
 
 int32_t base_socket_number() {

@@ -36,6 +36,17 @@ void set_repaint_activation_hook(ActivationHook repaint_display) {
 
 void set_key_release_activation_hook(KeyReleaseHook release_key) { release_key_hook = release_key; }
 
+namespace {
+std::atomic<int> kept_running{0};
+}  // namespace
+
+void keep_running_while_inactive(int keep) { kept_running.store(keep ? 1 : 0, std::memory_order_release); }
+
+int application_stopped() {
+  return application_active.load(std::memory_order_acquire) == 0 &&
+         kept_running.load(std::memory_order_acquire) == 0;
+}
+
 void handle_application_activation(int active) {
   if (active) {
     if (application_active_count == 0) {

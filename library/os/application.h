@@ -11,6 +11,14 @@ extern std::atomic<int> application_active;
 // 0 until the first activation has been seen, then 1.
 extern std::atomic<int> application_active_count;
 
+// The scheduler and the timer stop while the application is inactive,
+// unless something other programs depend on keeps it running: an open
+// network socket, whose peers would otherwise find this copy fallen silent
+// whenever its window lost the focus.
+void keep_running_while_inactive(int keep);
+// 1 while the scheduler and the timer are to stand still.
+int application_stopped();
+
 // What activation does in other modules; each plugs in its own part. All run
 // on the window thread while a cooperative thread may be running.
 using ActivationHook = void (*)();

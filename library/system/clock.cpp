@@ -29,7 +29,7 @@ int32_t fast_clock() {
   int32_t ticks = db_16bit.tick_counter.load(std::memory_order_acquire);
   // The timer's periods run on while the application is inactive, but its
   // ticks do not count; neither may their halves, or the clock would creep.
-  const int half_step = application_active.load(std::memory_order_acquire) ? timer_half_step() : 0;
+  const int half_step = application_stopped() ? 0 : timer_half_step();
   int32_t value = static_cast<int32_t>(static_cast<uint32_t>(ticks) * 2u +
                                        static_cast<uint32_t>(half_step));
   int32_t last = last_fast_clock.load(std::memory_order_relaxed);
@@ -72,7 +72,7 @@ void windows_timer_interrupt() {
     stop_windows_timer();
     return;
   }
-  if (application_active.load(std::memory_order_acquire) == 0) return;
+  if (application_stopped()) return;
   int32_t tick = db_16bit.tick_counter.fetch_add(1, std::memory_order_acq_rel) + 1;
   for (int key = 0; key < 128; ++key) {
     if (db_16bit.key_down[key].load(std::memory_order_relaxed)) {

@@ -213,8 +213,7 @@ int choose_next_thread() {
   thread_rescheduled.store(0, std::memory_order_release);
   // While the application is in the background no cooperative thread runs
   // (and the timer counts no ticks).
-  while (application_active.load(std::memory_order_acquire) == 0 &&
-         !end_threading.load(std::memory_order_acquire)) {
+  while (application_stopped() && !end_threading.load(std::memory_order_acquire)) {
     std::this_thread::sleep_for(INACTIVE_POLL);
   }
   // After a fatal report no other thread may run while it is shown.
