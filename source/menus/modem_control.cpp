@@ -51,6 +51,7 @@ constexpr int32_t MODEM_THREAD_PRIORITY = 1000;
 constexpr int32_t HANG_UP_ESCAPE_WAIT = 3;  // modem_command_cntr while the escape's silence runs
 constexpr int32_t HANGUP_REQUESTED = 2;
 constexpr int32_t ZARNOK_HELICOPTER = 64;
+constexpr int32_t PARTNER_START_WAIT = 60 * 200;  // a minute of clock steps
 constexpr const char* PHONE_CHARACTERS = "%*+,-0123456789\\";
 
 constexpr const char* DEFAULT_SETS[5] = {
@@ -378,7 +379,16 @@ void handshake_product() {
   const uint8_t mine[2] = {static_cast<uint8_t>(product_number), MENU_HANDSHAKE_VERSION};
   tx_secure(mine, 2);
   uint8_t theirs[2];
-  if (!do_the_necessary_checks(rx_secure(theirs, 2, RX_SLEEP))) return;
+  // The other player presses Start Game when he has walked over to his
+  // machine: the partner's product is awaited a minute, each try asking
+  // again for what was sent before his end was listening.
+  const int32_t start = fast_clock();
+  int32_t result = RX_SECURE_FAILED;
+  do {
+    result = rx_secure(theirs, 2, RX_SLEEP);
+  } while (result == RX_SECURE_FAILED && modem.modem_message_type == MODEM_JOB_HANDSHAKE && !end_threading &&
+           steps_between(start, fast_clock()) < PARTNER_START_WAIT);
+  if (!do_the_necessary_checks(result)) return;
   link_up();
   add_modem_message_line("Machines linked");
   modem.second_pc_product_number = theirs[0];

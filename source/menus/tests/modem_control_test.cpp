@@ -369,6 +369,31 @@ TEST_F(ModemEngine, AnOldZarnokIsRefusedAndAPartnerThatStopsAnsweringHangsUp) {
   EXPECT_EQ(connection_mode, CONNECTION_NONE);
 }
 
+TEST_F(ModemEngine, ThePartnersProductIsAwaitedWhileItsPlayerWalksOverToPressStartGame) {
+  // The partner's program starts its hand-shake half a minute after this one.
+  two_player_setup.connection_type = TWO_PLAYER_CABLE;
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_PRODUCT;
+  constexpr int32_t HALF_A_MINUTE = 30 * 100;  // ticks
+  int32_t ticks = 0;
+  set_byte_pair_idle(pair.a, [&] {
+    advance_virtual_ticks(1);
+    if (++ticks < HALF_A_MINUTE) return;
+    if (ticks == HALF_A_MINUTE) {
+      const uint8_t product[2] = {VREL_PRODUCT_NUMBER, MENU_HANDSHAKE_VERSION};
+      tx_secure(partner, product, 2);
+    }
+    // Its receive answers this end's requests ('f') for what it missed.
+    bool asked = false;
+    for (int32_t b; (b = get_serial_char(line.comms)) >= 0;) asked = asked || b == 'f';
+    if (asked) send_requested_data(partner, 0);
+  });
+  run_modem_message_step();
+  EXPECT_EQ(box_lines(), std::vector<std::string>{"Machines linked"});
+  EXPECT_EQ(modem.handshake_step, HANDSHAKE_OPTIONS);
+  EXPECT_EQ(serial_link_connected, 1);
+}
+
 TEST_F(ModemEngine, BytesQueuedWithinOneTurnAllGoInTheirOrder) {
   two_player_setup.connection_type = TWO_PLAYER_CABLE;
   // The leader's side: the map, a line, Commit and the take-off chosen
