@@ -13,6 +13,7 @@
 #include "library/debug/debug_log.h"
 #include "library/install/install_lib.h"
 #include "library/maths/matrix.h"
+#include "library/maths/vectors.h"
 #include "source/avionics/comms_panel.h"
 #include "source/drone/carriers.h"
 #include "source/drone/drone_tasks.h"
@@ -24,6 +25,7 @@
 #include "source/warmodel/target_acquisition.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/silicon_gunner.h"
+#include "source/weapons/targets.h"
 #include "source/weapons/weapon_rounds.h"
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/net_messages.h"
@@ -266,8 +268,10 @@ void construct_vrel_drone(Drone* drone) {
 // ---------------------------------------------------------------- remote players
 
 int32_t accept_remote_player_report(int32_t connection, const PlayerListEntry& report) {
+  // A gun's report holds the barrel's world position in place of the target.
+  const bool gun = report.fired_weapon_type == WEAPON_CHAIN_GUN || report.fired_weapon_type == WEAPON_TURRET_GUN;
   const bool ground_target_on_map =
-      report.target_kind != REMOTE_TARGET_GROUND ||
+      (report.target_kind != REMOTE_TARGET_GROUND && !gun) ||
       on_map(report.target_data[0], report.target_data[1], report.target_data[2]);
   const bool valid = is_connection_index(connection) && connection != my_connection_number &&
                      report.target_kind >= REMOTE_TARGET_NONE && report.target_kind <= REMOTE_TARGET_DRONE &&
@@ -381,24 +385,40 @@ void update_remote_drones() {
   });
 }
 
-void get_remote_gun_burst(const Drone* drone, const int32_t aim[3], int32_t weapon, Viewpoint out[4]) {
+void get_remote_gun_burst(const Drone* drone, const int32_t barrel[3], int32_t weapon, Viewpoint out[4]) {
   const WeaponData& data = get_weapon_data(weapon);
   const int64_t step = data.shot_interval > 0 ? data.launch_speed / data.shot_interval : 0;
   Viewpoint at = drone->viewpoint;
-  at.matrix.m[1][0] = aim[0];
-  at.matrix.m[1][1] = aim[1];
-  at.matrix.m[1][2] = aim[2];
+  if (on_map(barrel[0], barrel[1], barrel[2])) {
+    at.x = barrel[0];
+    at.y = barrel[1];
+    at.z = barrel[2];
+  }
+  // The peer tells where the barrel is, not where it points: the turret
+  // bears on the shooter's target, so the burst goes at it when this machine
+  // knows it, else along the helicopter's nose.
+  Vector3 aim{at.matrix.m[1][0], at.matrix.m[1][1], at.matrix.m[1][2]};
+  if (drone->target && drone->target->kind != TARGET_NONE) {
+    const Vector3 to = get_target_pos(drone->target);
+    Vector3 towards{subtract_wrapping(to.x, at.x), subtract_wrapping(to.y, at.y), subtract_wrapping(to.z, at.z)};
+    if (towards.x != 0 || towards.y != 0 || towards.z != 0) {
+      get_3d_normalised_unit_vector(towards);
+      aim = towards;
+    }
+  }
+  get_matrix_from_unit_vector(aim, at.matrix);
+  const Vector3 forward{at.matrix.m[1][0], at.matrix.m[1][1], at.matrix.m[1][2]};
   for (int32_t i = 0; i < GUN_BURST_ROUNDS; ++i) {
-    // The aim is a 1.31 unit vector: a step of `step` units along it.
-    const int64_t nx = at.x + ((step * aim[0]) >> 31), ny = at.y + ((step * aim[1]) >> 31),
-                  nz = at.z + ((step * aim[2]) >> 31);
+    out[i] = at;
+    // A 1.31 unit vector: a step of `step` units along it.
+    const int64_t nx = at.x + ((step * forward.x) >> 31), ny = at.y + ((step * forward.y) >> 31),
+                  nz = at.z + ((step * forward.z) >> 31);
     const bool inside = nx >= 0 && nx <= 0x0FFFFFFF && ny >= 0 && ny <= 0x0FFFFFFF && nz >= 0 && nz <= INT32_MAX;
     if (inside && nz >= get_terrain_elevation(static_cast<int32_t>(nx), static_cast<int32_t>(ny))) {
       at.x = static_cast<int32_t>(nx);
       at.y = static_cast<int32_t>(ny);
       at.z = static_cast<int32_t>(nz);
     }
-    out[i] = at;
   }
 }
 
@@ -416,7 +436,12 @@ void update_remote_weapons(Drone* drone) {
     case WEAPON_TURRET_GUN: {
       Viewpoint burst[GUN_BURST_ROUNDS];
       get_remote_gun_burst(drone, entry.target_data, w, burst);
-      for (const Viewpoint& at : burst) start_round(construct_unguided_weapon(w, at, shooter, drone), entry, true);
+      for (const Viewpoint& at : burst) {
+        WeaponRound* round = construct_unguided_weapon(w, at, shooter, drone);
+        // As on the shooter's machine, rounds fired at nothing fall away.
+        if (round && entry.target_kind == REMOTE_TARGET_NONE) round->flags |= ROUND_HOMING;
+        start_round(round, entry, true);
+      }
       break;
     }
     case 2:

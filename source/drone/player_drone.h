@@ -52,9 +52,9 @@ void remove_unallocated_drone();
 // The remote players' last reported states into their drones.
 void update_remote_drones();
 void update_remote_weapons(Drone* drone);
-// The four positions a remote gun burst starts from: steps along the aim,
-// none below the ground.
-void get_remote_gun_burst(const Drone* drone, const int32_t aim[3], int32_t weapon, Viewpoint out[4]);
+// The four positions a remote gun burst starts from: from the reported
+// barrel, steps along the aim, none below the ground.
+void get_remote_gun_burst(const Drone* drone, const int32_t barrel[3], int32_t weapon, Viewpoint out[4]);
 void notify_remote_user_of_kill(Drone* drone);
 // The player's shot, flare or chaff, told to the other machines: over the
 // network as its message, on a cable or modem link with the next packet.

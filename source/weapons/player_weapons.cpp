@@ -298,8 +298,9 @@ WeaponRound* launched(WeaponRound* round) {
   return round;
 }
 
-// The number of rounds that left.
-int32_t fire_turret_gun(TargetRecord* shooter, TargetRecord* target) {
+// The number of rounds that left; `first` is the one at the barrel.
+int32_t fire_turret_gun(TargetRecord* shooter, TargetRecord* target, WeaponRound*& first) {
+  first = nullptr;
   if (vrel_faults & FAULT_TURRET_GUN) return 0;
   if (position_turret_gun() == TURRET_CANNOT_BEAR) return 0;
   const WeaponData& gun = weapons_data[WEAPON_TURRET_GUN];
@@ -314,6 +315,7 @@ int32_t fire_turret_gun(TargetRecord* shooter, TargetRecord* target) {
     if (WeaponRound* round = construct_unguided_weapon(WEAPON_TURRET_GUN, at, shooter, user_drone)) {
       if (!target) round->flags |= ROUND_HOMING;
       launched(round);
+      if (!first) first = round;
       ++fired;
     }
     count_down(TURRET_GUN_STATION, WEAPON_TURRET_GUN);
@@ -339,8 +341,10 @@ bool level_enough_to_release() {
 // its last container, since they make the mine cloud with the containers.
 int32_t release(int32_t type, TargetRecord* shooter, TargetRecord* target) {
   if (type == WEAPON_TURRET_GUN) {
-    const int32_t fired = fire_turret_gun(shooter, target);
-    if (fired) notify_remote_users_of_fire(player_weapons.last_round);
+    // The peers are told where the barrel is: the burst's first round.
+    WeaponRound* first = nullptr;
+    const int32_t fired = fire_turret_gun(shooter, target, first);
+    if (fired) notify_remote_users_of_fire(first);
     return fired;
   }
   WeaponRound* told = nullptr;

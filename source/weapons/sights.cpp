@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/3dvisual/mobile_objects.h"
 #include "library/debug/debug_log.h"
 #include "library/maths/matrix.h"
 #include "library/maths/trig_tables.h"
@@ -59,6 +60,29 @@ void find_turret_parts() {
       std::memcpy(&t.flash_object_rel_vp, lists.sub_objects + 4, sizeof(Viewpoint));
     static const int32_t no_variants[20] = {};
     construct_3d_object(TURRET_FLASH_OBJECT, &t.turret_gun_flash_object, &t.flash_vp, no_variants);
+    // As rounds are: drawn, never hit, damaged or taken for a target.
+    t.turret_gun_flash_object.flags |= INSTANCE_DESTROYED;
+    t.flash_shown = 0;
+  }
+}
+
+// The muzzle's place in the world from the barrel's.
+void place_flash() {
+  TurretGun& t = turret_gun;
+  const Viewpoint& b = *t.turret_gun_vp;
+  const Viewpoint& r = t.flash_object_rel_vp;
+  const Matrix3& m = b.matrix;
+  const int32_t x = add_wrapping(b.x, dot_fixed(r.x, m.m[0][0], r.y, m.m[1][0], r.z, m.m[2][0]));
+  const int32_t y = add_wrapping(b.y, dot_fixed(r.x, m.m[0][1], r.y, m.m[1][1], r.z, m.m[2][1]));
+  const int32_t z = add_wrapping(b.z, dot_fixed(r.x, m.m[0][2], r.y, m.m[1][2], r.z, m.m[2][2]));
+  mat_mul_3x3_3x3(r.matrix, m, t.flash_vp.matrix);
+  // Listed, it moves through the registry: it may cross into another sector.
+  if (t.flash_shown) {
+    set_mobile_object(&t.turret_gun_flash_object, x, y, z);
+  } else {
+    t.flash_vp.x = x;
+    t.flash_vp.y = y;
+    t.flash_vp.z = z;
   }
 }
 
@@ -68,15 +92,7 @@ void turn_turret(BinaryAngle heading, BinaryAngle pitch) {
   get_pitch_only_transformation_matrix(pitch, t.turret_gun_barrel_object->relative->matrix);
   maintain_3d_object(model_3d);
   // The flash rides on the muzzle.
-  if (t.turret_gun_flash_object.object_number != 0) {
-    const Viewpoint& b = *t.turret_gun_vp;
-    const Viewpoint& r = t.flash_object_rel_vp;
-    const Matrix3& m = b.matrix;
-    t.flash_vp.x = add_wrapping(b.x, dot_fixed(r.x, m.m[0][0], r.y, m.m[1][0], r.z, m.m[2][0]));
-    t.flash_vp.y = add_wrapping(b.y, dot_fixed(r.x, m.m[0][1], r.y, m.m[1][1], r.z, m.m[2][1]));
-    t.flash_vp.z = add_wrapping(b.z, dot_fixed(r.x, m.m[0][2], r.y, m.m[1][2], r.z, m.m[2][2]));
-    mat_mul_3x3_3x3(r.matrix, m, t.flash_vp.matrix);
-  }
+  if (t.turret_gun_flash_object.object_number != 0) place_flash();
 }
 
 // arcsine(part / whole), a quarter turn when the part is the whole.
@@ -96,8 +112,21 @@ int32_t current_weapon_speed() {
 
 void forget_turret_gun() {
   TurretGun& t = turret_gun;
+  show_turret_gun_flash(false);
   if (t.turret_gun_flash_object.object_number != 0) destruct_3d_object(&t.turret_gun_flash_object);
   t = TurretGun{};
+}
+
+void show_turret_gun_flash(bool shown) {
+  TurretGun& t = turret_gun;
+  if (t.turret_gun_flash_object.object_number == 0 || !t.turret_gun_vp || (t.flash_shown != 0) == shown) return;
+  if (shown) {
+    place_flash();
+    place_mobile_object(&t.turret_gun_flash_object);
+  } else {
+    remove_mobile_object(&t.turret_gun_flash_object);
+  }
+  t.flash_shown = shown ? 1 : 0;
 }
 
 bool turret_angles_for(int64_t right, int64_t forward, int64_t up, BinaryAngle* heading, BinaryAngle* pitch) {

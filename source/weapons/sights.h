@@ -38,11 +38,15 @@ struct TurretGun {
   int32_t turret_gun_state;       // TurretGunState
   int32_t last_aim_tick = -1;     // of the last automatic aim, -1 none
   int32_t last_aim_result;
+  int32_t flash_shown;            // the flash is in the world
 };
 extern TurretGun turret_gun;
 
 // Lets go of the mount and barrel and destroys the flash.
 void forget_turret_gun();
+// Puts the muzzle flash in the world at the muzzle or takes it out; nothing
+// before the turret has been found.
+void show_turret_gun_flash(bool shown);
 // Aims the mount and barrel (see TurretGunState); a helicopter object
 // without the mount or the barrel is fatal.
 int32_t position_turret_gun();

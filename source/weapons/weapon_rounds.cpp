@@ -239,8 +239,10 @@ void update_guns() {
   if (weapons.turret_gun_fired_last && !weapons.turret_gun_fired) {
     stop_gattling_gun_sound();
     weapons.gun_channel = -1;
-  } else if (!weapons.turret_gun_fired_last && weapons.turret_gun_fired && is_cockpit_view()) {
-    start_gattling_gun_sound();
+    show_turret_gun_flash(false);
+  } else if (!weapons.turret_gun_fired_last && weapons.turret_gun_fired) {
+    if (is_cockpit_view()) start_gattling_gun_sound();
+    show_turret_gun_flash(true);
   }
   weapons.turret_gun_fired_last = weapons.turret_gun_fired;
   weapons.turret_gun_fired = 0;

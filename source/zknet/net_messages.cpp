@@ -144,6 +144,13 @@ NetDropReason take_report(int32_t sender, const NetMessage& m, bool position) {
     // The wire names a drone target by drone then task number; the entry
     // keeps task then drone, as the remote drone's weapons look it up.
     const bool gun = m.weapon_type == WEAPON_CHAIN_GUN || m.weapon_type == WEAPON_TURRET_GUN;
+    // Only the turret gun's message carries its barrel; a chain gun's burst
+    // starts from the helicopter as last reported.
+    if (m.weapon_type == WEAPON_CHAIN_GUN) {
+      report.target_data[0] = report.x;
+      report.target_data[1] = report.y;
+      report.target_data[2] = report.z;
+    }
     if (!gun && m.target_kind == TARGET_MOBILE_OBJECT) {
       report.target_data[0] = m.target_data[1];
       report.target_data[1] = m.target_data[0];

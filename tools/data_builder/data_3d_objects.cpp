@@ -269,8 +269,10 @@ void add_helicopter(std::vector<ObjectModel>& models) {
                     split(1, 0.6 * F, part(cylinder_z(0, 0, -1.2 * F, 0, 0.9 * F, 0.9 * F, 8), shaded(grey())),
                           gosub(0)),
                     {{627, {0, 0.6 * F, -0.6 * F}}}});
+  // Its sub-object is not drawn with it: it places the muzzle flash.
   models.push_back({627, 0, "Barrel", "Turret gun barrel",
-                    part(cylinder_y(0, 0, 0, 4.5 * F, 0.2 * F, 0.15 * F, 6), shaded(grey() - 1)), {}});
+                    part(cylinder_y(0, 0, 0, 4.5 * F, 0.2 * F, 0.15 * F, 6), shaded(grey() - 1)),
+                    {{646, {0, 4.6 * F, 0}}}});
 
   add_pylon_stores(models);
   // The wingman's cannon pod keeps its muzzle flash for good.

@@ -12,6 +12,7 @@
 #include "library/3dvisual/object_library.h"
 #include "library/3dvisual/terrain.h"
 #include "library/maths/matrix.h"
+#include "library/maths/trig_tables.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
 #include "source/avionics/views.h"
@@ -222,6 +223,8 @@ TEST_F(PlayerDrones, AReportThatCannotBeTrueIsDroppedAndCounted) {
       {"the sibling's helicopter", 3, [](PlayerListEntry& r) { r.helicopter_object = 64; }, true},
       {"a helicopter not yet known", 3, [](PlayerListEntry& r) { r.helicopter_object = 0; }, true},
       {"the turret gun at a drone", 3, [](PlayerListEntry& r) { r.fired_weapon_type = 19, r.target_kind = 2; }, true},
+      {"the turret gun's barrel off the map", 3,
+       [](PlayerListEntry& r) { r.fired_weapon_type = 19, r.target_kind = 2, r.target_data[1] = -1; }, false},
       {"this machine's own entry", 0, [](PlayerListEntry&) {}, false},
       {"connection 16", 16, [](PlayerListEntry&) {}, false},
       {"connection -1", -1, [](PlayerListEntry&) {}, false},
@@ -399,24 +402,50 @@ TEST_F(PlayerDrones, ARemoteDroneFollowsItsReportsAndFiresOnlyWithEveryCoordinat
   EXPECT_TRUE(in_registry(remote));
 }
 
-TEST_F(PlayerDrones, AGunBurstReportedLowNeverStartsBelowTheGround) {
-  Task* task = placed_task(SIDE_ALLIED, 1);
+// The report gives where the barrel is; the burst goes at the shooter's
+// target when this machine knows it, else along the helicopter's nose.
+TEST_F(PlayerDrones, AGunBurstStartsAtTheReportedBarrelAndNeverBelowTheGround) {
+  compute_trig_tables();
+  Task* task = placed_task(SIDE_ALLIED, 2);
   Drone* d = drone_at(task, 0);
-  d->viewpoint.z = 600;
+  Drone* aimed_at = drone_at(task, 1);
   const int32_t step = get_weapon_data(WEAPON_TURRET_GUN).launch_speed / get_weapon_data(WEAPON_TURRET_GUN).shot_interval;
   ASSERT_GT(step, 600);
-  // Straight down: every step would end under the ground, so all four stay.
-  const int32_t down[3] = {0, 0, -0x7FFFFFFF};
-  Viewpoint burst[4];
-  get_remote_gun_burst(d, down, WEAPON_TURRET_GUN, burst);
-  for (const Viewpoint& at : burst) {
-    EXPECT_EQ(at.z, 600);
-    EXPECT_GE(at.z, get_terrain_elevation(at.x, at.y));
+  const int32_t barrel[3] = {d->viewpoint.x + 300, d->viewpoint.y + 900, 600};
+  // The other drone stands level with the barrel, off to its right.
+  aimed_at->viewpoint.x = barrel[0] + 8 * step;
+  aimed_at->viewpoint.y = barrel[1];
+  aimed_at->viewpoint.z = barrel[2];
+  struct Case {
+    const char* name;
+    BinaryAngle pitch;
+    Drone* target;
+    int32_t dx, dy, dz;  // each step, -1 for none
+  } const cases[] = {
+      {"nose level", 0, nullptr, 0, step, 0},
+      {"nose down: every step would end under the ground", 0xC0000000u, nullptr, 0, 0, 0},
+      {"at its target", 0xC0000000u, aimed_at, step, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    get_transformation_matrix(0, c.pitch, 0, d->viewpoint.matrix);
+    d->target = c.target ? &c.target->own_target : nullptr;
+    Viewpoint burst[4];
+    get_remote_gun_burst(d, barrel, WEAPON_TURRET_GUN, burst);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(burst[i].x - barrel[0], i * c.dx, 4);
+      EXPECT_NEAR(burst[i].y - barrel[1], i * c.dy, 4);
+      EXPECT_NEAR(burst[i].z - barrel[2], i * c.dz, 4);
+      EXPECT_GE(burst[i].z, get_terrain_elevation(burst[i].x, burst[i].y));
+    }
+    // Each round points the way the burst goes.
+    if (c.dx != 0 || c.dy != 0) {
+      EXPECT_NEAR(static_cast<double>(burst[0].matrix.m[1][0]) / 0x7FFFFFFF, c.dx / static_cast<double>(step), 1e-6);
+      EXPECT_NEAR(static_cast<double>(burst[0].matrix.m[1][1]) / 0x7FFFFFFF, c.dy / static_cast<double>(step), 1e-6);
+    }
   }
-  // Level, they step out along the aim.
-  const int32_t ahead[3] = {0, 0x7FFFFFFF, 0};
-  get_remote_gun_burst(d, ahead, WEAPON_TURRET_GUN, burst);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(burst[i].y - d->viewpoint.y, (i + 1) * step, 4) << i;
+  d->target = nullptr;
 }
 
 // Drones after the player's in its task: the wingman and the group.

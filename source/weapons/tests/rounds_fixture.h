@@ -43,6 +43,8 @@ inline constexpr int32_t BUNKER = 54;      // a ground object
 inline constexpr int32_t SECTOR = 1 << 22;
 // The middle of the theatre, where the tests fly.
 inline constexpr int32_t MID = 32 * SECTOR;
+// What the player's weapons are fought against.
+inline constexpr int32_t TRUCK = 219, T62 = 90, HIP = 686;
 
 class Rounds : public ::testing::Test {
  protected:
@@ -81,6 +83,50 @@ class Rounds : public ::testing::Test {
     if (collide) m.flags = OBJECT_COLLIDABLE;
     m.game_flags = OBJECT_ON_MAP;
     return m;
+  }
+  // A helicopter shaped as the game's: the gear with the gun mount and its
+  // barrel, two stub wings of four pylons each, and the pylons' stores with
+  // the missiles of racks and rails.
+  static std::vector<data_builder::ObjectModel> helicopter_models(std::vector<data_builder::ObjectModel> models) {
+    using namespace data_builder;
+    std::erase_if(models, [](const ObjectModel& m) { return m.number == VREL_HELICOPTER_OBJECT; });
+    // Bombs hang as they fall, without a flame.
+    for (ObjectModel& m : models)
+      for (int32_t type = WEAPON_KMGU; type <= WEAPON_FAE500; ++type)
+        if (m.number == weapons_data[type].round_object) m.subs.clear();
+    const auto plain = [](int32_t number, std::vector<SubObject> subs = {}) {
+      ObjectModel m = Rounds::box_model(number, 64, 64, false);
+      m.subs = std::move(subs);
+      return m;
+    };
+    ObjectModel body = Rounds::box_model(VREL_HELICOPTER_OBJECT, 1024, 1024, true);
+    for (int i = 0; i < 13; ++i) body.subs.push_back({873, {0, 0, 0}});
+    body.subs[5] = {0, {-512, 2560, 0}};  // gear, the gun mount under it
+    body.subs[6] = {0, {0, 5000, 0}};     // nose mount
+    body.subs[8] = {0, {512, 2560, 0}};
+    body.subs[11] = {621, {-1700, 0, 900}};
+    body.subs[12] = {622, {1700, 0, 900}};
+    models.push_back(body);
+    for (int32_t wing : {621, 622}) {
+      const double side = wing == 621 ? -1 : 1;
+      std::vector<SubObject> pylons;
+      for (int i = 0; i < 4; ++i) pylons.push_back({0, {side * (300 + 400 * i), 0, -200}});
+      models.push_back(plain(wing, pylons));
+    }
+    models.push_back(plain(623, {{873, {0, 0, -300}}, {626, {0, 600, 0}}}));
+    for (int32_t leg : {624, 614, 620}) models.push_back(plain(leg));
+    models.push_back(plain(626, {{627, {0, 200, -150}}}));
+    models.push_back(plain(627));
+    const int32_t hellfire = weapons_data[WEAPON_AGM_114A].round_object;
+    const int32_t r60 = weapons_data[WEAPON_R60_AAM].round_object;
+    models.push_back(plain(136, {{hellfire, {-100, 0, -100}}, {hellfire, {100, 0, -100}},
+                                 {hellfire, {-100, 0, -300}}, {hellfire, {100, 0, -300}}}));
+    for (int32_t rail : {671, 677}) models.push_back(plain(rail, {{r60, {-100, 0, -100}}, {r60, {100, 0, -100}}}));
+    models.push_back(plain(628, {{0, {0, 900, -200}}}));
+    for (int32_t store : {665, 137, 147, 617, 618, 619, 666, 667}) models.push_back(plain(store));
+    // What the fight is fought against: a truck, a tank, a helicopter.
+    for (int32_t target : {TRUCK, T62, HIP}) models.push_back(Rounds::box_model(target, 1024, 1024, true));
+    return models;
   }
  protected:
   static void install_models(const std::vector<data_builder::ObjectModel>& models) {

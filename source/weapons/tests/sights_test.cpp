@@ -161,6 +161,56 @@ TEST_F(Sights, AHelicopterWithoutTheTurretIsFatal) {
       ::testing::ExitedWithCode(10), "Turret gun mount doesn't exist!!");
 }
 
+// The suite's library with the turret's muzzle flash.
+class TurretFlash : public Sights {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<data_builder::ObjectModel> models = round_models();
+    models.push_back(box_model(TURRET_FLASH_OBJECT, 32, 32, false));
+    install_models(models);
+  }
+  static bool listed(const Object3dInstance& instance) {
+    const Viewpoint& p = *instance.world;
+    for (const Object3dInstance* i = mobile_object_map[(p.x >> 22) * 64 + (p.y >> 22)]; i; i = i->next)
+      if (i == &instance) return true;
+    return false;
+  }
+};
+
+TEST_F(TurretFlash, TheFlashIsInTheWorldAtTheMuzzleOnlyWhileTheGunFires) {
+  const Object3dInstance& flash = turret_gun.turret_gun_flash_object;
+  struct Tick {
+    int32_t fired;
+    int32_t dx;  // the helicopter's move before the tick
+    bool shown;
+  } const ticks[] = {{0, 0, false}, {1, 0, true}, {1, 3000, true}, {1, SECTOR, true}, {0, 0, false}, {1, 0, true}};
+  for (const Tick& t : ticks) {
+    SCOPED_TRACE(testing::Message() << t.fired << " " << t.dx);
+    set_drone_position(user_drone, user_drone->viewpoint.x + t.dx, user_drone->viewpoint.y, user_drone->viewpoint.z);
+    ++game_clock_time;
+    if (t.fired) {
+      ASSERT_EQ(position_turret_gun(), TURRET_ALONG_VIEW);
+      weapons.turret_gun_fired = 1;
+    }
+    update_weapons();
+    ASSERT_NE(flash.object_number, 0);
+    EXPECT_EQ(listed(flash), t.shown);
+    EXPECT_EQ(turret_gun.flash_shown, t.shown ? 1 : 0);
+    if (!t.shown) continue;
+    // On the muzzle as the helicopter moves, into the next sector too.
+    EXPECT_EQ(flash.world->x, barrel.world.x);
+    EXPECT_EQ(flash.world->y, barrel.world.y);
+    EXPECT_EQ(flash.world->z, barrel.world.z);
+  }
+  // Nothing takes the flash for a thing to hit, damage or aim at.
+  EXPECT_TRUE(flash.flags & INSTANCE_DESTROYED);
+  // The turret forgotten (the load rebuilt) takes it out of the world.
+  const Viewpoint last = *flash.world;
+  forget_turret_gun();
+  for (const Object3dInstance* i = mobile_object_map[(last.x >> 22) * 64 + (last.y >> 22)]; i; i = i->next)
+    EXPECT_NE(i->object_number, TURRET_FLASH_OBJECT);
+}
+
 TEST_F(Sights, BombsAndRocketsComeDownWhereTheirPathsMeetTheGround) {
   constexpr int32_t FOOT = 256;
   struct Bomb {

@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "library/maths/vectors.h"
 #include "source/avionics/helmet_sight.h"
+#include "source/avionics/views.h"
 #include "source/drone/player_drone.h"
 #include "source/menus/game_flow.h"
 #include "source/weapons/player_weapons.h"
+#include "source/weapons/sights.h"
 #include "source/weapons/silicon_gunner.h"
 #include "source/weapons/tests/rounds_fixture.h"
 #include "source/zknet/tests/net_machines.h"
@@ -256,6 +259,83 @@ TEST_F(NetFight, TheShootersMissileAndFlareAreFiredAgainByItsHelicopterOnTheOthe
     EXPECT_EQ(rounds_of(WEAPON_R60_AAM), static_cast<int32_t>(before.size()) + 1);
   }
   game_loop_active = 0;
+}
+
+// The fight's helicopters built as the game's, with the chin turret.
+class NetGunFight : public NetFight {
+ protected:
+  static void SetUpTestSuite() { install_models(helicopter_models(round_models())); }
+};
+
+// The shooter's machine tells where the barrel is; every other machine's
+// copy of its helicopter fires the burst from there, the same way.
+TEST_F(NetGunFight, ATurretGunBurstFliesTheSameWayOnEveryMachine) {
+  constexpr BinaryAngle DEGREE = 0x100000000LL / 360;
+  Machines& m = start(41);
+  const int32_t shooter = 0;
+  m.select(shooter);
+  // Turned off north and nose down a little: along no axis.
+  set_drone_attitude(heli_[shooter], 30 * DEGREE, 0u - 5 * DEGREE, 0);
+  landing_gear_up = 0;
+  construct_vrel_drone(heli_[shooter]);
+  heli_[shooter]->target = nullptr;  // the shooter's own machine's pointer
+  initialise_vrel_weapons();
+  reinitialise_vrel_weapons();
+  current_weapon = WEAPON_TURRET_GUN;
+  currently_armed_pod = ARMED_TURRET_GUN;
+  armed = 1;
+  // The gunner off: the turret straight along the nose, at nothing.
+  silicon_gunner = SiliconGunnerFlight{};
+  set_gunners_view_mode_position(0, 0);
+  frame(m);  // the new attitude goes round
+
+  m.select(shooter);
+  wait_for_space_bar_release = 0;
+  ASSERT_EQ(fire_weapon(KEY_SPACE), 1);
+  std::vector<WeaponRound> fired;
+  for (const WeaponRound& r : round_pool.rounds_in_flight)
+    if (r.type == WEAPON_TURRET_GUN) fired.push_back(r);
+  ASSERT_EQ(fired.size(), 4u);  // a network game's frame of shots
+  frame(m);
+
+  const int32_t step = weapons_data[WEAPON_TURRET_GUN].launch_speed / weapons_data[WEAPON_TURRET_GUN].shot_interval;
+  for (int32_t k : {1, 2}) {
+    SCOPED_TRACE(m.name(k));
+    m.select(k);
+    EXPECT_EQ(net_game.counts.dropped_total(), 0);
+    std::set<const WeaponRound*> before;
+    for (const WeaponRound& r : round_pool.rounds_in_flight)
+      if (r.type == WEAPON_TURRET_GUN) before.insert(&r);
+    update_remote_drones();
+    std::vector<const WeaponRound*> again;
+    for (const WeaponRound& r : round_pool.rounds_in_flight)
+      if (r.type == WEAPON_TURRET_GUN && !before.count(&r)) again.push_back(&r);
+    ASSERT_EQ(again.size(), fired.size());
+    for (size_t i = 0; i < fired.size(); ++i) {
+      SCOPED_TRACE(i);
+      const WeaponRound& a = fired[i];
+      const WeaponRound& b = *again[i];
+      // The attitude travels to 16 bits: a few units over the burst.
+      EXPECT_NEAR(b.position.x, a.position.x, 8);
+      EXPECT_NEAR(b.position.y, a.position.y, 8);
+      EXPECT_NEAR(b.position.z, a.position.z, 8);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(static_cast<double>(b.position.matrix.m[1][c]) / 0x7FFFFFFF,
+                    static_cast<double>(a.position.matrix.m[1][c]) / 0x7FFFFFFF, 1e-4)
+            << c;
+      EXPECT_EQ(b.speed, a.speed);
+      EXPECT_EQ(b.flags & ROUND_HOMING, a.flags & ROUND_HOMING);  // fired at nothing: they fall
+      EXPECT_EQ(b.shooter, &heli_[shooter]->own_target);
+    }
+    // The burst steps out from the barrel along the nose.
+    EXPECT_NEAR(get_3d_range(again[3]->position.x - again[0]->position.x, again[3]->position.y - again[0]->position.y,
+                             again[3]->position.z - again[0]->position.z),
+                3 * step, 8);
+  }
+  game_loop_active = 0;
+  forget_turret_gun();
+  model_3d = nullptr;
+  game_visual_config.viewer_instance = nullptr;
 }
 
 }  // namespace
