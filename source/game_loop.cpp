@@ -97,6 +97,7 @@ struct LoopState {
   int32_t start_up_frames;
   int32_t detail_counter;
   bool ground_call_played;
+  bool quit_prompt_shown;  // over the frames of a network game, awaiting Y or N
 };
 LoopState loop;
 // Kept for the program: set by whoever follows the frames.
@@ -176,6 +177,37 @@ void play_first_ground_call() {
   play_cockpit_effect(EFFECT_FIRST_GROUND_CALL);
 }
 
+// In a network game the others fly on, and this machine may be serving
+// them: the question stays over the running frames until it is answered,
+// and the loop never stops for it.
+bool quit_prompt_flies_on() { return connection_mode == CONNECTION_NETWORK; }
+
+void draw_quit_prompt() {
+  if (work_screen) set_active_screen(work_screen);
+  reset_screen_extent();
+  draw_sprite(QUIT_PROMPT_X, QUIT_PROMPT_Y, &end_mission_yn);
+}
+
+void show_quit_prompt_over_frame() {
+  loop.quit_prompt_shown = die_flag == DIE_FLYING;
+  if (loop.quit_prompt_shown) draw_quit_prompt();
+}
+
+// A key pressed while the question is shown over the frames: Y ends the
+// flight, N closes the question; both are taken from the flight's keys.
+bool take_quit_answer(const InputEvent& event) {
+  if (!loop.quit_prompt_shown || !prompt_for_game_quit || die_flag != DIE_FLYING) return false;
+  const int32_t scan_code = event.z & SCAN_CODE_BITS;
+  if (scan_code != KEY_Y && scan_code != KEY_N) return false;
+  loop.quit_prompt_shown = false;
+  if (scan_code == KEY_Y) {
+    set_die_flag(DIE_QUIT);
+  } else {
+    prompt_for_game_quit = 0;
+  }
+  return true;
+}
+
 void count_down_two_player_exit() {
   if (two_player_exit_countdown == 0) return;
   two_player_going_to_quit = 1;
@@ -224,9 +256,10 @@ void running_frame() {
   draw_cockpit();
   if (frame_hooks.frame_drawn) frame_hooks.frame_drawn();
   display_debug_information();
+  if (prompt_for_game_quit && quit_prompt_flies_on()) show_quit_prompt_over_frame();
   down_load_screen();
 
-  if (prompt_for_game_quit) check_for_quit_game();
+  if (prompt_for_game_quit && !quit_prompt_flies_on()) check_for_quit_game();
   play_first_ground_call();
   count_down_two_player_exit();
 }
@@ -399,7 +432,7 @@ void update_adaptive_detail() {
 void process_events() {
   InputEvent event;
   while (get_event(&event)) {
-    if (event.type == EVENT_KEY) do_key_event(&event);
+    if (event.type == EVENT_KEY && !take_quit_answer(event)) do_key_event(&event);
   }
   dispatch_down_keys();
 }
@@ -496,9 +529,7 @@ int change_accelerated_time(KeyCode key, KeyBinding*) {
 
 void check_for_quit_game() {
   if (die_flag != DIE_FLYING) return;
-  if (work_screen) set_active_screen(work_screen);
-  reset_screen_extent();
-  draw_sprite(QUIT_PROMPT_X, QUIT_PROMPT_Y, &end_mission_yn);
+  draw_quit_prompt();
   down_load_screen();
   pause_all_sound();
   discard_events();

@@ -363,10 +363,11 @@ void do_dataxchg() {
   Waypoint* first = nullptr;
   if (Task* task = get_user_task()) {
     Drone* drone = get_task_drone(task);
-    // A co-operative game's wingman flies the task's helicopter of his
-    // number (as setup_vrel_drone takes it), from its own start: not on top
-    // of the leader's.
-    if (game_mode == GAME_MODE_COOPERATIVE) {
+    // A co-operative game's wingman, and every player of a combat, a
+    // deathmatch or a flag game, flies the task's helicopter of his number
+    // (as setup_vrel_drone takes it), from its own start: not on top of the
+    // first player's.
+    if (game_mode == GAME_MODE_COOPERATIVE || is_remote_players_mode(game_mode)) {
       for (Drone* d = drone; d; d = get_next_drone(d)) {
         if (d->number == my_connection_number) {
           drone = d;

@@ -415,6 +415,12 @@ int cache_file_readable(const char* name) {
 }
 
 int save_cache_file(const char* name, const void* data, std::size_t count) {
+  // Its folder may be missing here while its sources lie under the
+  // read-only path: without it every start would build the cache again.
+  const std::string path = name ? name : "";
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string::npos && separator > 0)
+    create_directory(path.substr(0, separator).c_str());
   if (VREL_SAVE_FILE(name, data, count)) return 1;
   // Never destroyed: exit callbacks save caches too.
   static std::mutex* reported_mutex = new std::mutex;

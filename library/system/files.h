@@ -103,8 +103,9 @@ int save_file_verbose(const char* name, const void* data, std::size_t count, con
 
 // Optional caches, rebuilt from their sources when they cannot be used: a
 // cache is readable when it exists and this process may read it (one that
-// cannot be read is as good as missing); a cache that cannot be saved is
-// said once on standard error, naming it, and the run goes on.
+// cannot be read is as good as missing); a cache is saved in the current
+// directory, the folder its name gives made when missing; one that cannot
+// be saved is said once on standard error, naming it, and the run goes on.
 int cache_file_readable(const char* name);
 int save_cache_file(const char* name, const void* data, std::size_t count);
 

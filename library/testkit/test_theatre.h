@@ -19,6 +19,15 @@ void set_test_post(std::vector<uint8_t>& grid, int i, int j, uint16_t height, ui
                    uint8_t texture1 = 127, uint8_t texture2 = 127);
 // A grid of flat ground: forward creases, classes 0, untextured, colour 90.
 std::vector<uint8_t> make_test_grid();
+// The same ground with each post (i, j) at `height(i, j)` feet.
+template <class Height>
+std::vector<uint8_t> make_test_grid(Height&& height) {
+  std::vector<uint8_t> grid = make_test_grid();
+  for (int i = 0; i < TEST_GRID_POSTS; ++i)
+    for (int j = 0; j < TEST_GRID_POSTS; ++j)
+      set_test_post(grid, i, j, static_cast<uint16_t>(height(i, j)));
+  return grid;
+}
 
 // Writes "<theatre>/GRIDPOST.BIN" (the given grid, or flat ground), the
 // palette files, empty feature files and layers, an empty star map, and the

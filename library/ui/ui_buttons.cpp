@@ -12,9 +12,16 @@ namespace vrel {
 
 namespace {
 
-// A plain button held in, or a radio button that is the choice: the dark
+// A plain button held in, or a toggle or radio button that is on: the dark
 // edge shade.
 constexpr FillPattern PRESSED_FILL = 0xF7F7F7F7;
+
+// The sunken surround alone hardly shows in the menus' reds, so a toggle or
+// radio button that is on is filled as a held push button; its colour stays
+// its own for when it is off.
+FillPattern kept_state_fill(const UiObject* o, FillPattern off) {
+  return o->on ? PRESSED_FILL : off;
+}
 
 void send_action(UiObject* o, int32_t z, const InputEvent* e) {
   InputEvent action{EVENT_ACTION, z, e ? e->x : 0, e ? e->y : 0, e ? e->time : 0};
@@ -168,7 +175,8 @@ constexpr ButtonPressRules radio_button_rules = {
 void draw_ui_button(UiObject* o) {
   if (draw_picture_button(o)) return;
   if (!(o->flags & UI_CLEAR)) {
-    fill_clipped_block(o->x1, o->y1, o->x2, o->y2, solid_colours[o->colour & 0xFF]);
+    fill_clipped_block(o->x1, o->y1, o->x2, o->y2,
+                       kept_state_fill(o, solid_colours[o->colour & 0xFF]));
   }
   if (!(o->flags & UI_NO_BORDER)) draw_border(o);
   draw_centred_text(o, 1);
@@ -184,12 +192,10 @@ void draw_ui_push_button(UiObject* o) {
   if (o->flags & UI_UP_DOWN) draw_up_down_marks(o);
 }
 
-// The sunken surround alone hardly shows in the menus' reds, so the button
-// that is on is filled as a held push button; its colour stays its own.
 void draw_ui_radio_button(UiObject* o) {
   if (draw_picture_button(o)) return;
   if (!(o->flags & UI_CLEAR))
-    fill_clipped_block(o->x1, o->y1, o->x2, o->y2, o->on ? PRESSED_FILL : o->colour);
+    fill_clipped_block(o->x1, o->y1, o->x2, o->y2, kept_state_fill(o, o->colour));
   draw_border(o);
   draw_centred_text(o, 1);
 }

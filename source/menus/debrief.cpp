@@ -816,6 +816,7 @@ void leave_debrief_view(bool back = true) {
 void notify_debrief_exit_button(UiObject*, InputEvent* event) {
   if (!event || event->type != EVENT_ACTION) return;
   if (game_mode == GAME_MODE_SINGLE) {
+    set_options_buttons_displayable(1);
     check_debrief_exit();
     return;
   }
@@ -912,8 +913,12 @@ void notify_debrief_do_not_log_button(UiObject*, InputEvent* event) {
 
 void notify_debrief_retry_mission_button(UiObject*, InputEvent* event) {
   if (event && event->type != EVENT_ACTION) return;
+  // Back on the mission list the choice is cleared; the same mission flies again.
+  MissionRecord* mission = get_current_selected_mission();
   leave_debrief_view();
-  if (MissionRecord* mission = get_current_selected_mission()) load_selected_mission(mission);
+  if (!mission) return;
+  set_current_selected_mission(mission);
+  load_selected_mission(mission);
 }
 
 void notify_promotion_exit_button(UiObject* button, InputEvent* event) {

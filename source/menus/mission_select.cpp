@@ -274,7 +274,9 @@ void notify_mission_select_exit_button(UiObject*, InputEvent* event) {
 
 void notify_mission_select_screen(UiObject*, InputEvent* event) {
   if (!event || event->type != EVENT_DISPLAYABLE_CHANGED) return;
-  set_current_selected_mission(nullptr);
+  // The mission chosen stays while the map shows it: its save, its debrief
+  // texts and its retry need it.
+  if (event->z) set_current_selected_mission(nullptr);
   if (mission_selection_list) set_object_text_selected_line(mission_selection_list, -1);
   if (event->z) update_mission_select_screen();
   if (mission_select_background) set_object_displayable(mission_select_background, 0);

@@ -364,6 +364,7 @@ void network_find_players_pass() {
     for (int32_t c = 0; c < MAX_CONNECTIONS; ++c)
       if (is_connection_valid(c) && (multi_player_list[c].status & PLAYER_READY)) update_connection_time(c);
     purge_old_connections(LOBBY_PURGE_TICKS);
+    free_players_without_connection();
   }
   if (network_active) {
     broadcast_find_connections();
@@ -414,6 +415,8 @@ void notify_flight_network_button(UiObject*, InputEvent* event) {
 
 void notify_network_exit_button(UiObject*, InputEvent* event) {
   if (!local_action(event)) return;
+  // The others take this player's row away at once rather than after its silence.
+  notify_users_that_left_network();
   game_mode = GAME_MODE_SINGLE;
   connection_mode = CONNECTION_NONE;
   network_active = 0;
@@ -432,6 +435,9 @@ void notify_network_exit_button(UiObject*, InputEvent* event) {
 void notify_enter_name_button(UiObject*, InputEvent* event) {
   if (!local_action(event)) return;
   UiObject* text = network_lobby.player_name;
+  // No one wants to add to the placeholder: a name typed over it replaces it.
+  const char* shown = text ? get_object_text(text) : nullptr;
+  if (event->z && shown && std::strcmp(shown, NO_PLAYER_NAME) == 0) set_object_text(text, "");
   keyboard_object = event->z ? text : nullptr;
   update_keyboard_cursor(keyboard_object);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "library/3dvisual/palette_3d.h"
 #include "library/debug/debug_log.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/sprites.h"
@@ -229,7 +230,7 @@ void init_payload_objects(UiObject* parent) {
   if (!parent) return;
   p.map_payload_box = create_object(UI_BOX, parent, "Payload Tool Box", TAG_MOVE, 5, 5, TAG_SIZE, 546, 405,
                                     TAG_DISPLAYABLE, 0, TAG_CLEAR, 1, TAG_CLOSE_BOX, TAG_NOTIFY_ONLY,
-                                    EVENT_DISPLAYABLE_CHANGED, 0);
+                                    EVENT_DISPLAYABLE_CHANGED, TAG_NOTIFY, notify_payload_box, 0);
   p.payload_graphic = create_object(UI_PICTURE, p.map_payload_box, "Vrel picture", TAG_POSITION, 2, 2, 545, 404,
                                     TAG_FOREGROUND, 1, TAG_INTERACTION, 0, TAG_PART_PALETTE, 5, TAG_PICTURE_FILE,
                                     "menuscrn\\payload.lbm", 0);
@@ -326,6 +327,13 @@ void open_payload_menu(UiObject* owner, int32_t row, int32_t x, int32_t y) {
     std::strncpy(menu->name, w.menu_name, UI_OBJECT_NAME_SIZE - 1);
     menu->name[UI_OBJECT_NAME_SIZE - 1] = '\0';
   }
+}
+
+void notify_payload_box(UiObject* box, InputEvent* event) {
+  // The picture brings the menu colours into the low part of the palette;
+  // the map around it is drawn in the engine's, which come back as it closes.
+  if (!box || !event || event->type != EVENT_DISPLAYABLE_CHANGED || event->z) return;
+  if (box->parent && box->parent->displayed) initialise_3d_palette();
 }
 
 void show_payload_panel() {

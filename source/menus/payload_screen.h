@@ -73,6 +73,8 @@ void choose_payload_pair(int32_t row, int32_t pair);
 void open_payload_menu(UiObject* owner, int32_t row, int32_t x, int32_t y);
 // The Pay tool: the panel brought up to date and shown.
 void show_payload_panel();
+// Told of the panel being shown and hidden.
+void notify_payload_box(UiObject* box, InputEvent* event);
 // The planning map's Pay tool button.
 void notify_map_payload_tool(UiObject* button, InputEvent* event);
 

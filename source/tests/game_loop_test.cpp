@@ -330,6 +330,54 @@ TEST_F(GameLoop, QuitPromptNoGoesOnWithoutLostTimeAndYesEndsTheFlight) {
   EXPECT_EQ(script.frames_ended, 2);
 }
 
+// A network game's machine, the server above all, must not stop for the
+// question: the frames run on under it and its answer comes from them.
+TEST_F(GameLoop, TheQuitPromptOfANetworkGameStaysOverRunningFrames) {
+  register_game_loop_keys();
+  std::fill(end_mission_yn.pixels, end_mission_yn.pixels + END_MISSION_WIDTH * END_MISSION_HEIGHT, 9);
+  struct Case {
+    KeyCode answer;
+    int32_t die_flag;
+    int32_t frames;  // frames run in all
+  };
+  // Asked after frame 2 (taken in frame 3), answered after frame 6 (taken
+  // in frame 7): the question is drawn over frames 3 to 6; Y ends the flight
+  // with frame 7, N lets it run to the end.
+  for (const Case& c : {Case{KEY_N, DIE_FLYING, 12}, Case{KEY_Y, DIE_QUIT, 7}}) {
+    SCOPED_TRACE(c.answer);
+    script = Script{};
+    start_script();
+    game_mode = GAME_MODE_DEATHMATCH;
+    connection_mode = CONNECTION_NETWORK;
+    script.frames_to_run = 12;
+    // The question's first pixel as the frame before left it, wiped at
+    // every frame's end (nothing else draws there).
+    std::vector<int32_t> drawn;
+    work_screen->pixels[116 * WORK_SCREEN_WIDTH + 196] = 0;
+    script.at_frame_end = [&c, &drawn](int32_t frame) {
+      uint8_t& pixel = work_screen->pixels[116 * WORK_SCREEN_WIDTH + 196];
+      drawn.push_back(pixel);
+      pixel = 0;
+      if (frame == 2) post_key(KEY_CTRL_BIT | KEY_Q);
+      if (frame == 4) post_key(KEY_Y | KEY_RELEASE);  // releases do not answer
+      if (frame == 6) post_key(c.answer);
+    };
+    // A question that held the loop would wait here for ever: answered, the
+    // frames it held are missing.
+    script.at_step = [&c](const std::string& step) {
+      if (step == "wait_for_key_press") post_key(c.answer);
+    };
+    game_loop();
+    std::vector<int32_t> expected(static_cast<size_t>(c.frames), 0);
+    std::fill(expected.begin() + 3, expected.begin() + 7, 9);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(die_flag, c.die_flag);
+    EXPECT_EQ(prompt_for_game_quit, c.answer == KEY_Y ? 1 : 0);
+    EXPECT_EQ(script.frames_ended, c.frames);
+    EXPECT_EQ(count_traced("wait_for_key_press"), 0);
+  }
+}
+
 TEST_F(GameLoop, QuittingInATwoPlayerModeEndsWithoutThePrompt) {
   register_game_loop_keys();
   game_mode = GAME_MODE_COOPERATIVE;

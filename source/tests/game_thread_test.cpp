@@ -32,6 +32,7 @@
 #include "source/weapons/damage.h"
 #include "source/weapons/player_weapons.h"
 #include "source/zknet/links.h"
+#include "source/zknet/net_messages.h"
 #include "source/zknet/serial_link.h"
 
 namespace vrel {
@@ -378,6 +379,41 @@ TEST_F(GameThread, TheStartComesFromThePlayersRoute) {
   EXPECT_EQ(start_x, 77);
   EXPECT_EQ(get_current_waypoint(), nullptr);
   user_drone = nullptr;
+}
+
+// A linked game's player flies the task's helicopter of his number, and
+// starts from its route, not on top of the first player's.
+TEST_F(GameThread, EachLinkedPlayerStartsFromTheRouteOfHisOwnNumber) {
+  Waypoint first[3]{};
+  Drone drones[3]{};
+  for (int32_t k = 0; k < 3; ++k) {
+    first[k].x = 1000 * (k + 1);
+    drones[k].number = k;
+    drones[k].first_waypoint = &first[k];
+    if (k > 0) drones[k - 1].next = &drones[k];
+  }
+  Task task{};
+  task.first_drone = &drones[0];
+  set_user_task(&task);
+  struct Case {
+    int32_t mode;
+    int32_t start_x;
+  };
+  const Case cases[] = {
+      {GAME_MODE_DEATHMATCH, 3000}, {GAME_MODE_CAPTURE_THE_FLAG, 3000}, {GAME_MODE_COMBAT, 3000},
+      {GAME_MODE_COOPERATIVE, 3000}, {GAME_MODE_PILOT_GUNNER, 1000},  // one helicopter for both seats
+      {GAME_MODE_SINGLE, 1000},
+  };
+  my_connection_number = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    game_mode = c.mode;
+    do_dataxchg();
+    EXPECT_EQ(start_x, c.start_x);
+  }
+  my_connection_number = 0;
+  game_mode = GAME_MODE_SINGLE;
+  set_user_task(nullptr);
 }
 
 // The pause's own fader: any but the one the views keep for the crash.

@@ -56,6 +56,7 @@
 #include "source/game_loop.h"
 #include "source/game_state.h"
 #include "source/sound/music.h"
+#include "source/tests/program_surroundings.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel::scripted_player {
@@ -124,16 +125,9 @@ class ScriptedPlayer {
     cwd_ = cwd.empty() ? tree_->cwd() : cwd;
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) return;
     const std::string root = data.empty() && tree_ ? tree_->rop() : data;
-    if (data.empty() && data_builder::build_data_tree(root) <= 0) return;
-    setenv("VREL_DATA_ROOTS", root.c_str(), 1);
-    unsetenv("VUDUZA");
-    test_support::write_text_file(cwd_ + "/prefs.cfg", preferences);
-    set_timer_virtual(true);
-    use_audio_device(AUDIO_DEVICE_MANUAL, MIXER_RATE);
-    install_sound_requests();
-    int32_t sound_started = 0;
-    send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&sound_started));
-    if (!test_support::start_test_display() || !sound_started) return;
+    if (!test_support::prepare_program_surroundings(root, data.empty(), cwd_ + "/prefs.cfg",
+                                                    preferences, MIXER_RATE))
+      return;
     capture_presented_frames(true);
     running_ = this;
     // No real retrace or film frame comes on the virtual clock: waiting for

@@ -55,6 +55,15 @@ void clear_multi_player_list() {
   }
 }
 
+void free_players_without_connection() {
+  for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) {
+    PlayerListEntry& entry = multi_player_list[c];
+    if (entry.connection_number < 0 || is_connection_valid(c)) continue;
+    entry = PlayerListEntry{};
+    entry.connection_number = PLAYER_SLOT_FREE;
+  }
+}
+
 namespace {
 
 const bool multi_player_list_cleared = (clear_multi_player_list(), true);
@@ -208,6 +217,39 @@ void replay_menu_selection(const NetMessage& m) {
   }
 }
 
+// A client that took off while this machine, its server, is still in the
+// lobby: told to wait, and counted as there once this machine takes off, so
+// the players need not all take off within the server's own wait.
+NetDropReason take_early_client_sync(PlayerListEntry& slot, const NetMessage& m, int32_t sender) {
+  if (!is_known_net_object(m.helicopter_object)) return NET_DROP_FIELD;
+  send_net_message(make_net_message(NET_SERVER_WAITING), sender);
+  if (slot.status & PLAYER_SYNCHRONISED) return NET_ACCEPTED;
+  slot.status |= PLAYER_SYNCHRONISED;
+  slot.helicopter_object = m.helicopter_object;
+  update_network_logins();
+  return NET_ACCEPTED;
+}
+
+// A player left its flight while this machine is in the lobby: it is no
+// longer shown in flight, nor counted when this machine takes off.
+NetDropReason leave_lobby_flight(PlayerListEntry& slot) {
+  slot.status = static_cast<uint8_t>(slot.status & ~(PLAYER_READY | PLAYER_SYNCHRONISED));
+  update_network_logins();
+  return NET_ACCEPTED;
+}
+
+// In flight this machine looks for nobody, but a player in the lobby that
+// looks for it learns its name: its row there would otherwise stay
+// "Connecting ...." and keep that player's Takeoff refused. It goes as a
+// find of a machine not yet numbered, since the numbers fixed in flight
+// need not be the lobby's.
+void answer_find_in_flight(int32_t peer) {
+  NetMessage m = make_net_message(NET_FIND_PLAYERS);
+  m.sender = -1;
+  m.helicopter_object = own_object_number();
+  send_net_message(m, peer);
+}
+
 // Who may send what: the server's messages from the server, the client
 // messages only to a server, a partner's set-up only from the partner.
 bool role_allows(const NetMessage& m, int32_t peer) {
@@ -223,8 +265,10 @@ bool role_allows(const NetMessage& m, int32_t peer) {
     case NET_SCORES:
       return client_server && peer == server_connection_number && !is_me(peer);
     case NET_CLIENT_HERE:
-    case NET_CLIENT_SYNC:
       return client_server && is_me(server_connection_number);
+    case NET_CLIENT_SYNC:
+      // A client may take off before the machine that will serve it.
+      return (client_server || !in_flight()) && is_me(server_connection_number);
     case NET_TWO_PLAYER_OPTIONS:
       return count_nodes() == 1;
     case NET_MENU_SELECTION:
@@ -246,7 +290,11 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
   const bool from_another = !is_me(s);
   switch (m.type) {
     case NET_FIND_PLAYERS:
-      if (in_flight() || (s == my_connection_number && is_index(my_connection_number))) return NET_ACCEPTED;
+      if (in_flight()) {
+        if (from_another) answer_find_in_flight(packet->peer_index);
+        return NET_ACCEPTED;
+      }
+      if (s == my_connection_number && is_index(my_connection_number)) return NET_ACCEPTED;
       if (!is_known_net_object(m.helicopter_object)) return NET_DROP_FIELD;
       copy_name(slot.name, m.name);
       slot.connection_number = static_cast<int8_t>(s);
@@ -369,7 +417,8 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       return NET_ACCEPTED;
     }
     case NET_LEFT_GAME:
-      if (!peer_to_peer() || !in_flight() || !from_another) return NET_ACCEPTED;
+      if (!in_flight()) return leave_lobby_flight(slot);
+      if (!peer_to_peer() || !from_another) return NET_ACCEPTED;
       net_game.number_of_players = std::max(0, net_game.number_of_players - 1);
       show("%s left", slot.name, 3, 400);
       show_player_count(400);
@@ -384,7 +433,16 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       }
       return NET_ACCEPTED;
     case NET_LEFT_NETWORK:
-      if (!in_flight() || !from_another) return NET_ACCEPTED;
+      if (!from_another) return NET_ACCEPTED;
+      if (!in_flight()) {
+        // Gone for good: its row goes now, not after the silence that the lobby purges.
+        unregister_connection(packet->peer_index);
+        free_players_without_connection();
+        net_game.number_of_players = count_nodes();
+        // The rows after it moved up a number: the others tell theirs again.
+        broadcast_find_connections();
+        return NET_ACCEPTED;
+      }
       show("%s LEFT", slot.name, 3, 400);
       show_player_count(400);
       slot.connection_number = PLAYER_SLOT_FREE;
@@ -483,7 +541,7 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       take_server_left(packet->peer_index);
       return NET_ACCEPTED;
     case NET_CLIENT_LEFT:
-      if (!in_flight()) return NET_ACCEPTED;
+      if (!in_flight()) return leave_lobby_flight(slot);
       take_out(slot);
       show("%s left", slot.name, 2, 200);
       return NET_ACCEPTED;
@@ -492,8 +550,7 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       become_server(m.time_figure);
       return NET_ACCEPTED;
     case NET_SERVER_WAITING:
-      server_state.server_waiting = 1;
-      set_sort_connections(0);
+      take_server_waiting();
       return NET_ACCEPTED;
     case NET_SCORES:
       if (is_me(server_connection_number)) return NET_ACCEPTED;
@@ -504,6 +561,7 @@ NetDropReason handle(NetMessage& m, const TransportPacket* packet) {
       return NET_ACCEPTED;
     case NET_CLIENT_SYNC: {
       if (!is_index(my_connection_number)) return NET_ACCEPTED;
+      if (!in_flight()) return take_early_client_sync(slot, m, s);
       if (!(multi_player_list[my_connection_number].status & PLAYER_SYNCHRONISED) ||
           (slot.status & PLAYER_SYNCHRONISED))
         return NET_ACCEPTED;
@@ -567,7 +625,7 @@ void initialise_zknet() {
           static_cast<int32_t>(create_thread("Check Network", check_network_in_background, CHECK_NETWORK_STACK));
     char name[PLAYER_NAME_LENGTH + 1] = {};
     if (!get_preferences_string("Network Name", name, sizeof name) || name[0] == '\0')
-      std::snprintf(name, sizeof name, "NO NAME");
+      std::snprintf(name, sizeof name, "%s", NO_PLAYER_NAME);
     copy_name(net_game.my_current_zknet_name, name);
     my_connection_number = -1;
     std::fill(std::begin(net_game.connections_synced), std::end(net_game.connections_synced), 0);
@@ -612,7 +670,7 @@ void broadcast_find_connections() {
 void send_my_name_is(const char* name) {
   if (network_active) {
     NetMessage m = make_net_message(NET_MY_NAME_IS);
-    copy_name(reinterpret_cast<char(&)[PLAYER_NAME_LENGTH + 1]>(m.name), name ? name : "NO NAME");
+    copy_name(reinterpret_cast<char(&)[PLAYER_NAME_LENGTH + 1]>(m.name), name ? name : NO_PLAYER_NAME);
     uint8_t bytes[NET_PACKET_BYTES];
     broadcast_packet(bytes, encode_net_message(m, bytes));
     check_network();
@@ -625,7 +683,7 @@ void set_my_name_is(const char* name) {
   update_my_connection_number();
   update_network_logins();
   if (!is_index(my_connection_number)) return;
-  copy_name(net_game.my_current_zknet_name, name ? name : "NO NAME");
+  copy_name(net_game.my_current_zknet_name, name ? name : NO_PLAYER_NAME);
   PlayerListEntry& own = multi_player_list[my_connection_number];
   copy_name(own.name, net_game.my_current_zknet_name);
   own.connection_number = static_cast<int8_t>(my_connection_number);

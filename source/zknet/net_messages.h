@@ -17,6 +17,8 @@ struct InputEvent;
 struct WeaponRound;
 
 inline constexpr int32_t PLAYER_NAME_LENGTH = 8;
+// The name of a player who has not given one.
+inline constexpr char NO_PLAYER_NAME[] = "NO NAME";
 inline constexpr int8_t PLAYER_SLOT_FREE = -1;
 inline constexpr int8_t PLAYER_SLOT_DEPARTED = -2;
 inline constexpr uint8_t PLAYER_READY = 1;
@@ -46,6 +48,9 @@ struct PlayerListEntry {
 extern PlayerListEntry multi_player_list[MAX_CONNECTIONS];
 // Every entry free and blank, as at start-up.
 void clear_multi_player_list();
+// The entries of players whose connection has gone (purged for silence or
+// left) are freed: a name on no connection would never agree with it.
+void free_players_without_connection();
 // 1 while a network game link is in use.
 extern int32_t network_active;
 

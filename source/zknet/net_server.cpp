@@ -26,6 +26,10 @@ namespace {
 
 constexpr int32_t CLIENT_SYNC_TICKS = 600;
 constexpr int32_t CLIENT_SYNC_COUNT = 10;
+// A client hearing its server wait waits on, but two minutes of syncs at
+// the most: a server's player may never leave the lobby, and nothing else
+// ends the start's wait.
+constexpr int32_t CLIENT_SYNCS_WHILE_WAITING = 40;
 constexpr int32_t SERVER_WAITING_TICKS = 400;
 constexpr int32_t SERVER_ROUNDS = 3;
 constexpr int32_t SERVER_COUNTDOWN = 5;
@@ -168,6 +172,7 @@ void maintain_multi_player_list() {
 void begin_client_init_sync() {
   if (is_this_machine_server()) VREL_FATAL("server in client function ");
   server_state.countdown = CLIENT_SYNC_COUNT;
+  server_state.syncs_sent = 0;
   server_state.next_send_time = clock();
 }
 
@@ -180,11 +185,20 @@ int32_t client_init_sync_step() {
   if (m.helicopter_object < 0 || m.helicopter_object > HIGHEST_OBJECT_NUMBER) m.helicopter_object = 0;
   send_net_message(m, server_connection_number);
   server_state.next_send_time = clock() + CLIENT_SYNC_TICKS;
-  if (--server_state.countdown < 0 && !server_state.server_waiting) {
+  ++server_state.syncs_sent;
+  if (--server_state.countdown < 0) {
     game_loop_active = 0;
     return 1;
   }
   return 0;
+}
+
+void take_server_waiting() {
+  server_state.server_waiting = 1;
+  // The count starts again: the client waits while it hears its server
+  // waiting, and no longer than eleven syncs once it falls silent.
+  if (server_state.syncs_sent < CLIENT_SYNCS_WHILE_WAITING) server_state.countdown = CLIENT_SYNC_COUNT;
+  set_sort_connections(0);
 }
 
 void client_network_init_sync() {
@@ -211,7 +225,8 @@ int32_t server_init_sync_step() {
   s.next_send_time = clock() + SERVER_WAITING_TICKS;
   int32_t synced = 0;
   for (int32_t c = 0; c < MAX_CONNECTIONS; ++c)
-    if (c != my_connection_number && (multi_player_list[c].status & PLAYER_SYNCHRONISED)) ++synced;
+    if (c != my_connection_number && is_connection_valid(c) && (multi_player_list[c].status & PLAYER_SYNCHRONISED))
+      ++synced;
   if (synced >= net_game.number_of_players) {
     send_ready_and_data();
     s.all_synced = 1;

@@ -23,6 +23,7 @@ struct ServerState {
   int32_t next_send_time = 0;
   int32_t countdown = 0;
   int32_t rounds = 0;
+  int32_t syncs_sent = 0;  // by a client in its start wait
   int32_t failovers = 0;
 };
 extern ServerState server_state;
@@ -49,6 +50,8 @@ int32_t server_init_sync_step();
 // Handlers of the server's messages.
 void take_server_data(const NetMessage& message);
 void take_server_left(int32_t peer);
+// A server-waiting message: the client waits on.
+void take_server_waiting();
 void become_server(double ping_timer);
 
 }  // namespace vrel

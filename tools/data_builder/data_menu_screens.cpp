@@ -3,6 +3,7 @@
 // menu font), and each picture button the lit face of the plate its screen
 // draws at the button's rectangle, so that pressing it lights the plate.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct MenuPicture {
   std::vector<Rect> wells;  // dark recesses for the screen's own texts and lists
   bool slim_title = false;  // a thin title band, for screens whose controls start high
   std::vector<Rect> guides = {};  // faint outlines inside the wells: where moving marks travel
+  // The lowest colour the screen's palette part holds: a screen that leaves
+  // the colours below to the 3D world is drawn in its own part only.
+  int first_colour = 0;
 };
 
 const uint8_t STEEL_DARK = MENU_BLACK + 5;
@@ -293,14 +297,33 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& pixels, int32_t width, i
   return encode_picture({pixels.data(), width, height, width, palette, PICTURE_BYTERUN1, 0});
 }
 
+// Every pixel below `first` becomes the nearest colour from `first` up to
+// the toolkit's colours.
+void keep_to_colours(std::vector<uint8_t>& pixels, const uint8_t* palette, int first) {
+  if (first <= 0) return;
+  uint8_t nearest[256];
+  for (int c = 0; c < 256; ++c) {
+    nearest[c] = static_cast<uint8_t>(c);
+    if (c >= first) continue;
+    int best = INT32_MAX;
+    for (int k = first; k < 246; ++k) {
+      int d = 0;
+      for (int i = 0; i < 3; ++i) d += (palette[3 * c + i] - palette[3 * k + i]) * (palette[3 * c + i] - palette[3 * k + i]);
+      if (d < best) best = d, nearest[c] = static_cast<uint8_t>(k);
+    }
+  }
+  for (uint8_t& p : pixels) p = nearest[p];
+}
+
 // Each plate's lit face, the picture of the button over it.
 void add_lit_faces(std::vector<DataFile>& files, const std::vector<Plate>& plates,
-                   const uint8_t* palette) {
+                   const uint8_t* palette, int first_colour = 0) {
   for (const Plate& p : plates) {
     if (!p.lit) continue;
     std::vector<uint8_t> face(static_cast<std::size_t>(p.at.width()) * p.at.height());
     Canvas f{face, p.at.width(), p.at.height()};
     draw_plate(f, {0, 0, p.at.width() - 1, p.at.height() - 1}, p.label, true);
+    keep_to_colours(face, palette, first_colour);
     files.push_back({p.lit, encode(face, p.at.width(), p.at.height(), palette)});
   }
 }
@@ -332,8 +355,9 @@ void add_menu_picture(std::vector<DataFile>& files, const MenuPicture& m, const 
   }
   for (const Plate& p : m.plates) draw_plate(c, p.at, p.label, false);
   draw_corner(c);
+  keep_to_colours(pixels, palette, m.first_colour);
   files.push_back({m.file, encode(pixels, PICTURE_WIDTH, PICTURE_HEIGHT, palette)});
-  add_lit_faces(files, m.plates, palette);
+  add_lit_faces(files, m.plates, palette, m.first_colour);
 }
 
 // The quick-start options: a panel over the main screen's plates, its own
@@ -527,7 +551,7 @@ std::vector<MenuPicture> menu_pictures() {
         {{416, 100, 623, 144}, "AIRCRAFT", "menuscrn\\rec_air.bbm"},
         {{416, 159, 623, 203}, "VEHICLES", "menuscrn\\rec_vehc.bbm"},
         {{416, 217, 623, 261}, "SHIPS", "menuscrn\\rec_ship.bbm"}},
-       {}},
+       {}, false, {}, 168},
       // The login slots fill the left from the top; the name, the options
       // and Takeoff sit in the right-hand well.
       {"menuscrn\\network.lbm", "NETWORK GAME", nullptr, 0, Art::STEPPE, {334, 32, 618, 174}, {},

@@ -1,6 +1,6 @@
 // The sample missions: for each theatre a quick start, and the training
-// missions (Saratov) or the single missions and a campaign of levels 3 to
-// 10 (the three combat theatres), drawn over the theatre's own land: the
+// missions (Saratov) or the single missions and a campaign of levels 1 to
+// 10 (the three combat theatres; a failure takes it below its first day, 3), drawn over the theatre's own land: the
 // player's helicopter from the first airfield's pads, the enemy about the
 // towns and the other airfield, boats on the lakes.
 #include <algorithm>
@@ -610,7 +610,7 @@ class MissionMaker {
       out += "Stay down until every man is aboard.\n";
       out += "{TRACK Home}{FLY DE}\nFly the squad home and land on the pad.\n{FIT}\n";
       out += ":SUCCESS\nThe squad is home. Well flown.\n:FAILURE\nThe squad was lost. Fly it again.\n";
-      out += ":OUTSTANDING\nThe squad is still out.\n:EOF\n";
+      out += ":OUTSTANDING\nThe squad is home and the trucks are burning. Outstanding.\n:EOF\n";
       return out;
     }
     if (map_ == 4) {
@@ -622,7 +622,7 @@ class MissionMaker {
       out += "{TRACK Home}{FLY XC}\nReturn and land on the pad.\n{FIT}\n";
       out += ":HIT X\nTargets destroyed.\n:MISS X\nTargets missed.\n";
       out += ":SUCCESS\nExercise complete. Well flown.\n:FAILURE\nExercise failed. Fly it again.\n";
-      out += ":OUTSTANDING\nSome targets still stand.\n:EOF\n";
+      out += ":OUTSTANDING\nEvery target down. Outstanding.\n:EOF\n";
       return out;
     }
     if (flow == DEATHMATCH || flow == CAPTURE_THE_FLAG) {
@@ -635,6 +635,8 @@ class MissionMaker {
       out += "The carrier group stands off the coast. Fly in from the LHA's deck, stop the armour and come back out to sea.\n";
     else if (flow == SINGLE)
       out += std::string(SINGLE_TEXTS[static_cast<std::size_t>(variant - 1) % 5]) + "\n";
+    else if (flow == CAMPAIGN && level < 3)
+      out += "The front has given way in " + theatre + ". The enemy has pushed up to " + town + ".\n";
     else if (flow == CAMPAIGN)
       out += "Day " + std::to_string(level - 2) + " of the war in " + theatre + ". The enemy has pushed up to " +
              town + ".\n";
@@ -657,7 +659,7 @@ class MissionMaker {
     out += ":HIT X\nThe armour at " + town + " is destroyed.\n:MISS X\nThe armour at " + town + " got away.\n";
     out += ":SUCCESS\nWell flown. The enemy's advance on " + town + " has stopped.\n";
     out += ":FAILURE\nThe enemy holds " + town + ". We must try again.\n";
-    out += ":OUTSTANDING\nThe air defence about " + town + " still stands.\n:EOF\n";
+    out += ":OUTSTANDING\nOutstanding. The armour at " + town + " and the air defence about it are destroyed.\n:EOF\n";
     return out;
   }
 
@@ -673,8 +675,8 @@ void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
   static const char* const ENEMY[] = {"The Western Alliance has", "The Southern Command has", "The rebel fronts have"};
   static const char* const STAGES[] = {
       "",
-      "",
-      "",
+      "The line barely holds. One more failure and the war is lost.",
+      "The front gives way. Cover the retreat and hold what is left of it.",
       "The enemy has crossed the border in strength. Our forward units fall back on the airfield.",
       "The first strikes have slowed them. Their armour regroups for a second push.",
       "They now move at night, under their air defence. Find them before first light.",
@@ -698,9 +700,9 @@ void add_situation_texts(int32_t map, std::vector<DataFile>& files) {
                       " is ours: well done, Comrade::the war is won.\n";
   files.push_back({name(0), {start.begin(), start.end()}});
   for (int level = 1; level <= 10; ++level) {
-    const std::string stage = level >= 3 ? STAGES[level] : "The squadron trains behind the lines.";
-    std::string text = ":Situation\nDay " + std::to_string(std::max(1, level - 2)) + " of the war in " + theatre +
-                       ". " + stage + "\n:Failure\nThe mission failed, and the enemy presses on. We fall back and try again.\n";
+    const std::string when =
+        level >= 3 ? "Day " + std::to_string(level - 2) + " of the war in " + theatre : "The war in " + theatre + " goes badly";
+    std::string text = ":Situation\n" + when + ". " + STAGES[level] + "\n:Failure\nThe mission failed, and the enemy presses on. We fall back and try again.\n";
     files.push_back({name(level), {text.begin(), text.end()}});
   }
 }
@@ -728,6 +730,9 @@ void add_theatre_missions(int32_t map, const Land& land, std::vector<DataFile>& 
     maker.add(files, DEATHMATCH, 1, 0, 0, "Deathmatch: " + theatre);
     maker.add(files, CAPTURE_THE_FLAG, 2, 0, 1, "Capture the Flag: " + theatre);
   }
+  // Below the first day the campaign falls back, and there too a mission waits.
+  maker.add(files, CAMPAIGN, 1, 1, 6, theatre + " Campaign: Last Stand");
+  maker.add(files, CAMPAIGN, 2, 2, 7, theatre + " Campaign: Retreat");
   for (int level = 3; level <= 10; ++level)
     maker.add(files, CAMPAIGN, level, level, level + 5, theatre + " Campaign: Day " + std::to_string(level - 2));
   add_situation_texts(map, files);

@@ -205,6 +205,20 @@ TEST_F(DataBuilderReadBack, GlyphSheetMakesAProportionalFont) {
   destroy_screen(screen);
 }
 
+// Characters a reader could take for one another, in the menus' times,
+// scores and names, differ in several pixels of their cells.
+TEST_F(DataBuilderReadBack, GlyphsEasilyConfusedAreToldApart) {
+  load_glyph_sheet("FONTS\\11X15.LBM", sheet_cells, sheet_widths);
+  constexpr int32_t LEAST_DIFFERENCE = 4;
+  for (const char* pair : {"0O", "0A", "08", "0B", "0D", "8B", "OQ", "1l", "1I", "lI", "5S", "2Z"}) {
+    const uint8_t* a = sheet_cells + static_cast<uint8_t>(pair[0]) * 256;
+    const uint8_t* b = sheet_cells + static_cast<uint8_t>(pair[1]) * 256;
+    int32_t differ = 0;
+    for (int32_t i = 0; i < 256; ++i) differ += a[i] != b[i];
+    EXPECT_GE(differ, LEAST_DIFFERENCE) << pair;
+  }
+}
+
 TEST_F(DataBuilderReadBack, PointerShapesSitWhereThePointerReadsThem) {
   struct Shape {
     int32_t x, width, height, hot_x, hot_y;

@@ -5,6 +5,7 @@
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
 #include "library/network/tests/network_nodes.h"
+#include "library/os/application.h"
 
 namespace vrel::test {
 namespace {
@@ -257,6 +258,21 @@ TEST_F(Table, AChannelChangeMovesTheSockets) {
   EXPECT_EQ(nodes.received(me).size(), 1u);
   close_socket(BASE_SOCKET_NUMBER + 3);
   EXPECT_EQ(network_transport().open_socket_number, 0);
+}
+
+// The other copies count on this one's answers while its socket is open:
+// a window in the background must not stop the program then.
+TEST_F(Table, AnOpenSocketKeepsTheProgramRunningWhileItsWindowIsInTheBackground) {
+  application_active = 0;
+  EXPECT_EQ(application_stopped(), 0);
+  close_socket(network_transport().open_socket_number);
+  EXPECT_EQ(application_stopped(), 1);
+  EXPECT_EQ(initialise_network(), 1);
+  EXPECT_EQ(application_stopped(), 0);
+  remove_network();
+  EXPECT_EQ(application_stopped(), 1);
+  application_active = 1;
+  EXPECT_EQ(application_stopped(), 0);
 }
 
 TEST_F(Table, TheSocketPreferenceMovesEveryChannelWhileAllOfThemFitTheRange) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/graphics/mouse.h"
+#include "library/graphics/palette.h"
 #include "library/ui/tests/ui_test_support.h"
 #include "library/ui/ui_widgets.h"
 
@@ -284,6 +285,41 @@ TEST(UiButtons, TheRadioButtonThatIsOnShowsDarkAndSunken) {
   EXPECT_EQ(look(130).inside, 247);
   EXPECT_EQ(first->colour, 0x30303030u);
   EXPECT_EQ(second->colour, 0x30303030u);
+}
+
+// A toggle that is on is filled dark and sunken, one that is off shows its
+// own colour raised, whether the click or the program switched it; a clear
+// toggle (a hot area over a picture) is never filled.
+TEST(UiButtons, AToggleThatIsOnShowsDarkAndSunken) {
+  initialise_solid_colours();
+  UiObject* root = make_screen();
+  UiObject* toggle = create_object(UI_BUTTON, root, "Toggle", TAG_POSITION, 100, 100, 199, 119,
+                                   TAG_COLOUR, 0x30303030, 0);
+  UiObject* clear = create_object(UI_BUTTON, root, "Clear", TAG_POSITION, 100, 150, 199, 169,
+                                  TAG_CLEAR, 1, TAG_ON, 1, 0);
+  struct Look {
+    int32_t inside, top_left;
+    bool operator==(const Look&) const = default;
+  };
+  const auto look = [] {
+    return Look{ui_test::menu_pixel(150, 110), ui_test::menu_pixel(100, 100)};
+  };
+  const Look dark_sunken{247, 246}, own_raised{0x30, 251};
+  ui_test::redraw_everything();
+  EXPECT_EQ(look(), own_raised);
+  press(150, 110);
+  release(150, 110);
+  ui_test::redraw_everything();
+  EXPECT_EQ(look(), dark_sunken);
+  set_object_on(toggle, 0);
+  ui_test::redraw_everything();
+  EXPECT_EQ(look(), own_raised);
+  set_object_on(toggle, 1);
+  ui_test::redraw_everything();
+  EXPECT_EQ(look(), dark_sunken);
+  EXPECT_EQ(toggle->colour, 0x30303030u);
+  EXPECT_EQ(ui_test::menu_pixel(150, 160), ui_test::menu_pixel(150, 140)) << "left unfilled";
+  EXPECT_EQ(get_object_on(clear), 1);
 }
 
 TEST(UiWidgetScreen, WindowsButtonsAndAMenuAsAPersonSeesThem) {

@@ -81,11 +81,7 @@ class Steering : public ::testing::Test {
   // The theatre's ground, post by post, in feet.
   template <class Height>
   void set_ground(Height height) {
-    std::vector<uint8_t> grid = test_support::make_test_grid();
-    for (int i = 0; i < test_support::TEST_GRID_POSTS; ++i)
-      for (int j = 0; j < test_support::TEST_GRID_POSTS; ++j)
-        test_support::set_test_post(grid, i, j, static_cast<uint16_t>(height(i, j)));
-    test_support::write_test_theatre(tree.cwd(), "TEST.WZ", grid);
+    test_support::write_test_theatre(tree.cwd(), "TEST.WZ", test_support::make_test_grid(height));
     visual_initialisation = &theatre;
     initialise_terrain();
   }

@@ -1,7 +1,8 @@
 // The builder's objects (the soldiers' movements loaded), effects, theatres
 // and missions written into a scratch tree that is the current directory,
 // for tests that fly the sample missions' forces; each mission's text kept
-// by its name.
+// by its name; and the start of a loaded mission's forces as a flight
+// starts them.
 #pragma once
 #include <algorithm>
 #include <map>
@@ -13,7 +14,14 @@
 #include "library/testkit/test_support.h"
 #include "source/drone/drone.h"
 #include "source/drone/drone_headers.h"
+#include "source/drone/drone_movement.h"
+#include "source/drone/drone_tasks.h"
 #include "source/drone/soldiers.h"
+#include "source/game_state.h"
+#include "source/warmodel/combat_patrols.h"
+#include "source/warmodel/target_acquisition.h"
+#include "source/warmodel/war_model.h"
+#include "source/weapons/weapon_rounds.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -46,5 +54,21 @@ struct SampleForcesTree {
   test_support::TemporaryTree tree;
   std::map<std::string, std::string> missions;
 };
+
+// The loaded mission's weapons, war model and drones started at the clock's
+// zero, each step of the flight `step_ticks` long.
+inline void start_sample_forces(int32_t step_ticks) {
+  game_mode = GAME_MODE_SINGLE;
+  game_clock_time = 0;
+  num_frames = 0;
+  frame_time = step_ticks / 200.0;
+  delta_time = static_cast<int32_t>(frame_time * 2147483647.0);
+  initialise_weapons();
+  initialise_war_model();
+  initialise_drones();
+  setup_drone_notify_lists();
+  find_battle_cells();
+  init_atarget_designate_time();
+}
 
 }  // namespace vrel

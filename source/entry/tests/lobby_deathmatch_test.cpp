@@ -15,7 +15,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -45,7 +44,7 @@
 #include "source/weapons/weapon_table.h"
 #include "source/zknet/net_messages.h"
 #include "source/zknet/net_server.h"
-#include "source/zknet/net_wire.h"
+#include "source/zknet/tests/net_flood.h"
 
 namespace vrel {
 namespace {
@@ -239,7 +238,6 @@ class Flood {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(LOOPBACK_BROADCAST);
     to.sin_port = htons(static_cast<uint16_t>(socket));
-    const int32_t kinds[] = {2, 5, 7, 12, 13, 16, 19, 20, 26, 27, 28, 29, 30, 32, 34, 36, 38, 39};
     uint32_t seed = 4242;
     const auto draw = [&seed] { return static_cast<uint32_t>(get_random_number(seed)); };
     while (!done_.load() && !any_landed()) {
@@ -248,19 +246,8 @@ class Flood {
         continue;
       }
       for (int32_t i = 0; i < 10; ++i) {
-        std::vector<uint8_t> message(draw() % 600);
-        for (uint8_t& b : message) b = static_cast<uint8_t>(draw());
-        if (message.size() >= 20 && draw() % 2) {
-          const int32_t type = kinds[draw() % std::size(kinds)];
-          message.resize(static_cast<size_t>(net_message_layout(type).length));
-          std::memcpy(message.data(), &type, 4);
-          const int32_t sender = static_cast<int32_t>(draw() % 18) - 1;
-          if (message.size() == NET_PACKET_BYTES) std::memcpy(message.data() + 16, &sender, 4);
-        }
-        std::vector<uint8_t> datagram(CARRIER_HEADER_BYTES);
-        write_carrier_header(datagram.data(), socket, me);
-        if (draw() % 8 == 0) datagram[draw() % CARRIER_HEADER_BYTES] ^= 0x40;
-        datagram.insert(datagram.end(), message.begin(), message.end());
+        const std::vector<uint8_t> datagram =
+            test_support::make_flood_datagram(draw, socket, me, [](int32_t sender) { return sender; });
         sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         ++sent_;
       }

@@ -36,6 +36,7 @@
 #include "source/menus/missions.h"
 #include "source/models/flight_model.h"
 #include "source/tests/flight_test_support.h"
+#include "source/tests/program_surroundings.h"
 #include "tools/data_builder/data_builder.h"
 #include "tools/tests/sample_scene.h"
 
@@ -94,16 +95,9 @@ class SampleProgram {
   // `data`: a sample tree built already; by default one is built here.
   explicit SampleProgram(const std::string& data = "") {
     const std::string root = data.empty() ? tree_.rop() : data;
-    if (data.empty() && data_builder::build_data_tree(root) <= 0) return;
-    setenv("VREL_DATA_ROOTS", root.c_str(), 1);
-    unsetenv("VUDUZA");
-    test_support::write_text_file(tree_.in_cwd("prefs.cfg"), preferences());
-    set_timer_virtual(true);
-    use_audio_device(AUDIO_DEVICE_MANUAL, MIXER_RATE);
-    install_sound_requests();
-    int32_t sound_started = 0;
-    send_window_request(WindowRequest::START_SOUND, reinterpret_cast<intptr_t>(&sound_started));
-    if (!test_support::start_test_display() || !sound_started) return;
+    if (!test_support::prepare_program_surroundings(root, data.empty(), tree_.in_cwd("prefs.cfg"),
+                                                    preferences(), MIXER_RATE))
+      return;
     const auto start = std::chrono::steady_clock::now();
     std::vector<char*> argv{const_cast<char*>("vrel"), nullptr};
     for (const ApplicationStartUpStep& step : start_up_steps()) {

@@ -29,6 +29,8 @@
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_screens.h"
+#include "source/menus/mission_select.h"
+#include "source/menus/missions.h"
 #include "source/menus/modem_control.h"
 #include "source/menus/modem_screen.h"
 #include "source/menus/pilot_log.h"
@@ -545,6 +547,33 @@ TEST_F(DebriefScreen, DontLogLeavesTheLogAsItWasAndAFlightWithoutARecordHasNoVer
   EXPECT_EQ(top(), mission_select_screen);
   EXPECT_EQ(get_log_total_missions(log_), 0);
   EXPECT_EQ(get_log_mission_state(log_, get_map(), 0, 3), MISSION_NOT_FLOWN);
+}
+
+// The mission chosen on the list is still the chosen one when its flight
+// ends, though the list was hidden under the map: the debrief shows its
+// failure text, the Exit brings back the GoTo button, and only the list
+// shown again forgets the choice.
+TEST_F(DebriefScreen, TheChosenMissionOutlivesTheListUnderTheMap) {
+  MissionRecord* mission = create_mission();
+  mission->failure = text_concatenate(nullptr, "The ford is still theirs.", 0);
+  pop_screen_dark();
+  ASSERT_EQ(top(), mission_select_screen);
+  set_current_selected_mission(mission);
+  push_screen_dark(map_screen);
+  EXPECT_EQ(get_current_selected_mission(), mission);
+  set_options_buttons_displayable(0);
+  mission_world.mission_success_count = 1;
+  landed();
+  do_debrief();
+  EXPECT_STREQ(get_object_text(debrief_view.title), "Debrief - FAILURE");
+  EXPECT_EQ(std::string(get_object_text(debrief_view.text)).rfind("The ford is still theirs.\n", 0), 0u)
+      << get_object_text(debrief_view.text);
+  press(map_debrief_exit_button);
+  ASSERT_NE(options_buttons[0], nullptr);
+  for (UiObject** b = options_buttons; *b; ++b) EXPECT_TRUE(get_object_displayable(*b)) << (*b)->name;
+  press(debrief_view.do_not_log_button);
+  EXPECT_EQ(top(), mission_select_screen);
+  EXPECT_EQ(get_current_selected_mission(), nullptr);
 }
 
 // A linked game's debrief leaves for the two-player screen on both machines:

@@ -16,6 +16,7 @@
 #include "library/maths/random.h"
 #include "library/system/files.h"
 #include "library/system/input.h"
+#include "library/system/memory.h"
 #include "library/testkit/test_support.h"
 #include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
@@ -125,6 +126,31 @@ template <typename F>
 void walk(UiObject* o, F&& f) {
   f(o);
   for (UiObject* c = o->first_child; c; c = c->next_sibling) walk(c, f);
+}
+
+// The recognition viewer leaves the colours below its part of the palette
+// to the 3D world it shows: its picture and its buttons' faces are drawn in
+// that part alone, or they would show in the models' colours.
+TEST_F(FrontEnd, TheRecognitionScreensPicturesKeepToTheirPartOfThePalette) {
+  ASSERT_NE(vehicle_recognition_screen, nullptr);
+  int32_t first = 0, count = 0;
+  get_part_palette_range(vehicle_recognition_screen->part_palette, &first, &count);
+  ASSERT_GT(first, 0);
+  for (const char* name : {"menuscrn\\v_recon.lbm", "menuscrn\\rec_last.bbm", "menuscrn\\rec_next.bbm",
+                           "menuscrn\\rec_air.bbm", "menuscrn\\rec_vehc.bbm", "menuscrn\\rec_ship.bbm"}) {
+    SCOPED_TRACE(name);
+    std::size_t size = 0;
+    auto* file = static_cast<uint8_t*>(VREL_LOAD_VARIABLE_LENGTH_FILE(name, &size));
+    ASSERT_NE(file, nullptr);
+    uint8_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(read_picture(file, size, &pixels, 0, 0, 0, nullptr, &width, &height), PICTURE_OK);
+    int32_t below = 0;
+    for (int32_t i = 0; i < width * height; ++i) below += pixels[i] < first;
+    EXPECT_EQ(below, 0);
+    VREL_FREE(pixels);
+    VREL_FREE(file);
+  }
 }
 
 TEST_F(FrontEnd, EveryScreenHasItsPictureAnExitAndItsGoToInTheBottomRightCorner) {

@@ -58,16 +58,17 @@ void expect_sample_list() {
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_TRAINING}]), training ? 4 : 0) << map;
     // Korea's carrier group gives it a sixth, flown from the deck.
     EXPECT_EQ((per_map_flow[{map, GAME_FLOW_SINGLE_MISSIONS}]), training ? 0 : map == MAP_KOREA ? 6 : 5) << map;
-    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_CAMPAIGN}]), training ? 0 : 8) << map;
+    EXPECT_EQ((per_map_flow[{map, GAME_FLOW_CAMPAIGN}]), training ? 0 : 10) << map;
   }
-  // Each campaign level of a theatre has its mission, under that theatre.
+  // Each campaign level of a theatre has its mission, under that theatre:
+  // the two below the first day too, where a failed first day takes it.
   filter_missions_on_campaign_missions();
   for (int32_t map = MAP_VURAV; map <= MAP_AFGHAN; ++map) {
     filter_missions_on_warzone(map);
     for (int32_t level = MIN_CAMPAIGN_LEVEL; level <= MAX_CAMPAIGN_LEVEL; ++level) {
       filter_missions_on_campaign_level(level);
       const std::multiset<Key> at_level = listed();
-      EXPECT_EQ(at_level.size(), level >= 3 ? 1u : 0u) << map << " " << level;
+      EXPECT_EQ(at_level.size(), 1u) << map << " " << level;
       for (const Key& k : at_level) EXPECT_EQ(std::get<0>(k), map);
     }
   }
@@ -132,7 +133,7 @@ TEST_F(Missions, ABlockFileIsReadAsFarAsItsEntriesReach) {
     EXPECT_GE(count, previous) << cut;
     previous = count;
   }
-  EXPECT_EQ(previous, 50u);
+  EXPECT_EQ(previous, 56u);
   // A negative length ends the block: the first entry's text length.
   std::vector<uint8_t> bad = whole;
   bad[4] = bad[5] = bad[6] = bad[7] = 0xff;
@@ -297,7 +298,7 @@ TEST_F(Missions, EverySampleMissionFillsThePoolsAndGivesThemBack) {
     for (int32_t used : drone_forces.drone_used) ASSERT_EQ(used, 0);
     for (int32_t used : waypoint_pool.waypoint_used) ASSERT_EQ(used, 0);
   }
-  EXPECT_EQ(missions, 50);
+  EXPECT_EQ(missions, 56);
 }
 
 }  // namespace

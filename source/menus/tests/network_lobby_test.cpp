@@ -232,6 +232,11 @@ TEST_F(Lobby, PlayersFillTheSlotsOwnSideFirstWithTheirStateThenTheirScores) {
   for (int32_t row = 0; row < LOGIN_SLOTS; ++row)
     if (view_of(row).shown) names.push_back(view_of(row).name);
   EXPECT_EQ(names, (std::vector<std::string>{"Host", "Ivan"}));
+  // Nor does its entry stay behind to keep the names Takeoff compares apart.
+  for (int32_t c = 0; c < MAX_CONNECTIONS; ++c)
+    if (is_connection_valid(c) || multi_player_list[c].connection_number >= 0) {
+      EXPECT_STREQ(get_connection_name(c), multi_player_list[c].name) << c;
+    }
 }
 
 TEST_F(Lobby, OptionsAreWrittenAndBroadcastButNeitherAReplayNorALockedRadioChangesThem) {
@@ -283,14 +288,32 @@ TEST_F(Lobby, OptionsAreWrittenAndBroadcastButNeitherAReplayNorALockedRadioChang
   EXPECT_EQ(takes_presses(network_lobby.option_radios[RADIO_FUEL_LIMITED]), 0);
 }
 
+TEST_F(Lobby, ExitTellsTheOthersWhoTakeThePlayerAwayAtOnce) {
+  DatagramHub hub(4);
+  Machines m(hub);
+  open_lobby(m, {"Ivan"});
+  m.select(1);
+  ASSERT_EQ(count_nodes(), 1);
+  m.select(LOBBY);
+  InputEvent exit = press_event();
+  notify_network_exit_button(network_lobby.network_exit_button, &exit);
+  EXPECT_EQ(network_transport().network, NETWORK_NONE);
+  m.select(1);
+  poll_network_messages();
+  EXPECT_EQ(count_nodes(), 0);
+  EXPECT_EQ(net_game.number_of_players, 0);
+}
+
 TEST_F(Lobby, TheNameTakesEightPlainCharactersAndReturnAdoptsItForTheOthers) {
   DatagramHub hub(6);
   Machines m(hub);
   open_lobby(m, {"Ivan"});
   InputEvent on = press_event(1);
+  // The placeholder of a player with no name yet is typed over, not added to.
+  set_object_text(network_lobby.player_name, NO_PLAYER_NAME);
   notify_enter_name_button(network_lobby.enter_name_button, &on);
   EXPECT_EQ(keyboard_object, network_lobby.player_name);
-  set_object_text(network_lobby.player_name, "");
+  EXPECT_EQ(text_of(network_lobby.player_name), "");
   struct Step {
     std::vector<int32_t> keys;
     const char* shown;

@@ -6,17 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
 #include "library/system/files.h"
 #include "library/system/input.h"
 #include "library/system/memory.h"
 #include "library/testkit/test_support.h"
+#include "library/testkit/test_theatre.h"
 #include "library/ui/ui_object.h"
+#include "library/ui/ui_repaint.h"
 #include "source/menus/map_screen.h"
 #include "source/menus/menu_screens.h"
 #include "source/menus/payload_screen.h"
 #include "source/menus/tests/menu_test_support.h"
 #include "source/weapons/player_weapons.h"
+#include "tools/data_builder/data_3d.h"
 #include "tools/data_builder/data_builder.h"
 
 namespace vrel {
@@ -116,6 +120,27 @@ TEST_F(Payload, ThePayToolShowsThePanelWithTheLoadPictured) {
   EXPECT_EQ(get_object_displayable(payload_panel.map_payload_box), 1);
   EXPECT_EQ(shown(), (std::set<std::string>{"80mm inner left", "80mm inner right"}));
   EXPECT_STREQ(get_payload_info_text(), "Select Weapon");
+}
+
+// The panel's picture sets the low colours to the menus'; the map about it
+// is drawn in the engine's, and has them back once the panel is closed.
+TEST_F(Payload, ClosingThePanelGivesTheMapItsColoursBack) {
+  std::vector<data_builder::DataFile> files;
+  data_builder::add_3d_palette_files(files);
+  menu_test::write_data_files(tree_, files);
+  test_support::write_test_theatre(tree_.cwd(), "vurav.wz", {});
+  push_screen_dark(map_screen);
+  while (repaint_head) update_screen();
+  // The colours the picture's part of the palette covers.
+  const auto low_colours = [] { return std::vector<uint8_t>(original_rgb_values, original_rgb_values + 192 * 3); };
+  const std::vector<uint8_t> map_colours = low_colours();
+  InputEvent press{EVENT_ACTION, 0, 0, 0, 0};
+  notify_map_tool(find_named(map_screen, "Map Payload"), &press);
+  while (repaint_head) update_screen();
+  ASSERT_NE(low_colours(), map_colours) << "the panel's picture brings its own colours";
+  set_object_displayable(payload_panel.map_payload_box, 0);
+  EXPECT_EQ(low_colours(), map_colours);
+  pop_screen_dark();
 }
 
 // A press on a weapon opens the menu of its pairs; its choice loads them.

@@ -2,12 +2,16 @@
 // rules of the effect channels and the volumes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "library/config/preferences.h"
 #include "library/debug/debug_log.h"
 #include "library/system/exit_list.h"
+#include "library/system/files.h"
 #include "source/sound/tests/effects_test_support.h"
 
 namespace vrel {
@@ -108,6 +112,24 @@ TEST_F(SoundBanks, TheFirstRunBuildsTheFullBankAndTheNextReadsItBack) {
   initialise_sound_data();
   expect_rows_hold_their_files();
   EXPECT_EQ(effect[2].size, 4);
+}
+
+// The samples only under the read-only path, this directory without a sound
+// folder: the bank is cached here all the same, in a folder made for it, and
+// nothing is said.
+TEST_F(SoundBanks, ABankOfSamplesFoundElsewhereIsCachedInAFolderMadeHere) {
+  write_some_rows();
+  test_support::make_directories(tree.rop());
+  ASSERT_EQ(std::rename(tree.in_cwd("sound").c_str(), tree.in_rop("sound").c_str()), 0);
+  register_read_only_path((tree.rop() + "/").c_str());
+  ::testing::internal::CaptureStderr();
+  initialise_sound_data();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  register_read_only_path(nullptr);
+  EXPECT_EQ(bank_file("sound/maximal.blk"), expected_full_bank());
+  EXPECT_EQ(test_support::list_directory(tree.in_cwd("sound")), std::vector<std::string>{"maximal.blk"});
+  expect_rows_hold_their_files();
+  deinitialise_sound_data();
 }
 
 TEST_F(SoundBanks, AnUnreadableBankIsBuiltAgainAndOneThatCannotBeSavedIsSaid) {

@@ -17,8 +17,6 @@
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/missions.h"
 #include "source/models/flight_model.h"
-#include "source/warmodel/combat_patrols.h"
-#include "source/warmodel/target_acquisition.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/weapon_rounds.h"
 
@@ -74,17 +72,7 @@ Fight fly(const SampleForcesTree& sample, int32_t map, const std::string& name, 
   const int32_t records_before = get_number_active_targets();
   load_mission_data_from(mission.data(), mission.size(), name.c_str());
   const int32_t site_records = get_number_active_targets() - records_before;
-  game_mode = GAME_MODE_SINGLE;
-  game_clock_time = 0;
-  num_frames = 0;
-  frame_time = STEP_TICKS / 200.0;
-  delta_time = static_cast<int32_t>(frame_time * 2147483647.0);
-  initialise_weapons();
-  initialise_war_model();
-  initialise_drones();
-  setup_drone_notify_lists();
-  find_battle_cells();
-  init_atarget_designate_time();
+  start_sample_forces(STEP_TICKS);
 
   Drone* player = get_task_drone(get_user_task());
   EXPECT_NE(player, nullptr);

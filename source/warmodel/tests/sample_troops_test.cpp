@@ -23,8 +23,6 @@
 #include "source/menus/gameplay_grid.h"
 #include "source/menus/missions.h"
 #include "source/models/flight_model.h"
-#include "source/warmodel/combat_patrols.h"
-#include "source/warmodel/target_acquisition.h"
 #include "source/warmodel/war_model.h"
 #include "source/weapons/weapon_rounds.h"
 
@@ -87,17 +85,7 @@ class SampleTroops : public ::testing::Test {
     set_map(theatre.map);
     const std::string& mission = sample->missions.at(theatre.mission);
     load_mission_data_from(mission.data(), mission.size(), theatre.mission);
-    game_mode = GAME_MODE_SINGLE;
-    game_clock_time = 0;
-    num_frames = 0;
-    frame_time = STEP_TICKS / 200.0;
-    delta_time = static_cast<int32_t>(frame_time * 2147483647.0);
-    initialise_weapons();
-    initialise_war_model();
-    initialise_drones();
-    setup_drone_notify_lists();
-    find_battle_cells();
-    init_atarget_designate_time();
+    start_sample_forces(STEP_TICKS);
     init_human_shared_data();
     set_number_of_passengers(0);
     user_drone = get_task_drone(get_user_task());

@@ -1,12 +1,16 @@
 // Network games of 2, 4 and 16 machines over the in-process hub: finding
 // each other, joining and leaving, the frames of a peer-to-peer game, and a
-// client-server deathmatch with its kills, scores and server hand-overs.
+// client-server deathmatch with its kills, scores and server hand-overs, and
+// a lobby whose players come, take off and leave at their own times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "library/maths/random.h"
 #include "source/menus/game_flow.h"
+#include "source/zknet/tests/net_flood.h"
 #include "source/zknet/tests/net_machines.h"
 
 namespace vrel::test {
@@ -333,7 +337,6 @@ TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
     set_sort_connections(0);  // as the flight's start does
   });
   const DatagramEndpoint target = peers[0];
-  const int32_t kinds[] = {2, 5, 7, 12, 13, 16, 19, 20, 26, 27, 28, 29, 30, 32, 34, 36, 38, 39};
   uint32_t seed = 12345;
   const auto draw = [&seed] { return static_cast<uint32_t>(get_random_number(seed)); };
   int32_t flooded = 0;
@@ -343,22 +346,12 @@ TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
       const int32_t peer = draw() % 2 ? 1 + static_cast<int32_t>(draw() % (COUNT - 1)) : 0;
       const DatagramEndpoint from =
           peer ? peers[static_cast<size_t>(peer)] : DatagramEndpoint{0x0B000000u + draw() % 64, 4000};
-      std::vector<uint8_t> message(draw() % 600);
-      for (uint8_t& b : message) b = static_cast<uint8_t>(draw());
-      if (message.size() >= 20 && draw() % 2) {
-        const int32_t type = kinds[draw() % std::size(kinds)];
-        message.resize(static_cast<size_t>(net_message_layout(type).length));
-        std::memcpy(message.data(), &type, 4);
-        // Nobody else can send from a player's own port: from there only
-        // under a forged number.
-        int32_t sender = static_cast<int32_t>(draw() % 18) - 1;
-        if (peer && sender == number[static_cast<size_t>(peer)]) sender = 16;
-        if (message.size() == NET_PACKET_BYTES) std::memcpy(message.data() + 16, &sender, 4);
-      }
-      std::vector<uint8_t> datagram(CARRIER_HEADER_BYTES);
-      write_carrier_header(datagram.data(), Nodes::SOCKET, ipx_address_of(from));
-      if (draw() % 8 == 0) datagram[draw() % CARRIER_HEADER_BYTES] ^= 0x40;
-      datagram.insert(datagram.end(), message.begin(), message.end());
+      // Nobody else can send from a player's own port: from there only
+      // under a forged number.
+      const std::vector<uint8_t> datagram = test_support::make_flood_datagram(
+          draw, Nodes::SOCKET, ipx_address_of(from), [&](int32_t sender) {
+            return peer && sender == number[static_cast<size_t>(peer)] ? 16 : sender;
+          });
       hub.inject(target, from, datagram.data(), static_cast<int32_t>(datagram.size()));
     }
     m.each([&](int32_t k) {
@@ -382,6 +375,183 @@ TEST_F(NetGame, AFloodOfRandomDatagramsLeavesTheGameFlying) {
   EXPECT_GT(net_game.counts.dropped_total(), flooded / 4);
   EXPECT_EQ(net_game.number_of_players, COUNT - 1);
   game_loop_active = 0;
+}
+
+}  // namespace
+}  // namespace vrel::test
+
+namespace vrel::test {
+namespace {
+
+// Machines of one lobby that are not all in flight at once: a client that
+// takes off before its server, a player who arrives while another flies,
+// players who leave while others wait.
+class LobbyPlayers : public NetGame {
+ protected:
+  void SetUp() override {
+    NetGame::SetUp();
+    two_player_setup.player_game_mode = GAME_MODE_DEATHMATCH;
+  }
+  void TearDown() override {
+    game_loop_active = 0;
+    NetGame::TearDown();
+  }
+
+  // Each machine flies (1) or stays in the lobby (0) on its own.
+  void add(Machines& m, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) m.add(host(k), numbered_name('L', k));
+    flying_.assign(static_cast<size_t>(count), 0);
+    m.set_world_exchange([this](int32_t k) { std::swap(game_loop_active, flying_[static_cast<size_t>(k)]); });
+    m.discover();
+    m.each([&](int32_t k) {
+      if (my_connection_number == 0) server_ = k;
+      number_.push_back(my_connection_number);
+    });
+  }
+  void take_off(Machines& m, int32_t k) {
+    m.select(k);
+    game_loop_active = 1;
+    general_initialise_connection();
+    if (is_this_machine_server()) begin_server_init_sync();
+    else begin_client_init_sync();
+  }
+  // One turn of a machine's start wait; 1 once it is over.
+  static int32_t start_step() { return is_this_machine_server() ? server_init_sync_step() : client_init_sync_step(); }
+  int32_t number(int32_t k) const { return number_[static_cast<size_t>(k)]; }
+  int32_t machine_numbered(int32_t c) const {
+    return static_cast<int32_t>(std::find(number_.begin(), number_.end(), c) - number_.begin());
+  }
+  // The lobby's Takeoff waits while any player's name is still being exchanged.
+  static bool names_agree() {
+    for (int32_t c = 0; c < MAX_CONNECTIONS; ++c) {
+      const PlayerListEntry& e = multi_player_list[c];
+      if (!is_connection_valid(c) && e.connection_number < 0) continue;
+      if (std::strcmp(get_connection_name(c), e.name) != 0) return false;
+    }
+    return true;
+  }
+
+  int32_t server_ = -1;
+  std::vector<int32_t> number_;
+  std::vector<int32_t> flying_;
+};
+
+// The client takes off and sends its start sync every 3 s while the server's
+// player lingers in the lobby for a minute, twice the client's own patience;
+// then the server takes off, falls silent, or stays in the lobby for good.
+TEST_F(LobbyPlayers, AClientTakingOffFirstWaitsWhileItsServerIsInTheLobby) {
+  enum Then { TAKES_OFF, FALLS_SILENT, STAYS };
+  struct Case {
+    Then then;
+    int32_t client_in_game;
+    int32_t most_ticks;  // of the client's whole wait
+  };
+  const Case cases[] = {
+      {TAKES_OFF, 1, 12000 + 600},
+      {FALLS_SILENT, 0, 12000 + 11 * 600 + 50},  // eleven syncs unanswered
+      {STAYS, 0, 51 * 600 + 50},                 // two minutes' syncs, then eleven
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.then);
+    DatagramHub hub(41);
+    Machines m(hub);
+    add(m, 2);
+    const int32_t client = 1 - server_;
+    take_off(m, client);
+    int32_t client_done = 0, ticks = 0;
+    for (; ticks < 12000 && !client_done; ticks += 50) {
+      m.select(client);
+      client_done = start_step();
+      m.select(server_);
+      poll_network_messages();
+      set_clock(clock() + 50);
+    }
+    EXPECT_EQ(client_done, 0);
+    m.select(server_);
+    // Its lobby shows the client in flight.
+    EXPECT_TRUE(multi_player_list[number(client)].status & PLAYER_SYNCHRONISED);
+    if (c.then == TAKES_OFF) {
+      take_off(m, server_);
+      // The client is already there: the server's first turn finds it.
+      EXPECT_EQ(start_step(), 1);
+      EXPECT_EQ(server_state.all_synced, 1);
+    }
+    for (; ticks < 60000 && !client_done; ticks += 50) {
+      m.select(client);
+      client_done = start_step();
+      if (c.then != FALLS_SILENT) {
+        m.select(server_);
+        poll_network_messages();
+      }
+      set_clock(clock() + 50);
+    }
+    m.select(client);
+    EXPECT_EQ(client_done, 1);
+    EXPECT_EQ(server_state.server_in_game, c.client_in_game);
+    EXPECT_EQ(game_loop_active, c.client_in_game);
+    EXPECT_LE(ticks, c.most_ticks);
+  }
+}
+
+// A machine whose player list was just reset (after its flight, or new in
+// the lobby) names every player again, also one that is flying meanwhile:
+// otherwise that row stays "Connecting ...." and its Takeoff is refused.
+TEST_F(LobbyPlayers, APlayerInFlightStillTellsItsNameToTheLobby) {
+  DatagramHub hub(43);
+  Machines m(hub);
+  add(m, 3);
+  take_off(m, 0);
+  m.select(1);
+  initialise_multi_player_data();
+  EXPECT_FALSE(names_agree());
+  for (int32_t round = 0; round < 2; ++round) {
+    m.select(1);
+    broadcast_find_connections();
+    m.poll_all();
+  }
+  m.select(1);
+  EXPECT_TRUE(names_agree());
+  EXPECT_EQ(std::string(multi_player_list[number(0)].name), m.name(0));
+  EXPECT_EQ(net_game.counts.dropped_total(), 0);
+  // The flying machine's own list is untouched by it.
+  m.select(0);
+  EXPECT_EQ(net_game.counts.dropped_total(), 0);
+  EXPECT_EQ(std::string(multi_player_list[number(1)].name), m.name(1));
+}
+
+// Who leaves is shown gone at once: a client whose flight ended is no longer
+// in flight nor counted by its server to come, and a player who left the
+// network has no row any more.
+TEST_F(LobbyPlayers, PlayersWhoLeaveAreShownGoneAtOnce) {
+  DatagramHub hub(47);
+  Machines m(hub);
+  add(m, 3);
+  // The one who leaves the network holds the last number, so that the
+  // others keep theirs when its row goes.
+  const int32_t client = machine_numbered(1), other = machine_numbered(2);
+  take_off(m, client);
+  for (int32_t t = 0; t < 1000; t += 50) {
+    m.select(client);
+    start_step();
+    m.select(server_);
+    poll_network_messages();
+    set_clock(clock() + 50);
+  }
+  m.select(server_);
+  ASSERT_TRUE(multi_player_list[number(client)].status & PLAYER_SYNCHRONISED);
+  m.select(client);
+  send_client_left_game();
+  game_loop_active = 0;
+  m.select(other);
+  notify_users_that_left_network();
+  m.stop(other);
+  m.select(server_);
+  poll_network_messages();
+  EXPECT_FALSE(multi_player_list[number(client)].status & PLAYER_SYNCHRONISED);
+  EXPECT_TRUE(is_connection_valid(number(client)));
+  EXPECT_EQ(count_nodes(), 1);
+  EXPECT_EQ(net_game.number_of_players, 1);
+  EXPECT_EQ(net_game.counts.dropped_total(), 0);
 }
 
 }  // namespace
