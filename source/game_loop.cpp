@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "library/3dvisual/mobile_objects.h"
 #include "library/debug/debug_log.h"
 #include "library/graphics/display.h"
 #include "library/graphics/screen.h"
@@ -364,8 +365,12 @@ void simulation_step(double step_frame_time, int32_t step_delta_time, int32_t su
     current_weapon = 0;
     currently_armed_pod = -1;
   }
+  // The rounds' line tests and the drones' lines of fire look through one
+  // index of what can be hit, kept from the rounds' pass to the drones'.
+  begin_line_collision_batch();
   update_weapons();
   if (!is_remote_players_mode(game_mode)) update_war_model();
+  end_line_collision_batch();
   update_avionics_systems();
   update_comms_panel();
   trace_startup_step("update_3d_visual");

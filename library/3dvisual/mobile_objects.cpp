@@ -56,6 +56,7 @@ struct SectorIndex {
 };
 struct LineCollisionBatch {
   bool open = false;
+  int32_t depth = 0;  // batches within batches share the outermost's indexes
   uint64_t generation = 1;
   uint64_t forgotten = 1;  // every index built before it is dropped
   uint64_t sector_generation[MOBILE_OBJECT_SECTORS] = {};
@@ -71,16 +72,21 @@ Vector3 position_of(const Object3dInstance* instance) {
   return {instance->world->x, instance->world->y, instance->world->z};
 }
 
-const Object3dHeader* collidable_header(const Object3dInstance* instance) {
-  const Object3dHeader* header = find_3d_object_header(instance->object_number);
+const Object3dHeader* collidable_header(int32_t object_number) {
+  const Object3dHeader* header = find_3d_object_header(object_number);
   return header && (header->flags & OBJECT_COLLIDABLE) ? header : nullptr;
+}
+const Object3dHeader* collidable_header(const Object3dInstance* instance) {
+  return collidable_header(instance->object_number);
 }
 
 // A collidable instance entering, leaving or moving in a sector drops its
 // index; rounds and other instances that cannot be hit leave it.
-void note_sector_change(const Object3dInstance* instance, int32_t x, int32_t y) {
-  if (!batch.open || !collidable_header(instance)) return;
+void drop_sector_index(int32_t x, int32_t y) {
   batch.sector_generation[(x >> SECTOR_SHIFT) * MAP_SECTORS + (y >> SECTOR_SHIFT)] = ++batch.generation;
+}
+void note_sector_change(const Object3dInstance* instance, int32_t x, int32_t y) {
+  if (batch.open && collidable_header(instance)) drop_sector_index(x, y);
 }
 
 int32_t index_cell(int32_t c) { return (c >> INDEX_CELL_SHIFT) & (INDEX_CELLS - 1); }
@@ -341,24 +347,40 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
         }
       };
       for (const IndexedInstance& e : index.wide) consider(e);
-      for (int32_t cx = x_first; cx <= x_last; ++cx)
-        for (int32_t cy = y_first; cy <= y_last; ++cy) {
-          const int32_t c = cx * INDEX_CELLS + cy;
-          for (int32_t i = index.cell_start[c]; i < index.cell_start[c + 1]; ++i) consider(index.entries[i]);
-        }
+      // A column's cells lie one after another: a line of fire across the
+      // sector takes 32 runs, not 1024 cells.
+      for (int32_t cx = x_first; cx <= x_last; ++cx) {
+        const int32_t end = index.cell_start[cx * INDEX_CELLS + y_last + 1];
+        for (int32_t i = index.cell_start[cx * INDEX_CELLS + y_first]; i < end; ++i) consider(index.entries[i]);
+      }
     }
   return answer;
 }
 
 void begin_line_collision_batch() {
+  if (batch.depth++ > 0) return;
   batch.open = true;
   batch.sectors.resize(MOBILE_OBJECT_SECTORS);
   forget_line_collision_index();
 }
 
-void end_line_collision_batch() { batch.open = false; }
+void end_line_collision_batch() {
+  if (batch.depth > 0 && --batch.depth == 0) batch.open = false;
+}
 
 void forget_line_collision_index() { batch.forgotten = ++batch.generation; }
+
+void note_line_collision_object_change(const Object3dInstance* instance, int32_t was, bool kept_viewpoint) {
+  // Every batch begins with fresh indexes; rounds, which cannot be hit, are
+  // made in the middle of one without touching them.
+  if (!batch.open || (!collidable_header(was) && !collidable_header(instance))) return;
+  if (!kept_viewpoint) {
+    forget_line_collision_index();
+    return;
+  }
+  const Viewpoint& p = *instance->world;
+  if (is_inside_theatre(p.x, p.y)) drop_sector_index(p.x, p.y);
+}
 
 Object3dInstance* get_mobile_object_in_range(const Vector3& point, int32_t range,
                                              int32_t continue_search) {

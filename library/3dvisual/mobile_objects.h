@@ -44,13 +44,17 @@ Object3dInstance* mobile_object_line_collision_test(const Vector3& first, const 
 // While a batch is open the line tests look only at the collidable
 // instances near the line, through an index of each sector's built at its
 // first test and dropped when a collidable instance enters, leaves or moves
-// in it or an instance is constructed. Meanwhile no instance's x or y may
-// be written but through set_mobile_object (heights are read as they are);
-// the answers are the same.
+// in it or an instance there is constructed to or from a collidable object.
+// Meanwhile no instance's x or y may be written but through
+// set_mobile_object (heights are read as they are); the answers are the
+// same. A batch begun within another is part of it.
 void begin_line_collision_batch();
 void end_line_collision_batch();
-// An instance's object has changed (construct_3d_object).
+// Drops every index.
 void forget_line_collision_index();
+// An instance's object has changed from `was` (construct_3d_object); its
+// place is unknown unless it kept its viewpoint.
+void note_line_collision_object_change(const Object3dInstance* instance, int32_t was, bool kept_viewpoint);
 Object3dInstance* get_mobile_object_in_range(const Vector3& point, int32_t range,
                                              int32_t continue_search);
 Object3dInstance* bounding_box_point_collision_test(Object3dInstance* instance, const Vector3& point);

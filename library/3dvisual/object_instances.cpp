@@ -47,7 +47,6 @@ Object3dInstance* construct(int32_t number, Object3dInstance* instance, Viewpoin
   instance->x_scale = instance->y_scale = instance->z_scale = 0;
   instance->scaled = 0;
   instance->object_number = number;
-  forget_line_collision_index();
   instance->sub_instance_count = n;
   if (!top) instance->owner_kind = INSTANCE_OWNER_NONE;
   instance->flags &= ~INSTANCE_ALTERNATIVE_LIVERY;
@@ -108,7 +107,12 @@ void place_sub_instances(const Object3dInstance* parent) {
 Object3dInstance* construct_3d_object(int32_t number, Object3dInstance* instance,
                                       Viewpoint* world, const int32_t* variable_list) {
   const int32_t* cursor = variable_list;
-  return construct(number, instance, world, &cursor, true);
+  // A new instance is listed nowhere yet: only a reused one may change what
+  // the line tests find where it stands.
+  const int32_t was = instance ? instance->object_number : -1;
+  Object3dInstance* made = construct(number, instance, world, &cursor, true);
+  if (instance) note_line_collision_object_change(made, was, world != nullptr);
+  return made;
 }
 
 void destruct_3d_object(Object3dInstance* instance) {

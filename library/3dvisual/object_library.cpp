@@ -101,10 +101,6 @@ void release_3d_object_library() {
   tallest_object = 0;
 }
 
-bool is_3d_object_number_valid(int32_t number) {
-  return number >= 0 && number < num_3d_objects && object_3d_headers[number];
-}
-
 void check_3d_object_number(int32_t number) {
   if (!is_3d_object_number_valid(number)) VREL_FATAL("Unknown 3D object number %d.", number);
 }

@@ -69,8 +69,11 @@ void install_3d_object_library(const uint8_t* objects, std::size_t objects_size,
 // Forgets the library, so the next initialise_3d_objects reads it again.
 void release_3d_object_library();
 
-// In range and with a header.
-bool is_3d_object_number_valid(int32_t number);
+// In range and with a header. Inline: every collision walk asks it of each
+// instance it passes.
+inline bool is_3d_object_number_valid(int32_t number) {
+  return number >= 0 && number < num_3d_objects && object_3d_headers[number];
+}
 // Fatal "Unknown 3D object number %d." unless valid.
 void check_3d_object_number(int32_t number);
 

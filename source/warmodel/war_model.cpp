@@ -342,9 +342,13 @@ void deinitialise_war_model() {
 
 void update_war_model() {
   trace_startup_step("update_war_model");
+  // The drones' lines of fire run miles across the busiest sectors, and
+  // nothing that can be hit moves here but through the registry.
+  begin_line_collision_batch();
   update_warring_drones();
   update_warring_ground_objects();
   update_battle_cells();
+  end_line_collision_batch();
 }
 
 WarModelSectorSide* get_war_model_sector_side(int32_t side, int32_t sx, int32_t sy) {

@@ -186,17 +186,18 @@ TEST_F(MobileObjects, PointAndLineCollisionsSkipTheTwoGivenInstances) {
 }
 
 // A batch's index answers as the walk along the lists does, ties included
-// (instances on a lattice and at one place), across sector and cell edges, with
-// instances that cannot be hit among them, and after instances entered,
-// left, moved or changed object during the batch.
+// (instances on a lattice and at one place), across sector and cell edges and
+// along lines of fire several sectors long, with instances that cannot be
+// hit among them, and after instances entered, left, moved or changed object
+// during the batch, or a round was made in it.
 TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
   add_object(1, 20000, 500);
   add_object(3, 20000, 500, 0);  // cannot be hit, as rounds
   add_object(4, 200000, 3000);   // wider than a cell
   constexpr int32_t CORNER = 10 * SECTOR;  // four sectors meet here
-  constexpr int COUNT = 400, MOVED = COUNT, ADDED = COUNT + 1;
-  std::vector<Viewpoint> blocks(ADDED + 1, {0, 0, 0, test_support::IDENTITY});
-  std::vector<Object3dInstance> instances(ADDED + 1);
+  constexpr int COUNT = 400, MOVED = COUNT, ADDED = COUNT + 1, ROUND = COUNT + 2;
+  std::vector<Viewpoint> blocks(ROUND + 1, {0, 0, 0, test_support::IDENTITY});
+  std::vector<Object3dInstance> instances(ROUND + 1);
   const auto put = [&](int i, int32_t number, int32_t x, int32_t y, int32_t z) {
     instances[i].object_number = number;
     instances[i].world = &blocks[i];
@@ -224,9 +225,15 @@ TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
     const Vector3 from{spot(around), spot(around), draw(4) * 500};
     lines.push_back({from, {from.x + draw(2 * reach) - reach, from.y + draw(2 * reach) - reach, draw(4) * 500}});
   }
-  for (int i = 1; i < COUNT; i += 40) {
+  for (int i : {1, 15, 16, 41, 81, 121, 161, 201, 241, 281, 321, 361}) {
     const Viewpoint& b = blocks[i];
     lines.push_back({{b.x - 30000, b.y + 1000, b.z}, {b.x + 30000, b.y + 1000, b.z}});
+  }
+  // From far off through the lattice and beyond, as a drone aims.
+  for (int i = 0; i < 100; ++i) {
+    const Vector3 from{CORNER - 3 * SECTOR + draw(SECTOR), CORNER + draw(4 * SECTOR) - 2 * SECTOR, draw(4) * 500};
+    const Vector3 to{spot(CORNER), spot(CORNER), draw(4) * 500};
+    lines.push_back({from, i % 2 ? to : Vector3{2 * to.x - from.x, 2 * to.y - from.y, to.z}});
   }
   // One to move, and a line through where it goes in its sector.
   put(MOVED, 1, CORNER + 100000, CORNER + 100000, 0);
@@ -249,6 +256,13 @@ TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
       place_mobile_object(&instances[ADDED]);
     }
     if (after == "a change of object") construct_3d_object(1, &instances[15], &blocks[15], nullptr);
+    if (after == "a change to an object that cannot be hit")
+      construct_3d_object(3, &instances[16], &blocks[16], nullptr);
+    if (after == "a round made") {
+      blocks[ROUND] = blocks[20];
+      construct_3d_object(3, &instances[ROUND], &blocks[ROUND], nullptr);
+      place_mobile_object(&instances[ROUND]);
+    }
     const std::vector<const Object3dInstance*> indexed = answers();
     end_line_collision_batch();
     const std::vector<const Object3dInstance*> walked = answers();
@@ -260,7 +274,8 @@ TEST_F(MobileObjects, ABatchsLineTestsGiveTheWalksAnswers) {
     EXPECT_GT(hits, 100) << after;
   };
   for (const char* after : {"nothing", "a move in its sector", "a move across sectors", "a removal",
-                            "a new instance", "a change of object"})
+                            "a new instance", "a change of object", "a change to an object that cannot be hit",
+                            "a round made"})
     expect_the_walks(after);
 }
 
