@@ -16,6 +16,9 @@ extern std::atomic<int> application_active_count;
 // network socket, whose peers would otherwise find this copy fallen silent
 // whenever its window lost the focus.
 void keep_running_while_inactive(int keep);
+// The same for an open two-player port: the partner's hand-shake and its
+// flight's packets time out on a copy that stands still.
+void keep_running_while_port_open(int keep);
 // 1 while the scheduler and the timer are to stand still.
 int application_stopped();
 

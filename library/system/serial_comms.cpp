@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/debug/debug_log.h"
+#include "library/os/application.h"
 
 namespace vrel {
 
@@ -58,6 +59,9 @@ int32_t initialise_serial_comms(int32_t port, int32_t baud, int32_t mode, int32_
     return 0;
   }
   comms.open_error[0] = '\0';
+  // The partner counts on this end's answers: the program goes on running
+  // when its window loses the focus.
+  keep_running_while_port_open(1);
   return 1;
 }
 
@@ -75,6 +79,7 @@ void attach_serial_comms(SerialComms& comms, BytePort* device, int32_t mode) {
 void deinitialise_serial_comms(SerialComms& comms) {
   close_byte_port(comms.device);
   comms.device = nullptr;
+  if (&comms == &serial_comms) keep_running_while_port_open(0);
 }
 
 void put_serial_char(SerialComms& comms, int32_t byte) {

@@ -51,6 +51,7 @@ constexpr int32_t MODEM_THREAD_PRIORITY = 1000;
 constexpr int32_t HANG_UP_ESCAPE_WAIT = 3;  // modem_command_cntr while the escape's silence runs
 constexpr int32_t HANGUP_REQUESTED = 2;
 constexpr int32_t ZARNOK_HELICOPTER = 64;
+constexpr int32_t PARTNER_START_WAIT = 60 * 200;  // a minute of clock steps
 constexpr const char* PHONE_CHARACTERS = "%*+,-0123456789\\";
 
 constexpr const char* DEFAULT_SETS[5] = {
@@ -378,7 +379,16 @@ void handshake_product() {
   const uint8_t mine[2] = {static_cast<uint8_t>(product_number), MENU_HANDSHAKE_VERSION};
   tx_secure(mine, 2);
   uint8_t theirs[2];
-  if (!do_the_necessary_checks(rx_secure(theirs, 2, RX_SLEEP))) return;
+  // The other player presses Start Game when he has walked over to his
+  // machine: the partner's product is awaited a minute, each try asking
+  // again for what was sent before his end was listening.
+  const int32_t start = fast_clock();
+  int32_t result = RX_SECURE_FAILED;
+  do {
+    result = rx_secure(theirs, 2, RX_SLEEP);
+  } while (result == RX_SECURE_FAILED && modem.modem_message_type == MODEM_JOB_HANDSHAKE && !end_threading &&
+           steps_between(start, fast_clock()) < PARTNER_START_WAIT);
+  if (!do_the_necessary_checks(result)) return;
   link_up();
   add_modem_message_line("Machines linked");
   modem.second_pc_product_number = theirs[0];
@@ -478,6 +488,13 @@ void handshake_branch() {
   do_multi_player_takeoff();
 }
 
+// The next byte queued for the partner, 0 when none waits.
+uint8_t take_menu_byte() {
+  const uint8_t byte = static_cast<uint8_t>(get_menu_byte());
+  if (byte != MENU_BYTE_NONE) ++modem.menu_bytes_taken;
+  return byte;
+}
+
 // One menu byte from the leader, acknowledged: -1 when the link failed.
 int32_t receive_menu_byte() {
   uint8_t byte = 0;
@@ -517,8 +534,7 @@ void handshake_wingman() {
 
 void handshake_leader() {
   if (modem.handshake_step == HANDSHAKE_LEADER_SEND) {
-    const uint8_t byte = static_cast<uint8_t>(get_menu_byte());
-    modem.pending_menu_byte = MENU_BYTE_NONE;
+    const uint8_t byte = take_menu_byte();
     tx_secure(&byte, 1);
     modem.handshake_step = byte == MENU_BYTE_TAKE_OFF ? HANDSHAKE_LEADER_LAST : HANDSHAKE_LEADER_ACKNOWLEDGE;
     return;
@@ -536,8 +552,7 @@ void handshake_leader() {
 void handshake_idle() {
   ModemSettings& s = modem.settings;
   const bool hang_up = s.hangup_countdown == HANGUP_REQUESTED;
-  const uint8_t control = static_cast<uint8_t>(hang_up ? int32_t{MENU_BYTE_HANG_UP} : get_menu_byte());
-  modem.pending_menu_byte = MENU_BYTE_NONE;
+  const uint8_t control = hang_up ? uint8_t{MENU_BYTE_HANG_UP} : take_menu_byte();
   tx_secure(&control, 1);
   if (control == MENU_BYTE_CHAT) {
     add_modem_message_line("");
@@ -921,6 +936,8 @@ void hang_up_the_phone() {
     end_job();
   }
   modem.handshake_step = HANDSHAKE_PRODUCT;
+  // What was queued for this link never goes to the next.
+  clear_menu_bytes();
   modem.marks.start_button_enabled = 1;
   connection_mode = CONNECTION_NONE;
 }
@@ -967,6 +984,7 @@ void init_send_game_menu_data() {
   add_modem_message_line("Testing Link");
   start_modem_job(MODEM_JOB_HANDSHAKE);
   modem.handshake_step = HANDSHAKE_PRODUCT;
+  clear_menu_bytes();
   reset_secure();
 }
 
@@ -1004,17 +1022,41 @@ void run_handshake_step() {
 }  // namespace
 
 void send_game_menu_data() {
+  modem.sequencer_thread = get_current_thread_id();
   modem.sequencer_turn = 1;
   run_handshake_step();
   modem.sequencer_turn = 0;
 }
 
-void send_a_menu_byte(int32_t byte) { modem.pending_menu_byte = byte & 0xFF; }
-int32_t menu_byte_can_be_awaited() {
-  return modem.modem_message_type == MODEM_JOB_HANDSHAKE && !modem.sequencer_turn ? 1 : 0;
+uint32_t send_a_menu_byte(int32_t byte) {
+  ModemState& m = modem;
+  byte &= 0xFF;
+  if (byte == MENU_BYTE_NONE || m.menu_bytes_queued - m.menu_bytes_taken >= MENU_BYTE_QUEUE_SIZE) {
+    return m.menu_bytes_taken;
+  }
+  m.menu_bytes[m.menu_bytes_queued % MENU_BYTE_QUEUE_SIZE] = static_cast<uint8_t>(byte);
+  return ++m.menu_bytes_queued;
 }
 
-int32_t get_menu_byte() { return modem.pending_menu_byte; }
+int32_t menu_byte_taken(uint32_t place) {
+  // Counted up from the start: the place is taken once the taken count has
+  // passed it, across the counters' wrap too.
+  return static_cast<int32_t>(modem.menu_bytes_taken - place) >= 0 ? 1 : 0;
+}
+
+void clear_menu_bytes() { modem.menu_bytes_taken = modem.menu_bytes_queued; }
+
+int32_t menu_byte_can_be_awaited() {
+  return modem.modem_message_type == MODEM_JOB_HANDSHAKE &&
+                 (!modem.sequencer_turn || modem.sequencer_thread != get_current_thread_id())
+             ? 1
+             : 0;
+}
+
+int32_t get_menu_byte() {
+  const ModemState& m = modem;
+  return m.menu_bytes_queued != m.menu_bytes_taken ? m.menu_bytes[m.menu_bytes_taken % MENU_BYTE_QUEUE_SIZE] : 0;
+}
 int32_t ready_for_sync_packet() { return modem.handshake_step == HANDSHAKE_PRODUCT ? 1 : 0; }
 
 void init_post_game_sequence() {

@@ -25,6 +25,7 @@ constexpr int32_t MODEM_MESSAGE_LINE_SIZE = 64;
 constexpr int32_t CHAT_TEXT_BYTES = 51;  // a chat frame: the text and its terminator
 constexpr int32_t MENU_HANDSHAKE_VERSION = 3;
 constexpr int32_t MODEM_REPLY_SIZE = 256;
+constexpr uint32_t MENU_BYTE_QUEUE_SIZE = 16;
 
 // The two-player screen's connection types (two_player_setup.connection_type).
 enum TwoPlayerConnectionType : int32_t {
@@ -155,8 +156,12 @@ struct ModemState {
   char transmit_buffer[MODEM_SET_SIZE + 2];
   // The hand-shake.
   int32_t handshake_step;  // MenuHandshakeStep
-  int32_t pending_menu_byte;
-  int32_t sequencer_turn;  // 1 while a turn of the hand-shake runs
+  // The menu and control bytes not yet sent, oldest first: the hand-shake
+  // sends one a turn, and selections made meanwhile wait their turn.
+  uint8_t menu_bytes[MENU_BYTE_QUEUE_SIZE];
+  uint32_t menu_bytes_queued, menu_bytes_taken;  // counted up; the difference is waiting
+  int32_t sequencer_turn;     // 1 while a turn of the hand-shake runs
+  uint32_t sequencer_thread;  // the thread that turn runs on
   int32_t second_pc_product_number, second_pc_version;
   uint8_t partner_options[6];
   int32_t last_replayed_byte;  // what the wingman's side last pressed
@@ -199,12 +204,21 @@ void exit_vrel_hang_up_modem();
 // The hand-shake.
 void init_send_game_menu_data();
 void send_game_menu_data();
-void send_a_menu_byte(int32_t byte);
-// 1 when a byte handed over will be taken by a later turn of the hand-shake
-// that the caller may wait for: the hand-shake runs and this is not one of
-// its own turns (the take-off's set-up selects as part of one).
+// Queues a byte for the hand-shake (0, nothing to send, is not queued) and
+// returns its place for menu_byte_taken. A full queue takes nothing more.
+uint32_t send_a_menu_byte(int32_t byte);
+// 1 once the byte queued at `place` was taken to be sent, or dropped with
+// the link.
+int32_t menu_byte_taken(uint32_t place);
+// 1 when a byte handed over will be taken by a turn of the hand-shake that
+// the caller may wait for: the hand-shake runs and the caller is not inside
+// one of its turns (the take-off's set-up selects as part of one). A turn
+// waiting for the partner lets other threads run, and a selection they make
+// waits for the next turn.
 int32_t menu_byte_can_be_awaited();
+// The next byte to be sent, 0 when none waits.
 int32_t get_menu_byte();
+void clear_menu_bytes();
 int32_t ready_for_sync_packet();
 void init_post_game_sequence();
 // 1 when the link's result lets the step go on.

@@ -891,7 +891,7 @@ void notify_two_player_modem_command_entry_text(UiObject* field, InputEvent* eve
     add_modem_message_line("Sending modem command");
     start_modem_job(MODEM_JOB_USER_COMMAND);
   } else if (modem.settings.command_text[0]) {
-    modem.pending_menu_byte = MENU_BYTE_CHAT;
+    send_a_menu_byte(MENU_BYTE_CHAT);
   }
   refresh_modem_screen();
 }

@@ -440,11 +440,13 @@ void serial_send_menu_selection(int32_t code, const InputEvent* event) {
   trace_startup_step("serial_send_menu_selection");
   const int32_t byte =
       (code == MENU_SELECTION_MISSION_LINE ? MENU_BYTE_FIRST_LINE + (event ? event->x : -1) : code) & 0xFF;
-  send_a_menu_byte(byte);
-  // The hand-shake takes the byte at a turn of its own thread; a selection
-  // made within one of its turns leaves it for the next.
+  const uint32_t place = send_a_menu_byte(byte);
+  // The hand-shake's thread sends the queued bytes, one a turn. A selection
+  // made elsewhere waits until its byte has gone, so that the partner's
+  // screens keep up (and the take-off until the partner is ready to fly);
+  // one made inside a turn leaves its byte queued.
   const auto waiting = [] { return serial_link_connected && menu_byte_can_be_awaited() && !end_threading; };
-  while (waiting() && get_menu_byte() == byte) wait_for_the_link();
+  while (waiting() && !menu_byte_taken(place)) wait_for_the_link();
   if (code != MENU_SELECTION_TAKE_OFF) return;
   while (waiting() && !ready_for_sync_packet()) wait_for_the_link();
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/os/application.h"
 #include "library/system/serial_comms.h"
 
 namespace vrel {
@@ -60,6 +61,22 @@ TEST(SerialComms, COMnOpensWhatItsNameSaysAndCarriesBytesOneByOne) {
   deinitialise_serial_comms(partner);
   deinitialise_serial_comms();
   EXPECT_EQ(serial_comms.device, nullptr);
+}
+
+TEST(SerialComms, AnOpenPortKeepsTheProgramRunningWhenItsWindowLosesTheFocus) {
+  // The partner's link times out on a program that stands still.
+  handle_application_activation(0);
+  EXPECT_EQ(application_stopped(), 1);
+  set_serial_port_name(0, "pty", false);
+  ASSERT_EQ(initialise_serial_comms(0, 3, SERIAL_DIRECT, IRQ_DEFAULT), 1) << serial_comms.open_error;
+  EXPECT_EQ(application_stopped(), 0);
+  // Opened again (the hand-shake's start reopens it), it still runs.
+  ASSERT_EQ(initialise_serial_comms(0, 3, SERIAL_DIRECT, IRQ_DEFAULT), 1) << serial_comms.open_error;
+  EXPECT_EQ(application_stopped(), 0);
+  deinitialise_serial_comms();
+  EXPECT_EQ(application_stopped(), 1);
+  handle_application_activation(1);
+  EXPECT_EQ(application_stopped(), 0);
 }
 
 }  // namespace

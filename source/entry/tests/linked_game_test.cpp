@@ -128,6 +128,13 @@ std::string message_line(const std::string& start) {
   return "";
 }
 
+// What the message box shows, for a failure's report.
+std::string message_box() {
+  std::string box;
+  for (int32_t i = 0; i < modem.message_line; ++i) box += std::string(" | ") + modem.message_lines[i];
+  return box;
+}
+
 // While the other program does its part, this one's clock moves at the
 // wall's pace at most (a tick each `pace` and more), so that the link's
 // waits time out when a real player's would.
@@ -183,9 +190,12 @@ class LinkedGameTest : public ::testing::TestWithParam<const LinkedGame*> {
       tell(!pty.empty() ? pty.substr(16) : "tcp:127.0.0.1:" + tcp.substr(21));
     }
     // The partner's program starts meanwhile: slowly until the machines link.
+    const char* seat = first ? "the first player" : "the second player";
     ASSERT_TRUE(wait_for_partner(
-        player, [] { return !message_line("Machines linked").empty(); }, 120, std::chrono::milliseconds(25)));
-    ASSERT_TRUE(wait_for_partner(player, [] { return top_screen() == world_screen; }, 60));
+        player, [] { return !message_line("Machines linked").empty(); }, 120, std::chrono::milliseconds(25)))
+        << seat << message_box();
+    ASSERT_TRUE(wait_for_partner(player, [] { return top_screen() == world_screen; }, 60))
+        << seat << message_box() << " step " << modem.handshake_step;
     EXPECT_EQ(rank_mode, first ? RANK_LEADER : RANK_WINGMAN);
 
     SeatRecord record;
@@ -245,10 +255,6 @@ class LinkedGameTest : public ::testing::TestWithParam<const LinkedGame*> {
 };
 
 TEST_P(LinkedGameTest, TwoProgramsSetUpThroughTheTwoPlayerScreenFlyTogetherAndMeetAgainAtTheDebrief) {
-  // The leader's mission line, picked within a turn of the hand-shake, is
-  // overwritten by its Commit before it goes, so the partner loads no
-  // mission; held back until the menu bytes queue.
-  GTEST_SKIP() << "the leader's mission line is lost before it is sent";
   const LinkedGame& game = *GetParam();
   const std::string data = tree_.rop();
   ASSERT_GT(data_builder::build_data_tree(data), 0);

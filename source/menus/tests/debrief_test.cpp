@@ -591,7 +591,7 @@ TEST_F(DebriefScreen, ALinkedGamesExitReturnsBothPlayersToTheTwoPlayerScreen) {
   notify(map_debrief_exit_button, &partners);
   serial_link_connected = 0;
   EXPECT_EQ(top(), modem_screen);
-  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE) << "the partner's press went back";
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE) << "the partner's press went back";
   EXPECT_FALSE(get_object_on(start_game_button));
   EXPECT_STREQ(get_object_text(start_game_button), "Start Game");
   EXPECT_FALSE(get_object_displayable(debrief_view.panel));

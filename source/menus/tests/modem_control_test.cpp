@@ -369,6 +369,69 @@ TEST_F(ModemEngine, AnOldZarnokIsRefusedAndAPartnerThatStopsAnsweringHangsUp) {
   EXPECT_EQ(connection_mode, CONNECTION_NONE);
 }
 
+TEST_F(ModemEngine, ThePartnersProductIsAwaitedWhileItsPlayerWalksOverToPressStartGame) {
+  // The partner's program starts its hand-shake half a minute after this one.
+  two_player_setup.connection_type = TWO_PLAYER_CABLE;
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_PRODUCT;
+  constexpr int32_t HALF_A_MINUTE = 30 * 100;  // ticks
+  int32_t ticks = 0;
+  set_byte_pair_idle(pair.a, [&] {
+    advance_virtual_ticks(1);
+    if (++ticks < HALF_A_MINUTE) return;
+    if (ticks == HALF_A_MINUTE) {
+      const uint8_t product[2] = {VREL_PRODUCT_NUMBER, MENU_HANDSHAKE_VERSION};
+      tx_secure(partner, product, 2);
+    }
+    // Its receive answers this end's requests ('f') for what it missed.
+    bool asked = false;
+    for (int32_t b; (b = get_serial_char(line.comms)) >= 0;) asked = asked || b == 'f';
+    if (asked) send_requested_data(partner, 0);
+  });
+  run_modem_message_step();
+  EXPECT_EQ(box_lines(), std::vector<std::string>{"Machines linked"});
+  EXPECT_EQ(modem.handshake_step, HANDSHAKE_OPTIONS);
+  EXPECT_EQ(serial_link_connected, 1);
+}
+
+TEST_F(ModemEngine, BytesQueuedWithinOneTurnAllGoInTheirOrder) {
+  two_player_setup.connection_type = TWO_PLAYER_CABLE;
+  // The leader's side: the map, a line, Commit and the take-off chosen
+  // before its next turn, one byte sent and acknowledged a turn.
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_LEADER_SEND;
+  const Bytes chosen{MENU_BYTE_VURAV, MENU_BYTE_FIRST_LINE + 1, MENU_BYTE_COMMIT, MENU_BYTE_TAKE_OFF};
+  for (uint8_t byte : chosen) send_a_menu_byte(byte);
+  script = {{1}, {1}, {1}, {1}};
+  run_until_idle();
+  for (uint8_t byte : chosen) EXPECT_EQ(partner_reads(1), Bytes{byte});
+  EXPECT_EQ(ready_for_sync_packet(), 1);
+
+  // Idle: a chat line and Start Game within one turn, each in a turn of its own.
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_IDLE;
+  std::snprintf(modem.settings.command_text, sizeof modem.settings.command_text, "%s", "GO");
+  send_a_menu_byte(MENU_BYTE_CHAT);
+  send_a_menu_byte(MENU_BYTE_START_GAME);
+  script = {{MENU_BYTE_NONE}, {MENU_BYTE_NONE}};
+  run_modem_message_step();
+  run_modem_message_step();
+  EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_CHAT});
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(partner_reads(CHAT_TEXT_BYTES).data())), "GO");
+  EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_START_GAME});
+  EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
+
+  // A full queue takes no more, and what waits for a link gone never goes.
+  uint32_t place = 0;
+  for (uint32_t i = 0; i < MENU_BYTE_QUEUE_SIZE; ++i) place = send_a_menu_byte(MENU_BYTE_FIRST_LINE + i);
+  EXPECT_EQ(menu_byte_taken(place), 0);
+  EXPECT_EQ(menu_byte_taken(send_a_menu_byte(MENU_BYTE_COMMIT)), 1) << "refused";
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_FIRST_LINE);
+  hang_up_the_phone();
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
+  EXPECT_EQ(menu_byte_taken(place), 1);
+}
+
 TEST_F(ModemEngine, TheWingmanReplaysTheLeadersBytesAndAcknowledgesEach) {
   two_player_setup.connection_type = TWO_PLAYER_CABLE;
   start_modem_job(MODEM_JOB_HANDSHAKE);

@@ -291,14 +291,14 @@ TEST_F(ModemScreen, TheCommandLineSendsAModemCommandOrAChatMessage) {
   EXPECT_EQ(text(c.command_label), "Message");
   press(c.command_button);
   type(c.command_text, "\x1b" "ready when you are\r");
-  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_CHAT);
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_CHAT);
   EXPECT_STREQ(modem.settings.command_text, "ready when you are");
   EXPECT_EQ(modem.modem_message_type, MODEM_JOB_NONE);
   // An empty line sends nothing.
-  modem.pending_menu_byte = MENU_BYTE_NONE;
+  clear_menu_bytes();
   press(c.command_button);
   type(c.command_text, "\x1b\r");
-  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
 }
 
 TEST_F(ModemScreen, StartGameByConnection) {
@@ -330,13 +330,13 @@ TEST_F(ModemScreen, StartGameByConnection) {
   serial_link_connected = 1;
   modem.handshake_step = HANDSHAKE_IDLE;
   press(start_game_button);
-  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_START_GAME);
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_START_GAME);
   EXPECT_FALSE(get_object_on(start_game_button));
   EXPECT_FALSE(get_object_displayable(c.network)) << "the connection type is frozen";
-  modem.pending_menu_byte = MENU_BYTE_NONE;
+  clear_menu_bytes();
   InputEvent remote{EVENT_ACTION, 0, 0, -1, 0};
   start_game_button->callback(start_game_button, &remote);
-  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
 
   // On the network, before this machine knows its number.
@@ -414,7 +414,7 @@ TEST_F(LinkedModemScreen, StartGameAgreesTheOptionsWithThePartnerAndStartsAgainF
   run_turns(1);
   EXPECT_EQ(modem.last_replayed_byte, MENU_BYTE_START_GAME);
   EXPECT_EQ(partner_reads(1), Bytes{MENU_BYTE_NONE});
-  EXPECT_EQ(modem.pending_menu_byte, MENU_BYTE_NONE);
+  EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
   EXPECT_EQ(modem.handshake_step, HANDSHAKE_PRODUCT);
 }
 

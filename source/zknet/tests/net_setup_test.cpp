@@ -10,6 +10,7 @@
 #include "library/system/input.h"
 #include "library/system/secure_link.h"
 #include "library/system/serial_comms.h"
+#include "library/system/threads.h"
 #include "source/game_thread.h"
 #include "source/menus/game_flow.h"
 #include "source/menus/modem_control.h"
@@ -212,6 +213,83 @@ TEST(NetSetup, OnACableTheLeadersSelectionsCrossAsTheHandShakesMenuBytes) {
   general_send_menu_selection(16, &commit);
   EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
 
+  set_network_wait_hook(nullptr);
+  deinitialise_serial_comms();
+  deinitialise_serial_comms(partner_comms);
+  serial_link_connected = 0;
+  connection_mode = CONNECTION_NONE;
+  modem = ModemState{};
+  set_timer_virtual(false);
+}
+
+TEST(NetSetup, ASelectionMadeWhileTheHandShakeWaitsForThePartnerWaitsUntilItsByteHasGone) {
+  // As in the program: the hand-shake on its own cooperative thread, the
+  // menus on this one. The partner acknowledges each byte a few ticks after
+  // it came, so that every turn of the leader's side waits in its receive
+  // and lets the menus run meanwhile.
+  set_timer_virtual(true);
+  BytePortPair pair = open_byte_port_pair();
+  SerialComms partner_comms{};
+  SecureLink partner{};
+  attach_serial_comms(serial_comms, pair.a, SERIAL_DIRECT);
+  attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
+  secure.comms = &serial_comms;
+  reset_secure();
+  partner.comms = &partner_comms;
+  reset_secure(partner);
+  constexpr int32_t FRAME_OF_ONE_BYTE = 6;
+  constexpr int32_t ACKNOWLEDGE_TICKS = 3;
+  std::vector<int32_t> crossed;
+  int32_t owed = 0, since = 0;
+  set_byte_pair_idle(pair.a, [&] {
+    advance_virtual_ticks(1);
+    if (byte_pair_waiting(pair.b) >= FRAME_OF_ONE_BYTE) {
+      uint8_t byte = 0;
+      ASSERT_EQ(rx_secure(partner, &byte, 1, RX_HOLD), RX_SECURE_RECEIVED);
+      if (byte != MENU_BYTE_NONE) crossed.push_back(byte);
+      ++owed;
+      since = 0;
+    }
+    if (owed > 0 && ++since >= ACKNOWLEDGE_TICKS) {
+      const uint8_t acknowledge = 1;
+      tx_secure(partner, &acknowledge, 1);
+      --owed;
+    }
+  });
+  set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
+  set_network_wait_hook([] { advance_virtual_ticks(1); });
+  create_system_thread();
+  modem = ModemState{};
+  serial_link_connected = 1;
+  connection_mode = CONNECTION_SERIAL;
+  game_mode = GAME_MODE_COOPERATIVE;
+  rank_mode = RANK_LEADER;
+  link_state = LinkState{};
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_LEADER_SEND;
+  ASSERT_NE(modem.message_thread, 0u);
+
+  // The mission list's second line, Commit and the take-off, each made while
+  // the hand-shake's thread waits for the acknowledge of its last byte.
+  struct Press {
+    int32_t code, x;
+  };
+  for (const Press& p : {Press{17, 1}, Press{16, 1}, Press{18, 0}}) {
+    for (int32_t i = 0; i < 1000 && !(modem.sequencer_turn && modem.handshake_step == HANDSHAKE_LEADER_ACKNOWLEDGE);
+         ++i) {
+      advance_virtual_ticks(1);
+      yield();
+    }
+    ASSERT_EQ(modem.handshake_step, HANDSHAKE_LEADER_ACKNOWLEDGE) << p.code;
+    const InputEvent event{EVENT_ACTION, 0, p.x, 5, 0};
+    general_send_menu_selection(p.code, &event);
+    EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE) << p.code << " returned before its byte went";
+  }
+  EXPECT_EQ(ready_for_sync_packet(), 1) << "the take-off went before the partner was ready";
+  EXPECT_EQ(modem.modem_message_type, MODEM_JOB_NONE);
+  EXPECT_EQ(crossed, (std::vector<int32_t>{MENU_BYTE_FIRST_LINE + 1, MENU_BYTE_COMMIT, MENU_BYTE_TAKE_OFF}));
+
+  close_cooperative_threads();
   set_network_wait_hook(nullptr);
   deinitialise_serial_comms();
   deinitialise_serial_comms(partner_comms);
