@@ -25,6 +25,7 @@
 #include "source/menus/campaign.h"
 #include "source/menus/missions.h"
 #include "tools/data_builder/data_builder.h"
+#include "tools/data_builder/sample_object_library.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ const char* const FILE_NAME = "missdata\\FUZZED.dta";
 // ending the run.
 struct Refused {};
 void refuse_by_unwinding() { throw Refused{}; }
-
-void install_sample_objects() {
-  std::vector<vrel::data_builder::DataFile> objects;
-  vrel::data_builder::add_3d_object_files(objects);
-  const auto bytes_of = [&](const char* name) -> const std::vector<uint8_t>& {
-    for (const auto& f : objects)
-      if (f.name == name) return f.bytes;
-    std::abort();
-  };
-  const std::vector<uint8_t>& library = bytes_of("3DDATA\\3DOBJS.BIN");
-  const std::vector<uint8_t>& textures = bytes_of("3DDATA\\OBJTEXT.BIN");
-  vrel::install_3d_object_library(library.data(), library.size(), textures.data(), textures.size(), "fuzz");
-}
 
 void check_routes() {
   for (vrel::Task* task = vrel::get_first_task(); task; task = vrel::get_next_task(task)) {
@@ -62,7 +50,7 @@ void check_routes() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vrel::compute_trig_tables();
-  install_sample_objects();
+  vrel::data_builder::install_sample_object_library("fuzz");
   vrel::initialise_drone_headers();
   vrel::set_fatal_stop_threads_hook(refuse_by_unwinding);
   return 0;

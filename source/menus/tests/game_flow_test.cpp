@@ -566,7 +566,7 @@ TEST_F(GameFlow, ANewMissionIsSavedWithAllItsFilesAndListedAtTheNextStart) {
   notify_single_button(nullptr, &go);
   notify_map_vurav_button(nullptr, &go);
   // The mission's drones need the sample library (the test theatres carry none).
-  install_sample_object_library();
+  data_builder::install_sample_object_library("missions");
   InputEvent press{EVENT_MOUSE_BUTTON, 1, mission_selection_list->x1 + 5, mission_selection_list->y1 + 2, 0};
   notify_mission_selection_list(mission_selection_list, &press);
   ASSERT_NE(get_current_selected_mission(), nullptr);

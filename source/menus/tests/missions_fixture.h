@@ -18,28 +18,15 @@
 #include "source/drone/drone_tasks.h"
 #include "source/menus/missions.h"
 #include "tools/data_builder/data_builder.h"
+#include "tools/data_builder/sample_object_library.h"
 
 namespace vrel {
-
-// The sample object library the missions' drones are built from.
-inline void install_sample_object_library() {
-  std::vector<data_builder::DataFile> objects;
-  data_builder::add_3d_object_files(objects);
-  const auto bytes_of = [&](const char* name) -> const std::vector<uint8_t>& {
-    for (const auto& f : objects)
-      if (f.name == name) return f.bytes;
-    std::abort();
-  };
-  const std::vector<uint8_t>& library = bytes_of("3DDATA\\3DOBJS.BIN");
-  const std::vector<uint8_t>& textures = bytes_of("3DDATA\\OBJTEXT.BIN");
-  install_3d_object_library(library.data(), library.size(), textures.data(), textures.size(), "missions");
-}
 
 class Missions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     compute_trig_tables();
-    install_sample_object_library();
+    data_builder::install_sample_object_library("missions");
     initialise_drone_headers();
     sample_missions() = data_builder::make_mission_files();
   }

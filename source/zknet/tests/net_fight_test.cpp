@@ -144,6 +144,18 @@ class NetFight : public Rounds {
     }
     return -1;
   }
+  // The rounds of a type that this machine's copies of the others'
+  // helicopters fire when they next move.
+  static std::vector<const WeaponRound*> rounds_fired_by_remote_drones(int32_t type) {
+    std::set<const WeaponRound*> before;
+    for (const WeaponRound& r : round_pool.rounds_in_flight)
+      if (r.type == type) before.insert(&r);
+    update_remote_drones();
+    std::vector<const WeaponRound*> fired;
+    for (const WeaponRound& r : round_pool.rounds_in_flight)
+      if (r.type == type && !before.count(&r)) fired.push_back(&r);
+    return fired;
+  }
   int32_t rounds_of(int32_t type) const {
     int32_t n = 0;
     for (const WeaponRound& r : round_pool.rounds_in_flight) n += r.type == type;
@@ -241,13 +253,8 @@ TEST_F(NetFight, TheShootersMissileAndFlareAreFiredAgainByItsHelicopterOnTheOthe
     SCOPED_TRACE(m.name(k));
     m.select(k);
     EXPECT_EQ(net_game.counts.dropped_total(), 0);
-    std::set<const WeaponRound*> before;
-    for (const WeaponRound& r : round_pool.rounds_in_flight)
-      if (r.type == WEAPON_R60_AAM) before.insert(&r);
-    update_remote_drones();
-    std::vector<const WeaponRound*> fired_again;
-    for (const WeaponRound& r : round_pool.rounds_in_flight)
-      if (r.type == WEAPON_R60_AAM && !before.count(&r)) fired_again.push_back(&r);
+    const std::vector<const WeaponRound*> fired_again = rounds_fired_by_remote_drones(WEAPON_R60_AAM);
+    const int32_t in_flight = rounds_of(WEAPON_R60_AAM);
     ASSERT_EQ(fired_again.size(), 1u);
     const WeaponRound* copy = fired_again[0];
     EXPECT_EQ(copy->random_state, state);
@@ -256,7 +263,7 @@ TEST_F(NetFight, TheShootersMissileAndFlareAreFiredAgainByItsHelicopterOnTheOthe
     // own.
     EXPECT_EQ(copy->target.object, &heli_[victim]->instance);
     update_remote_drones();  // fired once only
-    EXPECT_EQ(rounds_of(WEAPON_R60_AAM), static_cast<int32_t>(before.size()) + 1);
+    EXPECT_EQ(rounds_of(WEAPON_R60_AAM), in_flight);
   }
   game_loop_active = 0;
 }
@@ -303,13 +310,7 @@ TEST_F(NetGunFight, ATurretGunBurstFliesTheSameWayOnEveryMachine) {
     SCOPED_TRACE(m.name(k));
     m.select(k);
     EXPECT_EQ(net_game.counts.dropped_total(), 0);
-    std::set<const WeaponRound*> before;
-    for (const WeaponRound& r : round_pool.rounds_in_flight)
-      if (r.type == WEAPON_TURRET_GUN) before.insert(&r);
-    update_remote_drones();
-    std::vector<const WeaponRound*> again;
-    for (const WeaponRound& r : round_pool.rounds_in_flight)
-      if (r.type == WEAPON_TURRET_GUN && !before.count(&r)) again.push_back(&r);
+    const std::vector<const WeaponRound*> again = rounds_fired_by_remote_drones(WEAPON_TURRET_GUN);
     ASSERT_EQ(again.size(), fired.size());
     for (size_t i = 0; i < fired.size(); ++i) {
       SCOPED_TRACE(i);

@@ -152,20 +152,51 @@ TEST(NetSetup, SelectionsGoToThePartnerOnceUnlessTheyMayRepeat) {
   connection_mode = CONNECTION_NONE;
 }
 
+// The program's port joined in memory to a partner's end, on the virtual
+// clock; everything the link touched is put back when it goes.
+struct CableLeader {
+  BytePortPair pair;
+  SerialComms partner_comms{};
+  SecureLink partner{};
+  CableLeader() {
+    set_timer_virtual(true);
+    pair = open_byte_port_pair();
+    attach_serial_comms(serial_comms, pair.a, SERIAL_DIRECT);
+    attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
+    secure.comms = &serial_comms;
+    reset_secure();
+    partner.comms = &partner_comms;
+    reset_secure(partner);
+  }
+  ~CableLeader() {
+    set_network_wait_hook(nullptr);
+    deinitialise_serial_comms();
+    deinitialise_serial_comms(partner_comms);
+    serial_link_connected = 0;
+    connection_mode = CONNECTION_NONE;
+    modem = ModemState{};
+    set_timer_virtual(false);
+  }
+};
+
+// A cooperative leader's side of the hand-shake, about to send.
+void lead_the_hand_shake() {
+  modem = ModemState{};
+  serial_link_connected = 1;
+  connection_mode = CONNECTION_SERIAL;
+  game_mode = GAME_MODE_COOPERATIVE;
+  rank_mode = RANK_LEADER;
+  link_state = LinkState{};
+  start_modem_job(MODEM_JOB_HANDSHAKE);
+  modem.handshake_step = HANDSHAKE_LEADER_SEND;
+}
+
 TEST(NetSetup, OnACableTheLeadersSelectionsCrossAsTheHandShakesMenuBytes) {
   // The program's port joined in memory to the partner's end; the partner
   // acknowledges each byte whenever the leader waits for it, and the
   // leader's side of the hand-shake turns as the selection waits.
-  set_timer_virtual(true);
-  BytePortPair pair = open_byte_port_pair();
-  SerialComms partner_comms{};
-  SecureLink partner{};
-  attach_serial_comms(serial_comms, pair.a, SERIAL_DIRECT);
-  attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
-  secure.comms = &serial_comms;
-  reset_secure();
-  partner.comms = &partner_comms;
-  reset_secure(partner);
+  CableLeader cable;
+  auto& [pair, partner_comms, partner] = cable;
   int32_t acknowledgements = 0;
   set_byte_pair_idle(pair.a, [&] {
     advance_virtual_ticks(1);
@@ -177,14 +208,7 @@ TEST(NetSetup, OnACableTheLeadersSelectionsCrossAsTheHandShakesMenuBytes) {
   });
   set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
   set_network_wait_hook(run_modem_message_step);
-  modem = ModemState{};
-  start_modem_job(MODEM_JOB_HANDSHAKE);
-  modem.handshake_step = HANDSHAKE_LEADER_SEND;
-  serial_link_connected = 1;
-  connection_mode = CONNECTION_SERIAL;
-  game_mode = GAME_MODE_COOPERATIVE;
-  rank_mode = RANK_LEADER;
-  link_state = LinkState{};
+  lead_the_hand_shake();
 
   // The world's map, the mission list's fourth line, the take-off; a
   // replayed press is not sent back.
@@ -213,13 +237,6 @@ TEST(NetSetup, OnACableTheLeadersSelectionsCrossAsTheHandShakesMenuBytes) {
   general_send_menu_selection(16, &commit);
   EXPECT_EQ(get_menu_byte(), MENU_BYTE_NONE);
 
-  set_network_wait_hook(nullptr);
-  deinitialise_serial_comms();
-  deinitialise_serial_comms(partner_comms);
-  serial_link_connected = 0;
-  connection_mode = CONNECTION_NONE;
-  modem = ModemState{};
-  set_timer_virtual(false);
 }
 
 TEST(NetSetup, ASelectionMadeWhileTheHandShakeWaitsForThePartnerWaitsUntilItsByteHasGone) {
@@ -227,16 +244,8 @@ TEST(NetSetup, ASelectionMadeWhileTheHandShakeWaitsForThePartnerWaitsUntilItsByt
   // menus on this one. The partner acknowledges each byte a few ticks after
   // it came, so that every turn of the leader's side waits in its receive
   // and lets the menus run meanwhile.
-  set_timer_virtual(true);
-  BytePortPair pair = open_byte_port_pair();
-  SerialComms partner_comms{};
-  SecureLink partner{};
-  attach_serial_comms(serial_comms, pair.a, SERIAL_DIRECT);
-  attach_serial_comms(partner_comms, pair.b, SERIAL_DIRECT);
-  secure.comms = &serial_comms;
-  reset_secure();
-  partner.comms = &partner_comms;
-  reset_secure(partner);
+  CableLeader cable;
+  auto& [pair, partner_comms, partner] = cable;
   constexpr int32_t FRAME_OF_ONE_BYTE = 6;
   constexpr int32_t ACKNOWLEDGE_TICKS = 3;
   std::vector<int32_t> crossed;
@@ -259,14 +268,7 @@ TEST(NetSetup, ASelectionMadeWhileTheHandShakeWaitsForThePartnerWaitsUntilItsByt
   set_byte_pair_idle(pair.b, [] { advance_virtual_ticks(1); });
   set_network_wait_hook([] { advance_virtual_ticks(1); });
   create_system_thread();
-  modem = ModemState{};
-  serial_link_connected = 1;
-  connection_mode = CONNECTION_SERIAL;
-  game_mode = GAME_MODE_COOPERATIVE;
-  rank_mode = RANK_LEADER;
-  link_state = LinkState{};
-  start_modem_job(MODEM_JOB_HANDSHAKE);
-  modem.handshake_step = HANDSHAKE_LEADER_SEND;
+  lead_the_hand_shake();
   ASSERT_NE(modem.message_thread, 0u);
 
   // The mission list's second line, Commit and the take-off, each made while
@@ -290,13 +292,6 @@ TEST(NetSetup, ASelectionMadeWhileTheHandShakeWaitsForThePartnerWaitsUntilItsByt
   EXPECT_EQ(crossed, (std::vector<int32_t>{MENU_BYTE_FIRST_LINE + 1, MENU_BYTE_COMMIT, MENU_BYTE_TAKE_OFF}));
 
   close_cooperative_threads();
-  set_network_wait_hook(nullptr);
-  deinitialise_serial_comms();
-  deinitialise_serial_comms(partner_comms);
-  serial_link_connected = 0;
-  connection_mode = CONNECTION_NONE;
-  modem = ModemState{};
-  set_timer_virtual(false);
 }
 
 }  // namespace
