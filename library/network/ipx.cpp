@@ -21,7 +21,7 @@ NetworkTransport& net() { return network_transport(); }
 // it goes on running when its window loses the focus.
 void mark_socket_open(NetworkTransport& n, int32_t number) {
   n.open_socket_number = number;
-  keep_running_while_inactive(number != 0);
+  keep_running_while_inactive(KEEP_RUNNING_FOR_SOCKET, number != 0);
 }
 
 std::unique_ptr<DatagramCarrier> carrier_from_preferences() {

@@ -37,19 +37,19 @@ void set_repaint_activation_hook(ActivationHook repaint_display) {
 void set_key_release_activation_hook(KeyReleaseHook release_key) { release_key_hook = release_key; }
 
 namespace {
-std::atomic<int> kept_running{0};
-std::atomic<int> kept_running_for_port{0};
+std::atomic<int> kept_running{0};  // the reasons held, a bit each
 }  // namespace
 
-void keep_running_while_inactive(int keep) { kept_running.store(keep ? 1 : 0, std::memory_order_release); }
-void keep_running_while_port_open(int keep) {
-  kept_running_for_port.store(keep ? 1 : 0, std::memory_order_release);
+void keep_running_while_inactive(int reason, int keep) {
+  if (keep)
+    kept_running.fetch_or(reason, std::memory_order_acq_rel);
+  else
+    kept_running.fetch_and(~reason, std::memory_order_acq_rel);
 }
 
 int application_stopped() {
   return application_active.load(std::memory_order_acquire) == 0 &&
-         kept_running.load(std::memory_order_acquire) == 0 &&
-         kept_running_for_port.load(std::memory_order_acquire) == 0;
+         kept_running.load(std::memory_order_acquire) == 0;
 }
 
 void handle_application_activation(int active) {

@@ -14,11 +14,10 @@ extern std::atomic<int> application_active_count;
 // The scheduler and the timer stop while the application is inactive,
 // unless something other programs depend on keeps it running: an open
 // network socket, whose peers would otherwise find this copy fallen silent
-// whenever its window lost the focus.
-void keep_running_while_inactive(int keep);
-// The same for an open two-player port: the partner's hand-shake and its
-// flight's packets time out on a copy that stands still.
-void keep_running_while_port_open(int keep);
+// whenever its window lost the focus, or an open two-player port, whose
+// partner's hand-shake and flight packets time out on a copy standing still.
+enum : int { KEEP_RUNNING_FOR_SOCKET = 1, KEEP_RUNNING_FOR_PORT = 2 };
+void keep_running_while_inactive(int reason, int keep);
 // 1 while the scheduler and the timer are to stand still.
 int application_stopped();
 

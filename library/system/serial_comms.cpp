@@ -61,7 +61,7 @@ int32_t initialise_serial_comms(int32_t port, int32_t baud, int32_t mode, int32_
   comms.open_error[0] = '\0';
   // The partner counts on this end's answers: the program goes on running
   // when its window loses the focus.
-  keep_running_while_port_open(1);
+  keep_running_while_inactive(KEEP_RUNNING_FOR_PORT, 1);
   return 1;
 }
 
@@ -79,7 +79,7 @@ void attach_serial_comms(SerialComms& comms, BytePort* device, int32_t mode) {
 void deinitialise_serial_comms(SerialComms& comms) {
   close_byte_port(comms.device);
   comms.device = nullptr;
-  if (&comms == &serial_comms) keep_running_while_port_open(0);
+  if (&comms == &serial_comms) keep_running_while_inactive(KEEP_RUNNING_FOR_PORT, 0);
 }
 
 void put_serial_char(SerialComms& comms, int32_t byte) {

@@ -141,23 +141,13 @@ class SampleProgram {
   // loaded, the "Game Thread" made, `frames` frames flown (at least the 40
   // the handler waits for) with `at_frame_end` after each.
   FlightRecord fly_quick_start(int32_t map, int32_t frames, const FrameHook& at_frame_end) {
-    FlightRecord record;
     set_map(map);
     set_game_flow(GAME_FLOW_QUICK_START);
     quick_start_flags_required = QUICK_START_INVULNERABLE;
-    frames_to_fly_ = frames;
-    record_ = &record;
-    at_frame_end_ = at_frame_end;
-    set_game_loop_frame_hooks({at_frame_start, at_frame_drawn});
-    running_ = this;
-    flight_start_ = std::chrono::steady_clock::now();
-    start_quick_start_flight();
-    while (flight_test::game_thread_running()) yield();
-    set_game_loop_frame_hooks({});
-    running_ = nullptr;
-    record_ = nullptr;
-    record.die_flag = die_flag;
-    return record;
+    return take_off(model_id, frames, at_frame_end, [] {
+      start_quick_start_flight();
+      return uint32_t{1};
+    });
   }
 
   // Seconds from the take-off to the first frame on screen.
